@@ -1,0 +1,53 @@
+#pragma once
+// Named booleans and triggers, as a scene's animation controller exposes them.
+// What a flag looks like is given by a Look that the kind of object installs
+// (a pulse for a movable pawn, a tumble for the rolling dice, ...). A look only
+// changes how the object is drawn, never its position or any game field.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Object;
+
+struct Visual {
+    Vec2 offset;                 // world units, added to the drawn position
+    float scale = 1.0f;
+    float rotation = 0.0f;       // degrees, added
+    float alpha = 1.0f;
+    std::string sprite;          // replaces the sprite image when not empty
+    std::string underlay;        // image drawn behind the object
+    float underlay_scale = 1.0f;
+    float underlay_alpha = 1.0f;
+    bool hidden = false;
+};
+
+class Animator {
+public:
+    using Look = std::function<void(const Animator&, double now_seconds, Visual&)>;
+
+    void set_bool(const std::string& name, bool value);
+    bool get_bool(const std::string& name) const;
+    void set_trigger(const std::string& name);
+    // When the trigger was last fired (seconds on the engine clock), or < 0.
+    double trigger_time(const std::string& name) const;
+    const std::map<std::string, bool>& bools() const { return bools_; }
+
+    void set_look(Look look) { look_ = std::move(look); }
+    void apply(double now_seconds, Visual& visual) const { if (look_) look_(*this, now_seconds, visual); }
+
+    // Set by the engine: the clock time at which triggers are stamped.
+    void set_time_source(const Clock* clock) { clock_ = clock; }
+
+private:
+    std::map<std::string, bool> bools_;
+    std::map<std::string, double> triggers_;
+    Look look_;
+    const Clock* clock_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// The game's one clock. Every wait of the game is measured on it. It is read
+// once at the start of each frame (begin_frame); everything in that frame sees
+// the same time.
+//
+// Under the virtual clock the frame loop steps at exactly 60 frames per
+// virtual second (frame k is at k * 1e9 / 60 ns, so every multiple of 1/60 s
+// is exact) and threads registered with the clock run in lock-step with the
+// frames: a registered thread never sleeps or polls on its own but parks on
+// the clock (sleep_for, wait_next_frame). Before a frame begins, the loop
+// wakes every parked thread whose deadline the new time has reached and waits
+// until all of them have parked again, so a seeded headless run repeats
+// exactly, threads included. Under the real clock the same calls are plain
+// timed waits on a condition variable that the stop token interrupts.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <vector>
+
+namespace engine {
+
+using Nanos = std::int64_t;
+constexpr Nanos kSecond = 1'000'000'000;
+constexpr Nanos seconds_to_nanos(double s) { return static_cast<Nanos>(s * 1e9 + (s >= 0 ? 0.5 : -0.5)); }
+constexpr double nanos_to_seconds(Nanos n) { return static_cast<double>(n) / 1e9; }
+
+class Clock {
+public:
+    static constexpr int kFramesPerSecond = 60;
+
+    explicit Clock(bool virtual_time);
+    ~Clock();
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+    bool is_virtual() const { return virtual_; }
+    Nanos now() const;                 // the time of the current frame
+    double seconds() const { return nanos_to_seconds(now()); }
+    std::uint64_t frame() const;       // frames begun so far
+
+    // Main thread: start a new frame. Virtual: advance one frame (or to `to`,
+    // which must not lie in the past) and run the lock-step hand-off.
+    void begin_frame();
+    void begin_frame_at(Nanos to);
+
+    // Earliest deadline of a parked thread (virtual clock), for loops that
+    // jump over frames in which nothing is due.
+    bool has_thread_deadline(Nanos* deadline) const;
+
+    // Worker threads. A thread calls enter() once before its first park and
+    // leave() before it ends (ThreadScope does both).
+    void enter();
+    void leave();
+    // Park until `duration` has passed on this clock; false when stop was requested.
+    bool sleep_for(Nanos duration, std::stop_token stop);
+    // Park until the next frame has begun; false when stop was requested.
+    bool wait_next_frame(std::stop_token stop);
+
+    class ThreadScope {
+    public:
+        explicit ThreadScope(Clock& c) : clock_(c) { clock_.enter(); }
+        ~ThreadScope() { clock_.leave(); }
+        ThreadScope(const ThreadScope&) = delete;
+        ThreadScope& operator=(const ThreadScope&) = delete;
+    private:
+        Clock& clock_;
+    };
+
+private:
+    bool park(Nanos deadline, std::stop_token& stop);
+    void wake_due_and_wait();
+
+    const bool virtual_;
+    std::chrono::steady_clock::time_point origin_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any cv_;       // workers wait here
+    std::condition_variable_any main_cv_;  // the frame loop waits here for workers to park
+    Nanos now_ = 0;
+    std::uint64_t frame_ = 0;
+    int registered_ = 0;
+    int running_ = 0;                      // registered threads not parked
+    struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; };
+    std::vector<Parked> parked_;
+    std::uint64_t next_ticket_ = 0;
+};
+
+}  // namespace engine

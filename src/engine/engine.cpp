@@ -1,0 +1,456 @@
+#include "engine/engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine* Engine::current() { return g_current; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      clock_(config_.virtual_clock),
+      scheduler_(clock_),
+      platform_(config_.headless) {
+    g_current = this;
+    if (config_.headless) {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    Uint32 flags = SDL_INIT_EVENTS;
+    if (config_.audio) flags |= SDL_INIT_AUDIO;
+    if (!config_.headless) flags |= SDL_INIT_VIDEO;
+    if (SDL_Init(flags) != 0) {
+        log("SDL could not start: ", SDL_GetError());
+        if (config_.audio && SDL_Init(flags & ~SDL_INIT_AUDIO) == 0) config_.audio = false;
+    }
+    TTF_Init();
+
+    const std::string dir = config_.data_dir.empty() ? std::string(".") : config_.data_dir;
+    prefs_ = std::make_unique<PreferenceStore>(dir + "/prefs.db");
+    settings_ = ProgramSettings::load(dir + "/settings.json");
+
+    if (config_.audio) mixer_.open();
+
+    if (config_.draw) {
+        if (config_.headless) {
+            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+            sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+        } else {
+            window_ = SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
+                                       config_.window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (!window_) {
+                log("The window could not be opened: ", SDL_GetError());
+            } else {
+                sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+                if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+                if (sdl_renderer_) SDL_RenderSetLogicalSize(sdl_renderer_, kWidth, kHeight);
+            }
+        }
+        if (sdl_renderer_) {
+            SDL_SetRenderDrawBlendMode(sdl_renderer_, SDL_BLENDMODE_BLEND);
+            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, kWidth, kHeight, config_.asset_dir);
+        }
+    }
+}
+
+Engine::~Engine() {
+    pending_.clear();
+    while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
+    renderer2d_.reset();
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (offscreen_) SDL_FreeSurface(offscreen_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (g_current == this) g_current = nullptr;
+}
+
+void Engine::register_scene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+
+void Engine::load_scene(const std::string& name) { pending_.push_back({Change::Single, name}); }
+void Engine::load_scene_additive(const std::string& name) { pending_.push_back({Change::Additive, name}); }
+void Engine::unload_scene(const std::string& name) { pending_.push_back({Change::Unload, name}); }
+
+std::vector<Scene*> Engine::loaded_scenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_) out.push_back(s.get());
+    return out;
+}
+
+Scene* Engine::find_scene(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+Object* Engine::find_object(const std::string& name) const {
+    for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
+        if (Object* o = (*it)->find(name)) return o;
+    return nullptr;
+}
+
+void Engine::build_scene(const std::string& name) {
+    scenes_.push_back(std::make_unique<Scene>(*this, name));
+    Scene& scene = *scenes_.back();
+    builders_.at(name)(scene);
+    auto queue = std::move(awake_queue_);
+    awake_queue_.clear();
+    for (Component* c : queue) {
+        if (c->destroyed_ || c->awoken_) continue;
+        c->awoken_ = true;
+        c->awake();
+    }
+}
+
+void Engine::apply_scene_changes() {
+    auto changes = std::move(pending_);
+    pending_.clear();
+    for (const Change& ch : changes) {
+        if (ch.kind != Change::Unload && !has_scene(ch.name)) {
+            log("Scene ", ch.name, " does not exist; nothing was loaded");
+            continue;
+        }
+        switch (ch.kind) {
+            case Change::Single:
+                pressed_ = focused_ = nullptr;
+                while (!scenes_.empty()) scenes_.pop_back();
+                build_scene(ch.name);
+                break;
+            case Change::Additive:
+                build_scene(ch.name);
+                break;
+            case Change::Unload: {
+                auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->name() == ch.name; });
+                if (it == scenes_.end()) break;
+                pressed_ = focused_ = nullptr;
+                scenes_.erase(it);
+                break;
+            }
+        }
+    }
+    for (auto& s : scenes_) s->flush_destroyed();
+}
+
+void Engine::component_added(Component& c) {
+    c.serial_ = next_serial_++;
+    live_[c.serial_] = &c;
+    awake_queue_.push_back(&c);
+}
+
+void Engine::destroy_component(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    scheduler_.stop_all(&c);
+    c.on_destroy();
+    scheduler_.stop_all(&c);  // anything its destroy call started
+    live_.erase(c.serial_);
+    std::erase(c.object().scene().components_, &c);
+}
+
+Component* Engine::live_component(std::uint64_t serial) const {
+    auto it = live_.find(serial);
+    return it == live_.end() ? nullptr : it->second;
+}
+
+Vec2 Engine::screen_to_world(Vec2 s) const {
+    const float ppu = kHeight / (2 * camera_.half_height);
+    return {(s.x - kWidth / 2.0f) / ppu + camera_.center.x, camera_.center.y - (s.y - kHeight / 2.0f) / ppu};
+}
+
+Vec2 Engine::world_to_screen(Vec2 w) const {
+    const float ppu = kHeight / (2 * camera_.half_height);
+    return {(w.x - camera_.center.x) * ppu + kWidth / 2.0f, (camera_.center.y - w.y) * ppu + kHeight / 2.0f};
+}
+
+Object* Engine::hit_test(Vec2 world) const {
+    Object* best = nullptr;
+    float best_depth = 0;
+    for (auto& s : scenes_) {
+        for (Object* o : s->objects()) {
+            if (!o->collider || !o->active_in_hierarchy()) continue;
+            const Vec2 c = o->world_position();
+            const Vec2 ws = o->world_scale();
+            const float hw = std::fabs(o->collider->x * ws.x) / 2, hh = std::fabs(o->collider->y * ws.y) / 2;
+            if (world.x < c.x - hw || world.x > c.x + hw || world.y < c.y - hh || world.y > c.y + hh) continue;
+            const float d = o->world_depth();
+            if (!best || d <= best_depth) {
+                best = o;
+                best_depth = d;
+            }
+        }
+    }
+    return best;
+}
+
+void Engine::inject_tap(Vec2 screen) { injected_.push_back({Injected::Tap, screen, {}}); }
+void Engine::inject_back() { injected_.push_back({Injected::Back, {}, {}}); }
+void Engine::inject_text(const std::string& text) { injected_.push_back({Injected::Text, {}, text}); }
+
+void Engine::set_focused_text_field(Object* o) {
+    focused_ = o;
+    if (config_.headless) return;
+    if (o) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void Engine::poll_events() {
+    for (const Injected& in : injected_) {
+        switch (in.kind) {
+            case Injected::Tap:
+                input_.pointer_down = input_.pointer_up = true;
+                input_.pointer_held = false;
+                input_.pointer_screen = in.at;
+                break;
+            case Injected::Back:
+                input_.back_down = true;
+                break;
+            case Injected::Text:
+                input_.text += in.text;
+                break;
+        }
+    }
+    injected_.clear();
+    if (!config_.headless) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: quit_application(); break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        input_.pointer_down = input_.pointer_held = true;
+                        input_.pointer_screen = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        input_.pointer_up = true;
+                        input_.pointer_held = false;
+                        input_.pointer_screen = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    input_.pointer_screen = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                    break;
+                case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                        input_.back_down = input_.back_held = true;
+                    } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                        input_.backspace = true;
+                    } else if (e.key.keysym.sym == SDLK_RETURN) {
+                        input_.enter = true;
+                    }
+                    break;
+                case SDL_KEYUP:
+                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input_.back_held = false;
+                    break;
+                case SDL_TEXTINPUT: input_.text += e.text.text; break;
+                case SDL_APP_DIDENTERBACKGROUND: set_paused(true); break;
+                case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) set_paused(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) set_paused(false);
+                    break;
+                default: break;
+            }
+        }
+    }
+    input_.pointer_world = screen_to_world(input_.pointer_screen);
+}
+
+void Engine::deliver_pointer() {
+    if (input_.pointer_down) {
+        Object* hit = hit_test(input_.pointer_world);
+        pressed_ = hit;
+        if (focused_ && focused_ != hit) set_focused_text_field(nullptr);
+        if (hit) {
+            std::vector<Component*> cs;
+            for (auto& c : hit->components()) cs.push_back(c.get());
+            for (Component* c : cs)
+                if (!c->destroyed() && c->started() && c->enabled) c->on_pointer_down();
+        }
+    }
+    if (input_.pointer_up) {
+        Object* hit = hit_test(input_.pointer_world);
+        if (hit && hit == pressed_) {
+            std::vector<Component*> cs;
+            for (auto& c : hit->components()) cs.push_back(c.get());
+            for (Component* c : cs)
+                if (!c->destroyed() && c->started() && c->enabled) c->on_click();
+        }
+        pressed_ = nullptr;
+    }
+}
+
+void Engine::start_pending() {
+    if (!awake_queue_.empty()) {
+        auto queue = std::move(awake_queue_);
+        awake_queue_.clear();
+        for (Component* c : queue) {
+            if (c->destroyed_ || c->awoken_) continue;
+            c->awoken_ = true;
+            c->awake();
+        }
+    }
+    for (auto& s : scenes_) {
+        for (Component* c : s->components()) {
+            if (c->started_ || c->destroyed_ || !c->active_and_enabled()) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::update_components() {
+    std::vector<Component*> all;
+    for (auto& s : scenes_)
+        for (Component* c : s->components()) all.push_back(c);
+    for (Component* c : all)
+        if (!c->destroyed_ && c->started_ && c->active_and_enabled()) c->update();
+}
+
+void Engine::frame() {
+    clock_.begin_frame();
+    input_.begin_frame();
+    poll_events();
+    start_pending();
+    deliver_pointer();
+    update_components();
+    scheduler_.tick();
+    apply_scene_changes();
+    present();
+}
+
+void Engine::present() {
+    if (!renderer2d_) return;
+    renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
+    if (!note_.empty()) {
+        if (clock_.now() < note_until_) renderer2d_->draw_note(note_);
+        else note_.clear();
+    }
+    if (window_) SDL_RenderPresent(sdl_renderer_);
+}
+
+void Engine::run_for(double seconds) {
+    const Nanos end = clock_.now() + seconds_to_nanos(seconds);
+    while (clock_.now() < end && !quit_) frame();
+}
+
+void Engine::run_windowed() {
+    using namespace std::chrono;
+    const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60));
+    auto next = steady_clock::now();
+    while (!quit_) {
+        frame();
+        next += frame_time;
+        const auto now = steady_clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else next = now;
+    }
+}
+
+void Engine::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    for (auto& s : scenes_)
+        for (Component* c : s->components())
+            if (!c->destroyed_) c->on_application_pause(paused);
+}
+
+void Engine::quit_application() {
+    for (auto& s : scenes_)
+        for (Component* c : s->components())
+            if (!c->destroyed_) c->on_application_quit();
+    quit_ = true;
+}
+
+void Engine::show_note(const std::string& text, double seconds) {
+    note_ = text;
+    note_until_ = clock_.now() + seconds_to_nanos(seconds);
+}
+
+bool Engine::screenshot(const std::string& path) {
+    if (!renderer2d_) return false;
+    renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
+    if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
+    return renderer2d_->save_png(path);
+}
+
+void Engine::add_image(const std::string& name, SDL_Surface* surface) {
+    if (renderer2d_) renderer2d_->add_image(name, surface);
+    else SDL_FreeSurface(surface);
+}
+
+nlohmann::json Engine::dump() const {
+    using nlohmann::json;
+    json out;
+    out["scenes"] = json::array();
+    for (auto& s : scenes_) out["scenes"].push_back(s->name());
+    out["time"] = clock_.seconds();
+    json objects = json::array();
+    json components = json::object();
+    for (auto& s : scenes_) {
+        for (Object* o : s->objects()) {
+            json j;
+            j["name"] = o->name;
+            j["path"] = o->path();
+            j["active"] = o->active_in_hierarchy();
+            const Vec2 p = o->world_position();
+            j["position"] = {p.x, p.y};
+            j["depth"] = o->depth;
+            j["rotation"] = o->rotation;
+            j["scale"] = {o->scale.x, o->scale.y};
+            if (auto* sp = std::get_if<SpriteRenderer>(&o->renderer)) j["sprite"] = sp->image;
+            if (auto* t = std::get_if<TextRenderer>(&o->renderer)) j["text"] = t->text;
+            if (auto* f = std::get_if<FillBar>(&o->renderer)) j["fill"] = f->fill;
+            if (renderer2d_) {
+                ScreenRect r = renderer2d_->screen_rect(camera_, *o);
+                j["screen_rect"] = {r.x, r.y, r.w, r.h};
+            }
+            if (Animator* a = o->find_animator()) {
+                json flags = json::object();
+                for (auto& [k, v] : a->bools()) flags[k] = v;
+                j["animator"] = flags;
+            }
+            objects.push_back(std::move(j));
+            for (auto& c : o->components()) {
+                if (c->destroyed()) continue;
+                json fields = json::object();
+                c->dump(fields);
+                if (fields.empty()) continue;
+                const std::string type = c->type_name();
+                if (!components.contains(type)) components[type] = fields;
+                else {
+                    if (!components[type].is_array()) components[type] = json::array({components[type]});
+                    components[type].push_back(fields);
+                }
+            }
+        }
+    }
+    out["objects"] = std::move(objects);
+    out["components"] = std::move(components);
+    json statics = json::object();
+    for (auto& [type, fn] : static_dumps_) statics[type] = fn();
+    out["statics"] = std::move(statics);
+    json prefs = json::object();
+    for (const auto& e : prefs_->entries()) {
+        if (e.int_value) prefs[e.key] = *e.int_value;
+        else if (e.text_value) prefs[e.key] = *e.text_value;
+    }
+    out["prefs"] = std::move(prefs);
+    for (auto& ext : dump_extensions_) ext(out);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,184 @@
+#pragma once
+// The frame loop and the services every scene is built with.
+//
+// One frame, in this order: the clock is read (and threads in lock-step are
+// let run), input is gathered and presses are delivered to the object under
+// the pointer, components that have not started start, every active
+// component updates in scene order, due sequences resume, pending scene
+// changes are made, and the frame is drawn.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/mixer.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/renderer2d.h"
+#include "engine/scene.h"
+#include "engine/sequence.h"
+#include "engine/settings.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+struct EngineConfig {
+    bool headless = true;          // offscreen software rendering, no window
+    bool virtual_clock = true;
+    bool draw = true;              // false: no renderer at all (simulate, unit tests)
+    bool audio = true;
+    std::string data_dir;          // preference store, history, settings.json
+    std::string asset_dir;         // fonts
+    bool dev = false;              // development run: no advertisements
+    int window_width = 540, window_height = 960;
+};
+
+class Engine {
+public:
+    static constexpr int kWidth = 1080, kHeight = 1920;
+
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of the running program, for the few statics of the game
+    // (single-instance lookups); everything else is handed its engine.
+    static Engine* current();
+
+    const EngineConfig& config() const { return config_; }
+    Clock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    Mixer& mixer() { return mixer_; }
+    PreferenceStore& prefs() { return *prefs_; }
+    const ProgramSettings& settings() const { return settings_; }
+    ProgramSettings& mutable_settings() { return settings_; }
+    Platform& platform() { return platform_; }
+    Renderer2D* renderer() { return renderer2d_.get(); }
+    Camera& camera() { return camera_; }
+    bool dev() const { return config_.dev; }
+
+    // Scenes.
+    void register_scene(const std::string& name, SceneBuilder builder);
+    bool has_scene(const std::string& name) const { return builders_.count(name) > 0; }
+    void load_scene(const std::string& name);            // in place, at the end of the frame
+    void load_scene_additive(const std::string& name);   // on top, at the end of the frame
+    void unload_scene(const std::string& name);          // at the end of the frame
+    std::vector<Scene*> loaded_scenes() const;
+    Scene* find_scene(const std::string& name) const;
+    Object* find_object(const std::string& name) const;  // in any loaded scene, topmost scene first
+    void apply_scene_changes();                          // normally at the end of each frame
+
+    // Input.
+    Object* hit_test(Vec2 world) const;
+    Vec2 screen_to_world(Vec2 screen) const;
+    Vec2 world_to_screen(Vec2 world) const;
+    void inject_tap(Vec2 screen);                        // press and release in the next frame
+    void inject_back();
+    void inject_text(const std::string& text);
+    Object* focused_text_field() const { return focused_; }
+    Object* pressed_object() const { return pressed_; }
+    void set_focused_text_field(Object* o);
+
+    // The loop.
+    void frame();
+    void run_for(double seconds);                        // virtual clock: frames until that much time has passed
+    void run_windowed();                                 // real clock: until quit
+    void request_quit() { quit_ = true; }
+    bool quit_requested() const { return quit_; }
+    void set_paused(bool paused);                        // application pause / resume
+    void quit_application();                             // application-quit calls, then quit
+
+    // A short note on screen, as a toast.
+    void show_note(const std::string& text, double seconds = 2.5);
+    const std::string& note() const { return note_; }
+
+    bool screenshot(const std::string& path);
+    nlohmann::json dump() const;
+    using DumpExtension = std::function<void(nlohmann::json&)>;
+    void add_dump_extension(DumpExtension ext) { dump_extensions_.push_back(std::move(ext)); }
+    // Static fields of a class, for dumps.
+    void add_static_dump(const std::string& type, std::function<nlohmann::json()> fn) { static_dumps_[type] = std::move(fn); }
+
+    // Images drawn by the game (art) are handed to the renderer.
+    void add_image(const std::string& name, SDL_Surface* surface);
+
+    // Components: lifetime bookkeeping.
+    Component* live_component(std::uint64_t serial) const;
+    template <typename T>
+    T* first_active_component() const {
+        for (Scene* s : loaded_scenes())
+            for (Component* c : s->components())
+                if (auto* t = dynamic_cast<T*>(c); t && c->active_and_enabled()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> components_of() const {
+        std::vector<T*> out;
+        for (Scene* s : loaded_scenes())
+            for (Component* c : s->components())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    void destroy_component(Component& c);                 // on_destroy, sequences end
+    void component_added(Component& c);
+    std::size_t live_component_count() const { return live_.size(); }
+
+private:
+    void poll_events();
+    void deliver_pointer();
+    void start_pending();
+    void update_components();
+    void build_scene(const std::string& name);
+    void present();
+
+    EngineConfig config_;
+    Clock clock_;
+    Scheduler scheduler_;
+    Input input_;
+    Mixer mixer_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    ProgramSettings settings_;
+    Platform platform_;
+    Camera camera_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_renderer_ = nullptr;
+    SDL_Surface* offscreen_ = nullptr;
+    std::unique_ptr<Renderer2D> renderer2d_;
+
+    std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    struct Change { enum Kind { Single, Additive, Unload } kind; std::string name; };
+    std::vector<Change> pending_;
+
+    std::unordered_map<std::uint64_t, Component*> live_;
+    std::uint64_t next_serial_ = 1;
+    std::vector<Component*> awake_queue_;
+
+    Object* pressed_ = nullptr;
+    Object* focused_ = nullptr;
+    struct Injected { enum Kind { Tap, Back, Text } kind; Vec2 at; std::string text; };
+    std::vector<Injected> injected_;
+
+    std::string note_;
+    Nanos note_until_ = 0;
+    bool quit_ = false;
+    bool paused_ = false;
+    std::vector<DumpExtension> dump_extensions_;
+    std::map<std::string, std::function<nlohmann::json()>> static_dumps_;
+};
+
+}  // namespace engine

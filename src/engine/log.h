@@ -1,0 +1,52 @@
+#pragma once
+// One function writes every diagnostic line of the game (SDL_Log, so logcat on
+// Android). Lines are plain concatenations of words and values; bools are
+// written "True"/"False". Tests capture the lines with LogCapture.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+void log_line(std::string_view line);
+
+namespace detail {
+inline void append(std::ostringstream& out, bool v) { out << (v ? "True" : "False"); }
+template <typename T>
+void append(std::ostringstream& out, const T& v) { out << v; }
+}  // namespace detail
+
+// log("swap Turn:", player) writes "swap Turn:3".
+template <typename... Parts>
+void log(const Parts&... parts) {
+    std::ostringstream out;
+    (detail::append(out, parts), ...);
+    log_line(out.str());
+}
+
+// While alive, every logged line is also appended to `lines` (any thread).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    bool contains(std::string_view line) const;
+    std::size_t count(std::string_view line) const;
+    void clear();
+
+private:
+    friend void log_line(std::string_view);
+    void push(std::string_view line);
+    struct State;
+    State* state_;
+};
+
+// Silences SDL_Log output (the lines are still captured). For benchmarks and simulate.
+void set_log_quiet(bool quiet);
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "engine/platform.h"
+
+#include <SDL.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+bool Platform::open_url(const std::string& url) {
+    opened_.push_back(url);
+    if (headless_) return true;
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        log("Could not open link ", url, ": ", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Platform::set_clipboard(const std::string& text) {
+    clipboard_ = text;
+    if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0) log("Could not set the clipboard: ", SDL_GetError());
+}
+
+std::string Platform::clipboard() const {
+    if (headless_) return clipboard_;
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+}
+
+void Platform::keep_screen_awake(bool on) {
+    awake_ = on;
+    if (headless_) return;
+    if (on) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// What the game asks of the device beyond drawing: open a link, the
+// clipboard, keep the screen awake, quit. In a headless run nothing leaves the
+// process: links and the clipboard are recorded for tests and scripts.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Platform {
+public:
+    explicit Platform(bool headless) : headless_(headless) {}
+
+    bool open_url(const std::string& url);
+    void set_clipboard(const std::string& text);
+    std::string clipboard() const;
+    void keep_screen_awake(bool on);
+    bool screen_kept_awake() const { return awake_; }
+
+    const std::vector<std::string>& opened_urls() const { return opened_; }
+    bool headless() const { return headless_; }
+
+private:
+    bool headless_;
+    bool awake_ = false;
+    std::string clipboard_;
+    std::vector<std::string> opened_;
+};
+
+}  // namespace engine

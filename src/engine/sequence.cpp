@@ -1,0 +1,156 @@
+#include "engine/sequence.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void WaitReal::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Time;
+    p.wake_at = p.logical_now + duration;
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Frame;
+    p.wake_frame = p.scheduler->frame() + 1;
+}
+
+void WaitUntil::await_suspend(Sequence::Handle h) {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Until;
+    p.until = std::move(condition);
+}
+
+Scheduler::~Scheduler() {
+    for (Entry& e : entries_) {
+        if (e.handle) e.handle.destroy();
+    }
+}
+
+SequenceId Scheduler::start(Component* owner, Sequence sequence) {
+    if (!sequence) return 0;
+    auto handle = sequence.release();
+    handle.promise().scheduler = this;
+    handle.promise().logical_now = clock_.now();
+    const SequenceId id = next_id_++;
+    entries_.push_back({id, owner, handle});
+    resume(id);
+    if (depth_ == 0) erase_finished();
+    return id;
+}
+
+Scheduler::Entry* Scheduler::find(SequenceId id) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+const Scheduler::Entry* Scheduler::find(SequenceId id) const {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+void Scheduler::resume(SequenceId id) {
+    Entry* e = find(id);
+    if (!e || e->stopped || !e->handle || e->handle.done()) return;
+    auto handle = e->handle;
+    e->running = true;
+    handle.promise().wait = Sequence::promise_type::Wait::None;
+    ++depth_;
+    handle.resume();
+    --depth_;
+    e = find(id);  // entries_ may have grown while the body ran
+    e->running = false;
+    if (e->stopped || handle.done()) {
+        handle.destroy();
+        e->handle = {};
+        e->stopped = true;
+    }
+}
+
+void Scheduler::stop(SequenceId id) {
+    Entry* e = find(id);
+    if (!e || e->stopped) return;
+    e->stopped = true;
+    if (!e->running && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
+    }
+}
+
+void Scheduler::stop_all(const Component* owner) {
+    for (Entry& e : entries_) {
+        if (e.owner == owner) stop(e.id);
+    }
+    if (depth_ == 0) erase_finished();
+}
+
+bool Scheduler::running(SequenceId id) const {
+    const Entry* e = find(id);
+    return e && !e->stopped && e->handle && !e->handle.done();
+}
+
+std::size_t Scheduler::count() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& e) { return !e.stopped; }));
+}
+
+std::size_t Scheduler::count(const Component* owner) const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [&](const Entry& e) { return !e.stopped && e.owner == owner; }));
+}
+
+void Scheduler::tick() {
+    const Nanos now = clock_.now();
+    const std::uint64_t frame = clock_.frame();
+    std::vector<SequenceId> ids;
+    ids.reserve(entries_.size());
+    for (const Entry& e : entries_) ids.push_back(e.id);
+    for (SequenceId id : ids) {
+        Entry* e = find(id);
+        if (!e || e->stopped || !e->handle) continue;
+        auto& p = e->handle.promise();
+        bool due = false;
+        switch (p.wait) {
+            case Sequence::promise_type::Wait::Time:
+                due = p.wake_at <= now;
+                if (due) p.logical_now = p.wake_at;
+                break;
+            case Sequence::promise_type::Wait::Frame:
+                due = frame >= p.wake_frame;
+                if (due) p.logical_now = now;
+                break;
+            case Sequence::promise_type::Wait::Until:
+                due = p.until();
+                if (due) { p.logical_now = now; p.until = nullptr; }
+                break;
+            case Sequence::promise_type::Wait::None:
+                break;
+        }
+        if (due) resume(id);
+    }
+    erase_finished();
+}
+
+void Scheduler::erase_finished() {
+    std::erase_if(entries_, [](const Entry& e) { return e.stopped && !e.running; });
+}
+
+bool Scheduler::next_due(Nanos* due, bool* every_frame) const {
+    bool any = false;
+    *every_frame = false;
+    for (const Entry& e : entries_) {
+        if (e.stopped || !e.handle) continue;
+        const auto& p = e.handle.promise();
+        if (p.wait == Sequence::promise_type::Wait::Time) {
+            if (!any || p.wake_at < *due) *due = p.wake_at;
+            any = true;
+        } else if (p.wait != Sequence::promise_type::Wait::None) {
+            *every_frame = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace engine
+

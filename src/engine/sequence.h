@@ -1,0 +1,137 @@
+#pragma once
+// Timed sequences: C++20 coroutines run on the frame loop.
+//
+//   Sequence Dice::roll() {
+//       play_sound(0);
+//       co_await wait_real(0.6);
+//       show_face();
+//   }
+//
+// A sequence is started by a component (Component::start_sequence); its body
+// runs at once up to its first wait, then resumes in the frame in which the
+// wait is over. Waits are measured on the engine clock, which is read once per
+// frame: a 0.6 s wait ends on the first frame at or after 0.6 s. A wait starts
+// from the moment the previous wait ended, not from the frame that noticed it,
+// so a chain of waits does not drift. A sequence can be stopped; all sequences
+// of a component end when the component is destroyed.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/clock.h"
+
+namespace engine {
+
+class Scheduler;
+class Component;
+
+class Sequence {
+public:
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        Nanos logical_now = 0;      // the time the body has reached
+        Nanos wake_at = 0;
+        std::uint64_t wake_frame = 0;
+        std::function<bool()> until;
+        enum class Wait { None, Time, Frame, Until } wait = Wait::None;
+
+        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : handle_(h) {}
+    Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) { reset(); handle_ = std::exchange(o.handle_, {}); }
+        return *this;
+    }
+    ~Sequence() { reset(); }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    Handle release() { return std::exchange(handle_, {}); }
+
+private:
+    void reset() { if (handle_) handle_.destroy(); handle_ = {}; }
+    Handle handle_;
+};
+
+struct WaitReal {
+    Nanos duration;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const { return condition(); }
+    void await_suspend(Sequence::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline WaitReal wait_real(double seconds) { return {seconds_to_nanos(seconds)}; }
+inline NextFrame next_frame() { return {}; }
+inline WaitUntil wait_until(std::function<bool()> condition) { return {std::move(condition)}; }
+
+using SequenceId = std::uint64_t;  // 0 is "none"
+
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Runs the body up to its first wait, then keeps it until it ends or is stopped.
+    SequenceId start(Component* owner, Sequence sequence);
+    void stop(SequenceId id);
+    void stop_all(const Component* owner);
+    bool running(SequenceId id) const;
+    std::size_t count() const;
+    std::size_t count(const Component* owner) const;
+
+    // Resumes every sequence whose wait is over, in the order they were started.
+    void tick();
+    // Earliest time a time-waiting sequence is due; false when none waits on time
+    // (frame and condition waits are due every frame: `*every_frame` is set).
+    bool next_due(Nanos* due, bool* every_frame) const;
+
+    Nanos now() const { return clock_.now(); }
+    std::uint64_t frame() const { return clock_.frame(); }
+
+private:
+    struct Entry {
+        SequenceId id;
+        Component* owner;
+        Sequence::Handle handle;
+        bool running = false;
+        bool stopped = false;
+    };
+    void resume(SequenceId id);
+    Entry* find(SequenceId id);
+    const Entry* find(SequenceId id) const;
+    void erase_finished();
+
+    const Clock& clock_;
+    std::vector<Entry> entries_;
+    SequenceId next_id_ = 1;
+    int depth_ = 0;
+};
+
+}  // namespace engine

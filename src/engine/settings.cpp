@@ -1,0 +1,55 @@
+#include "engine/settings.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+template <typename T>
+void read(const nlohmann::json& j, const char* key, T& field, std::vector<std::string>& problems) {
+    if (!j.contains(key)) return;
+    const auto& v = j.at(key);
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (v.is_string()) { field = v.get<std::string>(); return; }
+    } else {
+        if (v.is_number()) { field = v.get<T>(); return; }
+    }
+    problems.push_back(std::string("setting \"") + key + "\" has the wrong type; using the default");
+}
+}  // namespace
+
+ProgramSettings ProgramSettings::load(const std::string& path) {
+    ProgramSettings s;
+    std::ifstream in(path);
+    if (!in) return s;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        s.problems.push_back("settings file " + path + " is not a JSON object; using the defaults");
+        log(s.problems.back());
+        return s;
+    }
+    read(j, "store_link", s.store_link, s.problems);
+    read(j, "help_video_link", s.help_video_link, s.problems);
+    read(j, "mail_address", s.mail_address, s.problems);
+    read(j, "probe_url", s.probe_url, s.problems);
+    read(j, "ads_fill", s.ads_fill, s.problems);
+    read(j, "ads_app_id", s.ads_app_id, s.problems);
+    read(j, "ad_unit_banner", s.ad_unit_banner, s.problems);
+    read(j, "ad_unit_interstitial", s.ad_unit_interstitial, s.problems);
+    read(j, "ad_unit_rewarded", s.ad_unit_rewarded, s.problems);
+    read(j, "bet_min", s.bet_min, s.problems);
+    read(j, "bet_max", s.bet_max, s.problems);
+    read(j, "player_activity_class", s.player_activity_class, s.problems);
+    if (s.ads_fill != "fill" && s.ads_fill != "no-fill" && s.ads_fill != "error") {
+        s.problems.push_back("setting \"ads_fill\" must be fill, no-fill or error; using fill");
+        s.ads_fill = "fill";
+    }
+    for (const auto& p : s.problems) log(p);
+    return s;
+}
+
+}  // namespace engine

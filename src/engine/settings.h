@@ -1,0 +1,31 @@
+#pragma once
+// Settings of the program: links, the probe page, advertisement ids, bet
+// limits. Defaults live here; `settings.json` in the data folder overrides any
+// of them. A key with a value of the wrong type keeps its default and is named
+// in `problems`, so the game can tell the player once.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ProgramSettings {
+    std::string store_link = "https://play.google.com/store/apps/details?id=com.example.ludo";
+    std::string help_video_link = "https://www.youtube.com/results?search_query=how+to+play+ludo";
+    std::string mail_address = "support@example.com";
+    std::string probe_url = "https://www.google.com/generate_204";
+    std::string ads_fill = "fill";                       // "fill", "no-fill" or "error"
+    std::string ads_app_id = "test-app~0000000000";
+    std::string ad_unit_banner = "test-banner/0000000000";
+    std::string ad_unit_interstitial = "test-interstitial/0000000000";
+    std::string ad_unit_rewarded = "test-rewarded/0000000000";
+    double bet_min = 50;
+    double bet_max = 1000;
+    std::string player_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
+
+    std::vector<std::string> problems;                   // what could not be read, for the player
+
+    // Reads `path` when it exists; a missing file gives the defaults silently.
+    static ProgramSettings load(const std::string& path);
+};
+
+}  // namespace engine

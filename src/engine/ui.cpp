@@ -1,0 +1,141 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+std::size_t utf8_length(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+std::string utf8_prefix(const std::string& s, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((s[i] & 0xC0) != 0x80) {
+            if (count == n) return s.substr(0, i);
+            ++count;
+        }
+    }
+    return s;
+}
+
+void Button::awake() {
+    object().animator().set_look([](const Animator& a, double, Visual& v) {
+        if (a.get_bool("pressed")) {
+            v.offset.y -= px(6);
+            v.scale = 0.97f;
+            v.alpha = 0.85f;
+        }
+    });
+}
+
+void Button::update() {
+    const bool held = engine().input().pointer_held && engine().pressed_object() == &object();
+    object().animator().set_bool("pressed", held);
+}
+
+void Button::on_click() {
+    object().animator().set_bool("pressed", false);
+    click();
+}
+
+void Slider::awake() {
+    knob_ = &scene().create(object().name + "_knob", &object());
+    knob_->renderer = BoxRenderer{{px(56), px(56)}, rgb(0xFFFFFF), px(28), rgb(0xC8CCE0), px(4), false};
+    knob_->depth = -0.01f;
+    place_knob();
+}
+
+void Slider::set_value(float v) {
+    value_ = std::clamp(v, min_, max_);
+    place_knob();
+}
+
+void Slider::drag_to(float v) {
+    set_value(v);
+    if (on_change_) on_change_(value_);
+}
+
+void Slider::place_knob() {
+    const float t = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
+    if (auto* bar = object().fill_bar()) {
+        bar->fill = t;
+        if (knob_) knob_->position = {(t - 0.5f) * bar->size.x, 0};
+    }
+}
+
+void Slider::on_pointer_down() { dragging_ = true; }
+
+void Slider::update() {
+    if (!dragging_) return;
+    const Input& in = engine().input();
+    auto* bar = object().fill_bar();
+    if (bar && (in.pointer_held || in.pointer_up || in.pointer_down)) {
+        const float left = object().world_position().x - bar->size.x * std::fabs(object().world_scale().x) / 2;
+        const float w = bar->size.x * std::fabs(object().world_scale().x);
+        const float t = std::clamp((in.pointer_world.x - left) / w, 0.0f, 1.0f);
+        const float v = min_ + t * (max_ - min_);
+        if (v != value_) drag_to(v);
+    }
+    if (!in.pointer_held) dragging_ = false;
+}
+
+void Slider::dump(nlohmann::json& out) const { out["value"] = value_; }
+
+void TextInput::awake() {
+    label_ = &scene().create(object().name + "_label", &object());
+    TextRenderer t;
+    t.size = px(40);
+    t.color = rgb(0x1B2A6B);
+    label_->renderer = t;
+    label_->depth = -0.01f;
+    refresh();
+}
+
+void TextInput::on_click() { engine().set_focused_text_field(&object()); }
+
+void TextInput::set_text(const std::string& t) {
+    text_ = utf8_prefix(t, max_chars_);
+    refresh();
+}
+
+void TextInput::type(const std::string& t) { set_text(text_ + t); }
+
+void TextInput::update() {
+    if (engine().focused_text_field() != &object()) {
+        refresh();
+        return;
+    }
+    const Input& in = engine().input();
+    if (!in.text.empty()) type(in.text);
+    if (in.backspace && !text_.empty()) {
+        std::size_t i = text_.size() - 1;
+        while (i > 0 && (text_[i] & 0xC0) == 0x80) --i;
+        text_.erase(i);
+    }
+    if (in.enter) engine().set_focused_text_field(nullptr);
+    refresh();
+}
+
+void TextInput::refresh() {
+    if (!label_) return;
+    auto* t = label_->text();
+    const bool focused = engine().focused_text_field() == &object();
+    const bool caret = focused && static_cast<long long>(engine().clock().seconds() * 2) % 2 == 0;
+    if (text_.empty() && !focused) {
+        t->text = placeholder_;
+        t->color = rgb(0x8A90A8);
+    } else {
+        t->text = text_ + (caret ? "|" : "");
+        t->color = rgb(0x1B2A6B);
+    }
+}
+
+void TextInput::dump(nlohmann::json& out) const { out["text"] = text_; }
+
+}  // namespace engine
