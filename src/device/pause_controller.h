@@ -1,0 +1,41 @@
+#pragma once
+// Tells the custom player activity whether the game may be paused with it. The value
+// is the inverse of the last app pause flag, so that coming back from the background
+// asks for a pause, except that starting, the explicit call and destruction set it
+// outright.
+#include <jni.h>
+
+#include <memory>
+#include <string>
+
+#include "device/android_activity_callback_handler.h"
+
+namespace device {
+
+class PauseController {
+public:
+    static constexpr const char* default_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
+
+    // Without a VM (the desktop) there is no activity to register with; the handler
+    // keeps its value all the same.
+    explicit PauseController(JavaVM* vm = nullptr, std::string activity_class = default_activity_class);
+
+    void start();
+    void destroy();
+    void application_pause(bool paused);
+    // Bound to controls that send the player out of the game on purpose (a share
+    // dialog, a link) so that the game is not paused meanwhile.
+    void thisMethodTriggersOutsideActionYouDontWantToBePaused();
+
+    const AndroidActivityCallbackHandler& handler() const { return *androidActivityCallbackHandler; }
+
+private:
+    void register_handler();
+
+    JavaVM* vm_;
+    std::string activity_class_;
+    bool registered_ = false;
+    std::shared_ptr<AndroidActivityCallbackHandler> androidActivityCallbackHandler;
+};
+
+}  // namespace device

@@ -1,0 +1,61 @@
+#include "device/communicate_with_android.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "device/desktop_device_bridge.h"
+#include "device/pause_controller2.h"
+
+namespace device_test {
+namespace {
+
+using device::Communicate_With_Android;
+
+class PauseRecordingBridge final : public device::DeviceBridge {
+public:
+    std::vector<bool> pause_values;
+
+    void set_pause_value(bool pause) override { pause_values.push_back(pause); }
+    void share_game(const std::string&, const std::string&) override {}
+    void send_mail() override {}
+    void show_toast(const std::string&) override {}
+    void set_messaging_status(const std::string&) override {}
+    std::string get_messaging_status() override { return {}; }
+    void set_notification_status(const std::string&) override {}
+    std::string get_notification_status() override { return {}; }
+    void show_date_picker(const std::string&) override {}
+    void copy_text(const std::string&) override {}
+};
+
+class CommunicateWithAndroidTest : public ::testing::Test {
+protected:
+    void TearDown() override { Communicate_With_Android::install(nullptr); }
+};
+
+TEST_F(CommunicateWithAndroidTest, HandsOutTheInstalledBridgeAndTheDesktopOneOtherwise) {
+    auto bridge = std::make_unique<PauseRecordingBridge>();
+    device::DeviceBridge* installed = bridge.get();
+    Communicate_With_Android::install(std::move(bridge));
+    EXPECT_EQ(&Communicate_With_Android::get_instance(), installed);
+    EXPECT_EQ(&Communicate_With_Android::get_instance(), installed);
+
+    Communicate_With_Android::install(nullptr);
+    EXPECT_NE(dynamic_cast<device::DesktopDeviceBridge*>(&Communicate_With_Android::get_instance()), nullptr);
+}
+
+TEST_F(CommunicateWithAndroidTest, PauseController2ClearsTheLibrarysPauseWhileItsScreenLives) {
+    auto bridge = std::make_unique<PauseRecordingBridge>();
+    PauseRecordingBridge& recorded = *bridge;
+    Communicate_With_Android::install(std::move(bridge));
+
+    device::PauseController2 controller;
+    controller.start();
+    EXPECT_EQ(recorded.pause_values, std::vector<bool>{false});
+    controller.destroy();
+    EXPECT_EQ(recorded.pause_values, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace device_test

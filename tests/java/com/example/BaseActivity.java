@@ -1,0 +1,5 @@
+package com.example;
+
+/** Stands in for the platform's activity base class. */
+public class BaseActivity {
+}
