@@ -1,0 +1,186 @@
+// Each operation is one pass of open, prepare, bind, step, finalize, close,
+// with the handles in RAII holders so that every path out (an error, an
+// exception while building a row) releases the connection.
+//
+// The file keeps SQLite's rollback journal; synchronous=EXTRA also syncs the
+// folder after the journal is removed, so a committed row survives a power
+// loss. The busy timeout lets a write wait out another process reading.
+#include "records/database_manager.h"
+
+#include "engine/log.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int busy_timeout_ms = 5000;
+
+std::string& data_folder() {
+    static std::string folder = ".";
+    return folder;
+}
+
+std::string connection_for(const std::string& folder) {
+    return std::string(DatabaseManager::connection_prefix) + folder + "/" + DatabaseManager::file_name;
+}
+
+// Table and column names cannot be bound, so only plain identifiers are let
+// into the statement text.
+bool is_identifier(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+    for (unsigned char c : name) {
+        if (!std::isalnum(c) && c != '_') return false;
+    }
+    return true;
+}
+
+bool all_identifiers(const std::string& table, const std::vector<std::string>& columns) {
+    if (!is_identifier(table)) {
+        engine::log("DatabaseManager: refused table name \"", table, "\"");
+        return false;
+    }
+    for (const std::string& c : columns) {
+        if (!is_identifier(c)) {
+            engine::log("DatabaseManager: refused column name \"", c, "\" of ", table);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& between) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += between;
+        out += parts[i];
+    }
+    return out;
+}
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStmt {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseDb>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
+
+bool failed(const std::string& sql, const std::string& message) {
+    engine::log("DatabaseManager: ", sql, " failed: ", message);
+    return false;
+}
+
+// Runs `sql` on a connection of its own, binding `values` to its parameters
+// in order and handing every result row to `on_row`.
+bool run(const std::string& path, const std::string& sql, const std::vector<std::string>& values,
+         const std::function<void(sqlite3_stmt*)>& on_row) {
+    try {
+        // SQLite here reads names starting "file:" as URIs; "./" keeps a relative path a path.
+        const std::string name = !path.empty() && path.front() != '/' ? "./" + path : path;
+        sqlite3* raw_db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Connection db(raw_db);
+        if (rc != SQLITE_OK) return failed(sql, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+        sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+        if (sqlite3_exec(db.get(), "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return failed(sql, sqlite3_errmsg(db.get()));
+        }
+
+        sqlite3_stmt* raw_stmt = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), sql.c_str(), static_cast<int>(sql.size()), &raw_stmt, nullptr);
+        Statement stmt(raw_stmt);
+        if (rc != SQLITE_OK) return failed(sql, sqlite3_errmsg(db.get()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            rc = sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), values[i].data(),
+                                   static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) return failed(sql, sqlite3_errmsg(db.get()));
+        }
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            if (on_row) on_row(stmt.get());
+        }
+        if (rc != SQLITE_DONE) return failed(sql, sqlite3_errmsg(db.get()));
+        return true;
+    } catch (const std::exception& e) {
+        return failed(sql, e.what());
+    }
+}
+
+}  // namespace
+
+DatabaseManager::DatabaseManager() : connection(connection_for(data_folder())) {}
+
+DatabaseManager& DatabaseManager::getInstance() {
+    static DatabaseManager instance;
+    return instance;
+}
+
+void DatabaseManager::set_data_folder(std::string folder) {
+    data_folder() = std::move(folder);
+    getInstance().connection = connection_for(data_folder());
+}
+
+std::string DatabaseManager::database_path() const {
+    const std::string prefix = connection_prefix;
+    return connection.starts_with(prefix) ? connection.substr(prefix.size()) : connection;
+}
+
+std::optional<std::string> DatabaseManager::create_table(const std::string& table,
+                                                         const std::vector<std::string>& columns) {
+    if (!all_identifiers(table, columns)) return std::nullopt;
+    if (columns.size() < 2) {
+        engine::log("DatabaseManager: create_table ", table, " needs at least two columns");
+        return std::nullopt;
+    }
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + table + "(" + columns.front() + " INTEGER PRIMARY KEY AUTOINCREMENT,";
+    for (std::size_t i = 1; i + 1 < columns.size(); ++i) sql += columns[i] + " TEXT,";
+    sql += columns.back() + " TEXT)";
+    if (!run(database_path(), sql, {}, nullptr)) return std::nullopt;
+    return "Table Created";
+}
+
+std::optional<std::string> DatabaseManager::drop_table(const std::string& table) {
+    if (!all_identifiers(table, {})) return std::nullopt;
+    const std::string sql = "DROP TABLE IF EXISTS " + table;
+    if (!run(database_path(), sql, {}, nullptr)) return std::nullopt;
+    engine::log("data reader:", sql);
+    return "Table Dropped";
+}
+
+std::optional<std::string> DatabaseManager::insert_table_data(const std::string& table,
+                                                              const std::vector<std::string>& columns,
+                                                              const std::vector<std::string>& values) {
+    if (!all_identifiers(table, columns)) return std::nullopt;
+    if (columns.empty() || columns.size() != values.size()) {
+        engine::log("DatabaseManager: insert into ", table, " has ", values.size(), " values for ", columns.size(),
+                    " columns");
+        return std::nullopt;
+    }
+    const std::vector<std::string> marks(values.size(), "?");
+    const std::string sql =
+        "INSERT INTO " + table + " (" + joined(columns, ",") + ")" + " VALUES " + " (" + joined(marks, ",") + ")";
+    if (!run(database_path(), sql, values, nullptr)) return std::nullopt;
+    return "Data Inserted";
+}
+
+std::optional<std::vector<std::string>> DatabaseManager::getAllRow(const std::string& table) {
+    if (!all_identifiers(table, {})) return std::nullopt;
+    std::vector<std::string> rows;
+    auto add_row = [&rows](sqlite3_stmt* stmt) {
+        std::string row;
+        const int count = sqlite3_column_count(stmt);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) row += ",";
+            const unsigned char* text = sqlite3_column_text(stmt, i);
+            if (text) row.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+        rows.push_back(std::move(row));
+    };
+    if (!run(database_path(), "SELECT * FROM " + table, {}, add_row)) return std::nullopt;
+    return rows;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The generic table layer of the game history: it builds SQL text from a table
+// name and column names, and every operation opens its own connection, runs
+// one statement and closes the connection again. Nothing outlives a call.
+//
+// Results: every operation returns an empty std::optional when it could not
+// complete (the file cannot be opened, a statement fails, a name is not a plain
+// identifier, the value count does not match); the failure has then been
+// logged with the statement and SQLite's message. No exception leaves the
+// layer. Values are bound as SQL parameters, never pasted into the text.
+//
+// Single-threaded use (the main thread), as the game's callers are.
+#include <optional>
+#include <string>
+#include <vector>
+
+class DatabaseManager {
+public:
+    static constexpr const char* file_name = "GameHistory";
+    static constexpr const char* connection_prefix = "URI=file:";
+
+    static DatabaseManager& getInstance();
+
+    // Where the history file lives: chosen at start (the data folder of the
+    // run) before the first operation; tests point it at a temporary folder.
+    // Until it is called the folder is the working directory.
+    static void set_data_folder(std::string folder);
+
+    // "Table Created"; the first column is the integer key, the others TEXT.
+    std::optional<std::string> create_table(const std::string& table, const std::vector<std::string>& columns);
+    // "Table Dropped".
+    std::optional<std::string> drop_table(const std::string& table);
+    // "Data Inserted"; `values` pairs with `columns`.
+    std::optional<std::string> insert_table_data(const std::string& table, const std::vector<std::string>& columns,
+                                                 const std::vector<std::string>& values);
+    // Every row as its column texts joined with ",", in the order SQLite returns them.
+    std::optional<std::vector<std::string>> getAllRow(const std::string& table);
+
+    const std::string& connection_string() const { return connection; }
+    std::string database_path() const;
+
+    DatabaseManager(const DatabaseManager&) = delete;
+    DatabaseManager& operator=(const DatabaseManager&) = delete;
+
+private:
+    DatabaseManager();
+
+    std::string connection;  // "URI=file:" + the history file's path
+};

@@ -1,0 +1,28 @@
+#include "records/db_connector.h"
+
+#include "records/database_manager.h"
+
+namespace {
+const std::string table = "Gomoku";
+}  // namespace
+
+DBConnector& DBConnector::getInstance() {
+    static DBConnector instance;
+    return instance;
+}
+
+std::optional<std::string> DBConnector::create_table() {
+    return DatabaseManager::getInstance().create_table(table, {"Id", "LevelName", "Result", "TotalPoint", "Date"});
+}
+
+std::optional<std::string> DBConnector::drop_table() { return DatabaseManager::getInstance().drop_table(table); }
+
+std::optional<std::string> DBConnector::insert_data(const std::vector<std::string>& values) {
+    return DatabaseManager::getInstance().insert_table_data(table, {"LevelName", "Result", "TotalPoint", "Date"},
+                                                            values);
+}
+
+std::optional<std::vector<std::string>> DBConnector::get_data() {
+    if (!create_table()) return std::nullopt;
+    return DatabaseManager::getInstance().getAllRow(table);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The one door of the game to its history: the table Gomoku and its columns.
+// Results are those of DatabaseManager: empty when the operation failed (and
+// was logged).
+#include <optional>
+#include <string>
+#include <vector>
+
+class DBConnector {
+public:
+    static DBConnector& getInstance();
+
+    std::optional<std::string> create_table();
+    std::optional<std::string> drop_table();
+    // `values`: LevelName, Result, TotalPoint, Date, in that order.
+    std::optional<std::string> insert_data(const std::vector<std::string>& values);
+    // Makes sure the table exists, then returns every history row
+    // ("Id,LevelName,Result,TotalPoint,Date").
+    std::optional<std::vector<std::string>> get_data();
+
+    DBConnector(const DBConnector&) = delete;
+    DBConnector& operator=(const DBConnector&) = delete;
+
+private:
+    DBConnector() = default;
+};

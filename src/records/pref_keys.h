@@ -1,0 +1,17 @@
+#pragma once
+// The keys under which the game keeps its values in the preference store.
+#include <string>
+
+namespace pref_keys {
+
+inline constexpr char total_point[] = "total_point";  // int: the balance in dollars
+inline constexpr char level_2[] = "level-2";          // int > 0: level 2 unlocked
+inline constexpr char level_3[] = "level-3";          // int > 0: level 3 unlocked
+inline constexpr char player1_name[] = "player1_name";  // text
+inline constexpr char player2_name[] = "player2_name";  // text
+
+// The unlock key of `level`: after a won match at level L the match end
+// writes under level(L + 1).
+inline std::string level(int level) { return "level-" + std::to_string(level); }
+
+}  // namespace pref_keys
