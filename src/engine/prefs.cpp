@@ -195,7 +195,6 @@ struct PreferenceStore::Impl {
                 return Health::damaged;
             }
         }
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         if (sqlite3_db_readonly(db, "main") == 1) {
             reason = "the file is read-only";
             close();
@@ -216,6 +215,7 @@ struct PreferenceStore::Impl {
                                 "INSERT OR REPLACE INTO prefs(key, int_value, text_value) VALUES(?, ?, ?)",
                                 -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db), reason, false);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         if (!existed) sync_directory_of(path);
         return Health::good;
     }
