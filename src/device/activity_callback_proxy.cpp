@@ -1,5 +1,6 @@
 #include "device/activity_callback_proxy.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,8 @@ struct Registry {
     std::mutex mutex;
     std::unordered_map<jlong, std::weak_ptr<AndroidActivityCallbackHandler>> handlers;
     jlong next_handle = 1;
-    jfieldID handle_field = nullptr;  // NativeInvocationHandler.handle, set once natives are registered
+    // NativeInvocationHandler.handle, set when invoke is registered, before any proxy exists.
+    std::atomic<jfieldID> handle_field = nullptr;
 
     std::shared_ptr<AndroidActivityCallbackHandler> find(jlong handle) {
         std::lock_guard lock(mutex);

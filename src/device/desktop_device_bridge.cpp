@@ -27,15 +27,25 @@ DesktopDeviceBridge::Platform DesktopDeviceBridge::sdl_platform() {
 DesktopDeviceBridge::DesktopDeviceBridge(std::string mail_address, Platform platform)
     : mail_address_(std::move(mail_address)), platform_(std::move(platform)) {}
 
-void DesktopDeviceBridge::share_game(const std::string& url, const std::string& subject) {
-    if (platform_.set_clipboard(subject + " " + url)) platform_.show_note(shared_note);
+bool DesktopDeviceBridge::set_clipboard(const std::string& text) {
+    return platform_.set_clipboard && platform_.set_clipboard(text);
 }
 
-void DesktopDeviceBridge::send_mail() { platform_.open_url("mailto:" + mail_address_); }
+void DesktopDeviceBridge::show_note(const std::string& text) {
+    if (platform_.show_note) platform_.show_note(text);
+}
+
+void DesktopDeviceBridge::share_game(const std::string& url, const std::string& subject) {
+    if (set_clipboard(subject + " " + url)) show_note(shared_note);
+}
+
+void DesktopDeviceBridge::send_mail() {
+    if (platform_.open_url) platform_.open_url("mailto:" + mail_address_);
+}
 
 void DesktopDeviceBridge::set_pause_value(bool pause) { pause_ = pause; }
 
-void DesktopDeviceBridge::show_toast(const std::string& message) { platform_.show_note(message); }
+void DesktopDeviceBridge::show_toast(const std::string& message) { show_note(message); }
 
 void DesktopDeviceBridge::set_messaging_status(const std::string& message) { messaging_status_ = message; }
 
@@ -51,6 +61,6 @@ void DesktopDeviceBridge::show_date_picker(const std::string& callback_obj_name)
     engine::log("no date picker on the desktop for ", callback_obj_name);
 }
 
-void DesktopDeviceBridge::copy_text(const std::string& text) { platform_.set_clipboard(text); }
+void DesktopDeviceBridge::copy_text(const std::string& text) { set_clipboard(text); }
 
 }  // namespace device

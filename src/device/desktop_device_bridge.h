@@ -11,6 +11,7 @@ namespace device {
 
 class DesktopDeviceBridge final : public DeviceBridge {
 public:
+    // A function left empty does nothing (set_clipboard then counts as failed).
     struct Platform {
         std::function<bool(const std::string& text)> set_clipboard;
         std::function<bool(const std::string& url)> open_url;
@@ -38,6 +39,9 @@ public:
     bool pause_value() const { return pause_; }
 
 private:
+    bool set_clipboard(const std::string& text);
+    void show_note(const std::string& text);
+
     std::string mail_address_;
     Platform platform_;
     bool pause_ = false;

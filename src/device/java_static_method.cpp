@@ -91,9 +91,10 @@ std::optional<JavaStaticMethod> JavaStaticMethod::find(const JniSession& jni, jc
         reflection ? static_cast<jobjectArray>(jni->CallObjectMethod(owner, reflection->get_methods)) : nullptr;
     jsize count = methods && !jni->ExceptionCheck() ? jni->GetArrayLength(methods) : 0;
     for (jsize i = 0; !found && !jni->ExceptionCheck() && i < count; ++i) {
+        if (jni->PushLocalFrame(16) != 0) break;
         jobject method = jni->GetObjectArrayElement(methods, i);
         std::string signature = reflection->fitting_signature(jni, method, name, argument_types);
-        jni->DeleteLocalRef(method);
+        jni->PopLocalFrame(nullptr);
         if (signature.empty()) continue;
         std::string method_name(name);
         if (jmethodID id = jni->GetStaticMethodID(owner, method_name.c_str(), signature.c_str()))

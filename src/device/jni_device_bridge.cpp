@@ -84,6 +84,7 @@ void JniDeviceBridge::read_current_activity(const JniSession& jni) {
 
 const std::optional<JavaStaticMethod>& JniDeviceBridge::method_for(const JniSession& jni, std::string_view method,
                                                                    std::initializer_list<Argument> arguments) {
+    std::lock_guard lock(methods_mutex_);
     if (auto known = methods_.find(method); known != methods_.end()) return known->second;
     std::vector<jclass> types{activity_type_};
     for (const Argument& argument : arguments)

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,7 @@ private:
     jclass activity_type_ = nullptr;
     jclass string_type_ = nullptr;
     jclass boolean_type_ = nullptr;
+    std::mutex methods_mutex_;
     std::map<std::string, std::optional<JavaStaticMethod>, std::less<>> methods_;
 };
 

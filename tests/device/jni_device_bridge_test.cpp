@@ -94,11 +94,18 @@ TEST_F(JniDeviceBridgeTest, StatusTextsComeBackFromTheLibrary) {
     EXPECT_EQ(bridge.get_messaging_status(), "later");
 }
 
-TEST_F(JniDeviceBridgeTest, WorksFromAThreadThatIsNotAttached) {
+TEST_F(JniDeviceBridgeTest, AttachesAThreadForItsCallsAndDetachesItWhenTheThreadEnds) {
     JniDeviceBridge bridge(TestJvm::vm(), fake_player);
-    std::thread([&] { bridge.send_mail(); }).join();
+    jint threads_before = TestJvm::call_static_int("java/lang/Thread", "activeCount");
+    jint threads_during = 0;
+    std::thread([&] {
+        bridge.send_mail();
+        threads_during = TestJvm::call_static_int("java/lang/Thread", "activeCount");
+    }).join();
     ASSERT_EQ(TestJvm::call_static_int(share_app, "callCount"), 1);
     EXPECT_EQ(TestJvm::strings(last_call()).front(), "send_mail");
+    EXPECT_EQ(threads_during, threads_before + 1);
+    EXPECT_EQ(TestJvm::call_static_int("java/lang/Thread", "activeCount"), threads_before);
 }
 
 TEST_F(JniDeviceBridgeTest, AJavaExceptionIsLoggedClearedAndTheGameGoesOn) {
