@@ -21,8 +21,6 @@
 
 namespace device {
 
-class JniSession;
-
 class JniDeviceBridge final : public DeviceBridge {
 public:
     static constexpr const char* default_player_class = "com.unity3d.player.UnityPlayer";
