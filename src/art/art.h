@@ -1,0 +1,30 @@
+#pragma once
+// Every picture and sound of the game, drawn and synthesised by code when the
+// program starts. Nothing is loaded from files.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace art {
+
+// ARGB8888 surface with straight (not premultiplied) alpha; the caller owns it
+// and frees it with SDL_FreeSurface.
+struct Image {
+    std::string name;
+    SDL_Surface* surface = nullptr;
+};
+
+std::vector<Image> make_images();
+
+struct Sound {
+    std::vector<std::int16_t> samples;  // mono
+    int rate = 44100;
+};
+
+enum SoundIndex { sound_dice = 0, sound_step = 1, sound_capture = 2, sound_home = 3, sound_match_over = 4 };
+
+std::vector<Sound> make_sounds();
+
+}  // namespace art

@@ -1,0 +1,319 @@
+#include "art/canvas.h"
+
+#include <cstring>
+
+namespace art {
+
+namespace {
+
+float signed_area(const std::vector<Pt>& p) {
+    float a = 0;
+    for (std::size_t i = 0, n = p.size(); i < n; ++i) {
+        const Pt& u = p[i];
+        const Pt& v = p[(i + 1) % n];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a * 0.5f;
+}
+
+// Adds one edge to the accumulation buffer `acc` (w + 2 floats a row, h rows):
+// each cell receives the change, along its row, of the signed area that the
+// edge sweeps to its right, so that a running sum along the row yields the
+// winding-weighted coverage of every pixel.
+void accumulate_edge(float* acc, int w, int h, Pt p0, Pt p1) {
+    if (p0.y == p1.y || !std::isfinite(p0.x + p0.y + p1.x + p1.y)) return;
+    float dir = 1.f;
+    if (p0.y > p1.y) {
+        std::swap(p0, p1);
+        dir = -1.f;
+    }
+    float ytop = std::max(p0.y, 0.f), ybot = std::min(p1.y, float(h));
+    if (ytop >= ybot) return;
+    float dxdy = (p1.x - p0.x) / (p1.y - p0.y);
+    int ry0 = int(std::floor(ytop)), ry1 = int(std::ceil(ybot));
+    const float fw = float(w);
+    for (int ry = ry0; ry < ry1; ++ry) {
+        float ya = std::max(float(ry), ytop), yb = std::min(float(ry + 1), ybot);
+        float dy = yb - ya;
+        if (dy <= 0.f) continue;
+        float xa = std::clamp(p0.x + (ya - p0.y) * dxdy, 0.f, fw);
+        float xb = std::clamp(p0.x + (yb - p0.y) * dxdy, 0.f, fw);
+        float d = dy * dir;
+        float* row = acc + std::size_t(ry) * (w + 2);
+        float lo = std::min(xa, xb), hi = std::max(xa, xb);
+        int i0 = int(lo);
+        if (hi - lo < 1e-4f) {
+            float f = lo - float(i0);
+            row[i0] += d * (1.f - f);
+            row[i0 + 1] += d * f;
+            continue;
+        }
+        // Coverage of pixel i is d * (G(i+1) - G(i)), G the integral of the
+        // ramp that rises from 0 at lo to 1 at hi.
+        float span = hi - lo, inv = 1.f / span;
+        auto G = [&](float u) {
+            if (u <= lo) return 0.f;
+            if (u >= hi) return span * 0.5f + (u - hi);
+            float t = u - lo;
+            return t * t * 0.5f * inv;
+        };
+        int i1 = int(std::ceil(hi));
+        float prev = 0.f, gi = G(float(i0));
+        for (int i = i0; i <= i1; ++i) {
+            float gn = G(float(i + 1));
+            float cov = gn - gi;
+            row[i] += d * (cov - prev);
+            prev = cov;
+            gi = gn;
+        }
+    }
+}
+
+struct Bounds {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+};
+
+Bounds bounds_of(const Path& p) {
+    Bounds b;
+    for (const auto& c : p.contours)
+        for (const Pt& q : c) {
+            b.x0 = std::min(b.x0, q.x), b.y0 = std::min(b.y0, q.y);
+            b.x1 = std::max(b.x1, q.x), b.y1 = std::max(b.y1, q.y);
+        }
+    return b;
+}
+
+void box_blur_line(const float* src, float* dst, int n, int stride, int k) {
+    float inv = 1.f / float(2 * k + 1);
+    float sum = 0.f;
+    for (int i = 0; i <= k && i < n; ++i) sum += src[std::size_t(i) * stride];
+    for (int i = 0; i < n; ++i) {
+        dst[std::size_t(i) * stride] = sum * inv;
+        int add = i + k + 1, sub = i - k;
+        if (add < n) sum += src[std::size_t(add) * stride];
+        if (sub >= 0) sum -= src[std::size_t(sub) * stride];
+    }
+}
+
+}  // namespace
+
+Path& Path::add(std::vector<Pt> pts, bool hole) {
+    if (pts.size() < 3) return *this;
+    float a = signed_area(pts);
+    if ((a < 0) != hole) std::reverse(pts.begin(), pts.end());
+    contours.push_back(std::move(pts));
+    return *this;
+}
+
+Path& Path::add(const Path& other) {
+    contours.insert(contours.end(), other.contours.begin(), other.contours.end());
+    return *this;
+}
+
+Path Path::translated(Pt d) const {
+    Path r = *this;
+    for (auto& c : r.contours)
+        for (Pt& q : c) q = q + d;
+    return r;
+}
+
+Path Path::transformed(Pt c, float angle, float scale) const {
+    float cs = std::cos(angle) * scale, sn = std::sin(angle) * scale;
+    Path r = *this;
+    for (auto& ct : r.contours)
+        for (Pt& q : ct) {
+            Pt v = q - c;
+            q = {c.x + v.x * cs - v.y * sn, c.y + v.x * sn + v.y * cs};
+        }
+    return r;
+}
+
+void Mask::unite(const Mask& o) {
+    int x0 = std::max(x0_, o.x0_), x1 = std::min(x0_ + w_, o.x0_ + o.w_);
+    int y0 = std::max(y0_, o.y0_), y1 = std::min(y0_ + h_, o.y0_ + o.h_);
+    for (int y = y0; y < y1; ++y) {
+        float* a = row(y);
+        const float* b = o.row(y);
+        for (int x = x0; x < x1; ++x) a[x] = std::max(a[x], b[x]);
+    }
+}
+
+void Mask::subtract(const Mask& o) {
+    int x0 = std::max(x0_, o.x0_), x1 = std::min(x0_ + w_, o.x0_ + o.w_);
+    int y0 = std::max(y0_, o.y0_), y1 = std::min(y0_ + h_, o.y0_ + o.h_);
+    for (int y = y0; y < y1; ++y) {
+        float* a = row(y);
+        const float* b = o.row(y);
+        for (int x = x0; x < x1; ++x) a[x] *= 1.f - b[x];
+    }
+}
+
+void Mask::intersect(const Mask& o) {
+    for (int y = y0_; y < y0_ + h_; ++y) {
+        float* a = row(y);
+        for (int x = x0_; x < x0_ + w_; ++x) a[x] *= o.at(x, y);
+    }
+}
+
+void Mask::scale(float k) {
+    for (float& v : a_) v *= k;
+}
+
+void Mask::blur(float radius) {
+    int k = std::max(1, int(radius * 0.5f + 0.5f));
+    std::vector<float> tmp(a_.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h_; ++y)
+            box_blur_line(a_.data() + std::size_t(y) * w_, tmp.data() + std::size_t(y) * w_, w_, 1, k);
+        for (int x = 0; x < w_; ++x) box_blur_line(tmp.data() + x, a_.data() + x, h_, w_, k);
+    }
+}
+
+void rasterize(const Path& p, Mask& m) {
+    Bounds b = bounds_of(p);
+    int x0 = std::max(m.x0(), int(std::floor(b.x0))), x1 = std::min(m.x0() + m.w(), int(std::ceil(b.x1)));
+    int y0 = std::max(m.y0(), int(std::floor(b.y0))), y1 = std::min(m.y0() + m.h(), int(std::ceil(b.y1)));
+    if (x0 >= x1 || y0 >= y1) return;
+    int w = x1 - x0, h = y1 - y0;
+    thread_local std::vector<float> acc;
+    acc.assign(std::size_t(w + 2) * h, 0.f);
+    Pt o{float(x0), float(y0)};
+    for (const auto& c : p.contours)
+        for (std::size_t i = 0, n = c.size(); i < n; ++i)
+            accumulate_edge(acc.data(), w, h, c[i] - o, c[(i + 1) % n] - o);
+    for (int y = 0; y < h; ++y) {
+        const float* a = acc.data() + std::size_t(y) * (w + 2);
+        float* out = m.row(y0 + y) + x0;
+        float sum = 0.f;
+        for (int x = 0; x < w; ++x) {
+            sum += a[x];
+            float cov = std::min(1.f, std::fabs(sum));
+            if (cov > out[x]) out[x] = cov;
+        }
+    }
+}
+
+void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed) {
+    float hw = width * 0.5f;
+    std::size_t n = pts.size();
+    std::size_t segs = closed ? n : (n ? n - 1 : 0);
+    if (n == 1) segs = 1;
+    for (std::size_t i = 0; i < segs; ++i) {
+        Pt a = pts[i], b = pts[(i + 1) % n];
+        Pt ab = b - a;
+        float l2 = dot(ab, ab), inv = l2 > 1e-9f ? 1.f / l2 : 0.f;
+        int x0 = std::max(m.x0(), int(std::floor(std::min(a.x, b.x) - hw - 1)));
+        int x1 = std::min(m.x0() + m.w(), int(std::ceil(std::max(a.x, b.x) + hw + 1)));
+        int y0 = std::max(m.y0(), int(std::floor(std::min(a.y, b.y) - hw - 1)));
+        int y1 = std::min(m.y0() + m.h(), int(std::ceil(std::max(a.y, b.y) + hw + 1)));
+        for (int y = y0; y < y1; ++y) {
+            float* r = m.row(y);
+            float py = y + 0.5f - a.y;
+            for (int x = x0; x < x1; ++x) {
+                float px = x + 0.5f - a.x;
+                float t = clamp01((px * ab.x + py * ab.y) * inv);
+                float dx = px - ab.x * t, dy = py - ab.y * t;
+                float cov = clamp01(hw - std::sqrt(dx * dx + dy * dy) + 0.5f);
+                if (cov > r[x]) r[x] = cov;
+            }
+        }
+    }
+}
+
+Canvas::Canvas(int w, int h) : w_(w), h_(h) {
+    s_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", w, h, SDL_GetError());
+    if (!s_) {
+        // Nothing sensible can be drawn without pixels; a 1x1 dummy keeps the
+        // drawing code simple and the failure visible in the log.
+        w_ = h_ = 1;
+        thread_local std::uint32_t dummy;
+        px_ = &dummy;
+        stride_ = 1;
+        return;
+    }
+    px_ = static_cast<std::uint32_t*>(s_->pixels);
+    stride_ = s_->pitch / 4;
+    std::memset(s_->pixels, 0, std::size_t(s_->pitch) * h);
+}
+
+Canvas::~Canvas() {
+    if (s_) SDL_FreeSurface(s_);
+}
+
+SDL_Surface* Canvas::finish() {
+    if (!s_) return nullptr;
+    static const auto recip = [] {
+        std::vector<float> t(256, 0.f);
+        for (int a = 1; a < 256; ++a) t[a] = 255.f / float(a);
+        return t;
+    }();
+    for (int y = 0; y < h_; ++y) {
+        std::uint32_t* r = row(y);
+        for (int x = 0; x < w_; ++x) {
+            std::uint32_t p = r[x];
+            std::uint32_t a = p >> 24;
+            if (a == 255 || a == 0) continue;
+            float k = recip[a];
+            auto un = [&](std::uint32_t c) { return std::min(255u, std::uint32_t(float(c) * k + 0.5f)); };
+            r[x] = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
+        }
+    }
+    SDL_SetSurfaceBlendMode(s_, SDL_BLENDMODE_BLEND);
+    SDL_Surface* out = s_;
+    s_ = nullptr;
+    return out;
+}
+
+Mask mask_in_bounds(const Canvas& cv, const Path& p) {
+    Bounds b = bounds_of(p);
+    int x0 = std::max(0, int(std::floor(b.x0))), x1 = std::min(cv.w(), int(std::ceil(b.x1)));
+    int y0 = std::max(0, int(std::floor(b.y0))), y1 = std::min(cv.h(), int(std::ceil(b.y1)));
+    if (x0 >= x1 || y0 >= y1) return Mask(0, 0, 0, 0);
+    Mask m(x0, y0, x1 - x0, y1 - y0);
+    rasterize(p, m);
+    return m;
+}
+
+void fill_rect(Canvas& cv, Rect r, Color c) {
+    r.x0 = std::max(0, r.x0), r.y0 = std::max(0, r.y0);
+    r.x1 = std::min(cv.w(), r.x1), r.y1 = std::min(cv.h(), r.y1);
+    Premul p = premul(c);
+    std::uint32_t v = pack(p.r, p.g, p.b, p.a);
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::uint32_t* d = cv.row(y);
+        if (c.a >= 1.f)
+            std::fill(d + r.x0, d + r.x1, v);
+        else
+            for (int x = r.x0; x < r.x1; ++x) blend(d[x], p, 1.f);
+    }
+}
+
+void erase(Canvas& cv, const Mask& m) {
+    int x0 = std::max(0, m.x0()), x1 = std::min(cv.w(), m.x0() + m.w());
+    int y0 = std::max(0, m.y0()), y1 = std::min(cv.h(), m.y0() + m.h());
+    for (int y = y0; y < y1; ++y) {
+        const float* mr = m.row(y);
+        std::uint32_t* d = cv.row(y);
+        for (int x = x0; x < x1; ++x) {
+            float k = 1.f - mr[x];
+            if (k >= 1.f) continue;
+            std::uint32_t p = d[x];
+            auto sc = [&](std::uint32_t ch) { return std::uint32_t(float(ch) * k + 0.5f); };
+            d[x] = sc(p >> 24) << 24 | sc((p >> 16) & 255) << 16 | sc((p >> 8) & 255) << 8 | sc(p & 255);
+        }
+    }
+}
+
+void soft_ellipse(Canvas& cv, Pt c, float rx, float ry, Color col, float soft) {
+    Premul p = premul(col);
+    float irx = 1.f / rx, iry = 1.f / ry;
+    Rect r{int(c.x - rx - 1), int(c.y - ry - 1), int(c.x + rx + 2), int(c.y + ry + 2)};
+    paint_fn(cv, r, [&](float x, float y) {
+        float dx = (x - c.x) * irx, dy = (y - c.y) * iry;
+        float k = 1.f - smoothstep(1.f - soft, 1.f, std::sqrt(dx * dx + dy * dy));
+        return Premul{p.r * k, p.g * k, p.b * k, p.a * k};
+    });
+}
+
+}  // namespace art

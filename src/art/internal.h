@@ -1,0 +1,36 @@
+#pragma once
+// Shared by the picture makers of src/art: the seat palette and the makers'
+// entry points, each appending its finished images.
+#include "art/art.h"
+#include "art/canvas.h"
+#include "art/shapes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace art {
+
+// Seats in player-id order: red, green, yellow, blue; seat i has shape i.
+struct Seat {
+    const char* name;
+    Color base, dark, light;
+};
+extern const Seat seats[4];
+
+// Runs the jobs at the same time, one on the calling thread; falls back to
+// running them in turn where no thread can be started.
+void run_all(const std::vector<std::function<void()>>& jobs);
+
+inline void keep(std::vector<Image>& out, std::string name, Canvas& cv) { out.push_back({std::move(name), cv.finish()}); }
+
+void make_board(std::vector<Image>& out);
+void make_pawns(std::vector<Image>& out);
+void make_dice(std::vector<Image>& out);
+void make_avatars(std::vector<Image>& out);
+void make_panels(std::vector<Image>& out);  // panel backs, card shadow
+void make_background(std::vector<Image>& out);
+void make_icons(std::vector<Image>& out);
+void make_pictures(std::vector<Image>& out);  // coin, trophy, shield, arrow, star, burst
+
+}  // namespace art
