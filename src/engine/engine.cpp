@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,9 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+// Serials are unique for the whole process, so a serial kept by a static
+// (a single-instance cache) never names a component of a later engine.
+std::atomic<std::uint64_t> g_next_serial{1};
 }
 
 Engine* Engine::current() { return g_current; }
@@ -142,7 +146,7 @@ void Engine::apply_scene_changes() {
 }
 
 void Engine::component_added(Component& c) {
-    c.serial_ = next_serial_++;
+    c.serial_ = g_next_serial++;
     live_[c.serial_] = &c;
     awake_queue_.push_back(&c);
 }
@@ -322,6 +326,10 @@ void Engine::update_components() {
 
 void Engine::frame() {
     clock_.begin_frame();
+    frame_after_clock();
+}
+
+void Engine::frame_after_clock() {
     input_.begin_frame();
     poll_events();
     start_pending();

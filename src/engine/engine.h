@@ -94,6 +94,9 @@ public:
 
     // The loop.
     void frame();
+    // The rest of a frame whose clock step was taken already (a loop that jumps
+    // over frames in which nothing is due calls Clock::begin_frame_at first).
+    void frame_after_clock();
     void run_for(double seconds);                        // virtual clock: frames until that much time has passed
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
@@ -165,7 +168,6 @@ private:
     std::vector<Change> pending_;
 
     std::unordered_map<std::uint64_t, Component*> live_;
-    std::uint64_t next_serial_ = 1;
     std::vector<Component*> awake_queue_;
 
     Object* pressed_ = nullptr;

@@ -1,0 +1,137 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+template <typename T>
+bool parse_number(std::string_view text, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        char* end = nullptr;
+        const std::string s(text);
+        out = static_cast<T>(std::strtod(s.c_str(), &end));
+        return !s.empty() && end == s.c_str() + s.size();
+    } else {
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && ptr == text.data() + text.size();
+    }
+}
+
+}  // namespace
+
+const char* usage_text() {
+    return "Usage:\n"
+           "  ludo [--data-dir DIR] [--dev] [--window WxH]      play in a window\n"
+           "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
+           "       [--color C --players P --level L] [--script FILE]\n"
+           "       [--screenshot FILE] [--dump FILE] [--after SECONDS]\n"
+           "  ludo simulate --matches N --players P --level L [--seed S]\n"
+           "       [--human first|random|level1|level2|level3] [--json]\n"
+           "  ludo --help | --version\n"
+           "\n"
+           "  --color C    1 red, 2 green, 3 yellow, 4 blue (the human's seat)\n"
+           "  --players P  2, 3 or 4 seats\n"
+           "  --level L    1, 2 or 3\n"
+           "  --dev        development run: no advertisements\n";
+}
+
+std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {
+    CommandLine cl;
+    int i = 0;
+    if (argc > 0 && std::string_view(argv[0]) == "simulate") {
+        cl.mode = CommandLine::Mode::Simulate;
+        i = 1;
+    }
+    auto value = [&](std::string_view flag) -> std::optional<std::string_view> {
+        if (i + 1 >= argc) {
+            error = std::string(flag) + " needs a value";
+            return std::nullopt;
+        }
+        return std::string_view(argv[++i]);
+    };
+    auto int_in = [&](std::string_view flag, int lo, int hi, std::optional<int>& out) {
+        auto v = value(flag);
+        if (!v) return false;
+        int n = 0;
+        if (!parse_number(*v, n) || n < lo || n > hi) {
+            error = std::string(flag) + " must be a whole number from " + std::to_string(lo) + " to " +
+                    std::to_string(hi) + ", not \"" + std::string(*v) + "\"";
+            return false;
+        }
+        out = n;
+        return true;
+    };
+    for (; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") { cl.mode = CommandLine::Mode::Help; return cl; }
+        if (a == "--version") { cl.mode = CommandLine::Mode::Version; return cl; }
+        if (a == "--headless") { if (cl.mode == CommandLine::Mode::Window) cl.mode = CommandLine::Mode::Headless; continue; }
+        if (a == "--dev") { cl.dev = true; continue; }
+        if (a == "--json") { cl.json = true; continue; }
+        if (a == "--data-dir") { auto v = value(a); if (!v) return std::nullopt; cl.data_dir = *v; continue; }
+        if (a == "--scene") { auto v = value(a); if (!v) return std::nullopt; cl.scene = *v; continue; }
+        if (a == "--screenshot") { auto v = value(a); if (!v) return std::nullopt; cl.screenshot = *v; continue; }
+        if (a == "--dump") { auto v = value(a); if (!v) return std::nullopt; cl.dump = *v; continue; }
+        if (a == "--script") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            cl.script = *v;
+            if (!std::filesystem::is_regular_file(cl.script)) {
+                error = "script file \"" + cl.script + "\" does not exist";
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (a == "--seed") {
+            auto v = value(a);
+            std::uint64_t n = 0;
+            if (!v || !parse_number(*v, n)) { if (v) error = "--seed must be a whole number"; return std::nullopt; }
+            cl.seed = n;
+            continue;
+        }
+        if (a == "--after") {
+            auto v = value(a);
+            if (!v || !parse_number(*v, cl.after) || cl.after < 0) { if (v) error = "--after must be a number of seconds"; return std::nullopt; }
+            continue;
+        }
+        if (a == "--color") { if (!int_in(a, 1, 4, cl.color)) return std::nullopt; continue; }
+        if (a == "--players") { if (!int_in(a, 2, 4, cl.players)) return std::nullopt; continue; }
+        if (a == "--level") { if (!int_in(a, 1, 3, cl.level)) return std::nullopt; continue; }
+        if (a == "--matches") {
+            std::optional<int> n;
+            if (!int_in(a, 1, 100000000, n)) return std::nullopt;
+            cl.matches = *n;
+            continue;
+        }
+        if (a == "--human") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            cl.human = *v;
+            if (cl.human != "first" && cl.human != "random" && cl.human != "level1" && cl.human != "level2" && cl.human != "level3") {
+                error = "--human must be first, random, level1, level2 or level3";
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (a == "--window") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            const auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string_view::npos || !parse_number(v->substr(0, x), w) || !parse_number(v->substr(x + 1), h) ||
+                w < 100 || h < 100) {
+                error = "--window must look like 540x960";
+                return std::nullopt;
+            }
+            cl.window_width = w;
+            cl.window_height = h;
+            continue;
+        }
+        error = "unknown argument \"" + std::string(a) + "\"";
+        return std::nullopt;
+    }
+    return cl;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+struct CommandLine {
+    enum class Mode { Window, Headless, Simulate, Help, Version } mode = Mode::Window;
+    std::string data_dir;
+    std::optional<std::uint64_t> seed;
+    std::string scene;
+    std::optional<int> color, players, level;
+    std::string script, screenshot, dump;
+    double after = 0;
+    bool dev = false;
+    int window_width = 540, window_height = 960;
+    // simulate
+    int matches = 1;
+    std::string human = "first";
+    bool json = false;
+};
+
+// Parses the arguments after the program name. On a bad command line returns
+// nothing and puts one line that says what is wrong into `error`.
+std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error);
+const char* usage_text();

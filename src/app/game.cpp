@@ -1,0 +1,92 @@
+#include "app/game.h"
+
+#include <chrono>
+
+#include <SDL.h>
+
+#include "art/art.h"
+#include "board/parent_player_pieces_for_2player_ai.h"
+#include "engine/log.h"
+#include "match_ai/scene_2player_ai.h"
+
+namespace {
+std::uint64_t clock_seed() {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+}  // namespace
+
+Game::Game(GameOptions options)
+    : options_(std::move(options)), dice_(options_.seeded ? options_.seed : clock_seed()) {
+    engine_ = std::make_unique<engine::Engine>(options_.engine);
+    if (engine_->renderer()) {
+        for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
+    }
+    for (const art::Sound& sound : art::make_sounds()) sounds_.push_back(engine_->mixer().add_source(sound.samples, sound.rate));
+    register_scenes();
+    add_dump_extensions();
+}
+
+Game::~Game() = default;
+
+std::string Game::first_scene() const { return engine_->has_scene("Home") ? "Home" : "2Player_AI"; }
+
+void Game::open(const std::string& scene) {
+    engine_->load_scene(scene);
+    engine_->apply_scene_changes();
+    engine_->frame();
+}
+
+void Game::register_scenes() {
+    MatchServices match;
+    match.dice = &dice_;
+    engine_->register_scene("2Player_AI", [this, match](engine::Scene& s) { build_2player_ai_scene(s, match, sounds_); });
+    engine_->add_static_dump("GameManager_For_2Player_AI", [] { return GameManager_For_2Player_AI::dump_statics(); });
+}
+
+namespace {
+
+template <typename Pawn>
+nlohmann::json pawn_json(const Pawn& p, int total) {
+    return {{"object", p.object().name},
+            {"player_type", p.player_type},
+            {"my_id", p.my_id},
+            {"my_initial_index", p.my_initial_index},
+            {"my_current_position", p.my_current_position},
+            {"total", total},
+            {"first_move_in_different_path", p.first_move_in_different_path},
+            {"position", {p.object().world_position().x, p.object().world_position().y}},
+            {"depth", p.object().depth},
+            {"anim", {{"pawn_anim", p.anim && p.anim->get_bool("pawn_anim")},
+                      {"move", p.anim && p.anim->get_bool("move")},
+                      {"idle2", p.anim && p.anim->get_bool("idle2")}}}};
+}
+
+template <typename Holder>
+void cells_json(const Holder& h, nlohmann::json& out) {
+    auto names = [](const auto* cell) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto* p : cell->pieces) list.push_back(p->object().name);
+        return list;
+    };
+    nlohmann::json common = nlohmann::json::array();
+    for (const auto* c : h.common_path_points) common.push_back(names(c));
+    nlohmann::json home = nlohmann::json::array();
+    for (const auto* column : {&h.red_path_points, &h.green_path_points, &h.yellow_path_points, &h.blue_path_points}) {
+        nlohmann::json col = nlohmann::json::array();
+        for (const auto* c : *column) col.push_back(names(c));
+        home.push_back(col);
+    }
+    out["cells"] = {{"common", common}, {"home", home}};
+}
+
+}  // namespace
+
+void Game::add_dump_extensions() {
+    engine::Engine* e = engine_.get();
+    e->add_dump_extension([e](nlohmann::json& out) {
+        nlohmann::json pawns = nlohmann::json::array();
+        for (auto* p : e->components_of<ParentPlayerPieces_For_2Player_AI>()) pawns.push_back(pawn_json(*p, p->my_total_move));
+        out["pawns"] = pawns;
+        for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
+    });
+}

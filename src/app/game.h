@@ -1,0 +1,41 @@
+#pragma once
+// The game as a whole: the engine, the run's services, and every scene
+// registered by name. Both the windowed program and the headless driver
+// start here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/dice_roller.h"
+#include "engine/engine.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+
+struct GameOptions {
+    engine::EngineConfig engine;
+    std::uint64_t seed = 0;
+    bool seeded = false;
+};
+
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+
+    engine::Engine& engine() { return *engine_; }
+    ai::DiceRoller& dice() { return dice_; }
+    const std::vector<int>& sound_sources() const { return sounds_; }
+
+    // The scene a run opens on when none is named.
+    std::string first_scene() const;
+    // Loads a scene at once (not at the end of a frame) and runs its first frame.
+    void open(const std::string& scene);
+
+private:
+    void register_scenes();
+    void add_dump_extensions();
+
+    GameOptions options_;
+    std::unique_ptr<engine::Engine> engine_;
+    ai::DiceRoller dice_;
+    std::vector<int> sounds_;
+};

@@ -1,0 +1,123 @@
+// ludo: the windowed game, the headless driver and the match simulator.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include <SDL.h>
+
+#include "app/command_line.h"
+#include "app/game.h"
+#include "app/script_runner.h"
+#include "app/simulate.h"
+#include "engine/log.h"
+
+#ifndef LUDO_VERSION
+#define LUDO_VERSION "0.0.0"
+#endif
+#ifndef LUDO_ASSET_DIR
+#define LUDO_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+std::string data_folder(const CommandLine& cl) {
+    if (!cl.data_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cl.data_dir, ec);
+        return cl.data_dir;
+    }
+    char* pref = SDL_GetPrefPath("LudoGames", "Ludo");
+    std::string dir = pref ? pref : ".";
+    SDL_free(pref);
+    if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+std::string asset_folder() {
+    // Beside the program when it was built; else the folder named at build time.
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? std::string(base) + "assets" : std::string();
+    SDL_free(base);
+    if (!dir.empty() && std::filesystem::exists(dir + "/DejaVuSans.ttf")) return dir;
+    return LUDO_ASSET_DIR;
+}
+
+GameOptions options_for(const CommandLine& cl, bool headless) {
+    GameOptions o;
+    o.engine.headless = headless;
+    o.engine.virtual_clock = headless;
+    o.engine.data_dir = data_folder(cl);
+    o.engine.asset_dir = asset_folder();
+    o.engine.dev = cl.dev;
+    o.engine.window_width = cl.window_width;
+    o.engine.window_height = cl.window_height;
+    if (cl.seed) { o.seed = *cl.seed; o.seeded = true; }
+    return o;
+}
+
+void apply_match_choices(const CommandLine& cl) {
+    if (cl.color) GameManager_For_2Player_AI::my_player_id = *cl.color;
+    if (cl.players) GameManager_For_2Player_AI::number_of_player = *cl.players;
+    if (cl.level) GameManager_For_2Player_AI::level = *cl.level;
+}
+
+int run_headless(const CommandLine& cl) {
+    Game game(options_for(cl, true));
+    apply_match_choices(cl);
+    const std::string scene = cl.scene.empty() ? game.first_scene() : cl.scene;
+    if (!game.engine().has_scene(scene)) {
+        std::fprintf(stderr, "ludo: no scene named \"%s\"\n", scene.c_str());
+        return 2;
+    }
+    game.open(scene);
+    if (!cl.script.empty()) {
+        ScriptResult r = run_script_file(game, cl.script);
+        if (!r.ok) {
+            std::fprintf(stderr, "ludo: %s\n", r.error.c_str());
+            return 1;
+        }
+    }
+    if (cl.after > 0) game.engine().run_for(cl.after);
+    if (!cl.screenshot.empty() && !write_screenshot(game, cl.screenshot)) {
+        std::fprintf(stderr, "ludo: could not write the screenshot %s\n", cl.screenshot.c_str());
+        return 1;
+    }
+    if (!cl.dump.empty() && !write_dump(game, cl.dump)) {
+        std::fprintf(stderr, "ludo: could not write the dump %s\n", cl.dump.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int run_window(const CommandLine& cl) {
+    Game game(options_for(cl, false));
+    if (!game.engine().renderer()) {
+        std::fprintf(stderr,
+                     "ludo: no display to open a window on; run it headless instead, e.g. "
+                     "ludo --headless --screenshot shot.png\n");
+        return 1;
+    }
+    apply_match_choices(cl);
+    game.open(cl.scene.empty() ? game.first_scene() : cl.scene);
+    game.engine().run_windowed();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto cl = parse_command_line(argc - 1, argv + 1, error);
+    if (!cl) {
+        std::fprintf(stderr, "ludo: %s (see ludo --help)\n", error.c_str());
+        return 2;
+    }
+    switch (cl->mode) {
+        case CommandLine::Mode::Help: std::fputs(usage_text(), stdout); return 0;
+        case CommandLine::Mode::Version: std::printf("ludo %s\n", LUDO_VERSION); return 0;
+        case CommandLine::Mode::Headless: return run_headless(*cl);
+        case CommandLine::Mode::Simulate: return run_simulate(*cl);
+        case CommandLine::Mode::Window: return run_window(*cl);
+    }
+    return 0;
+}

@@ -1,0 +1,196 @@
+#include "app/script_runner.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/game.h"
+#include "board/board_layout.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool to_int(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool to_double(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+// The text after the first `n` words of a line, as typed.
+std::string rest_after(const std::string& line, int n) {
+    std::size_t i = 0;
+    for (int w = 0; w < n; ++w) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    }
+    if (i < line.size()) ++i;
+    return line.substr(std::min(i, line.size()));
+}
+
+void tap_object(Game& game, const engine::Object& o) {
+    engine::Engine& e = game.engine();
+    e.inject_tap(e.world_to_screen(o.world_position()));
+    e.frame();
+}
+
+template <typename Pawn, typename Controller>
+bool place_pawn(Controller& gm, int player, int k, int total, std::string& error) {
+    Pawn* pawn = gm.parentPlayer2[player - 1][k];
+    if (!pawn) { error = "no pawn " + std::to_string(player) + " " + std::to_string(k); return false; }
+    auto* holder = pawn->parent_Path_Object_2Player_AI;
+    const int position = gm.board_position_of(player);
+    if (!holder || position < 0) { error = "the match has no board yet"; return false; }
+    using CellPtr = std::remove_reference_t<decltype(holder->common_path_points.front())>;
+    CellPtr before = [&]() -> CellPtr {
+        for (auto* c : holder->common_path_points) if (std::find(c->pieces.begin(), c->pieces.end(), pawn) != c->pieces.end()) return c;
+        for (int p = 0; p < 4; ++p)
+            for (auto* c : *holder->home_column(p)) if (std::find(c->pieces.begin(), c->pieces.end(), pawn) != c->pieces.end()) return c;
+        return nullptr;
+    }();
+    if (before) pawn->leave_cell(before);
+    const int m = board::kInitialIndex[position];
+    pawn->my_total_move = total;
+    gm.destination[player - 1][k] = total == 0 ? -1 : total;
+    pawn->first_move_in_different_path = total <= 51;
+    pawn->anim->set_bool("idle2", false);
+    if (total == 0) {
+        pawn->my_current_position = m;
+        pawn->put_on_base_spot();
+        return true;
+    }
+    CellPtr cell = nullptr;
+    bool home = false;
+    if (total <= 51) {
+        pawn->my_current_position = (m + total + board::kCommonCells) % board::kCommonCells;
+        cell = holder->common_path_points[pawn->my_current_position];
+    } else {
+        pawn->my_current_position = total - 52;
+        cell = (*holder->home_column(position))[pawn->my_current_position];
+        home = true;
+    }
+    cell->add(pawn);
+    pawn->place_at(cell->world_xy(), cell->local_depth());
+    pawn->draw_crowd(cell, home);
+    return true;
+}
+
+}  // namespace
+
+bool write_dump(Game& game, const std::string& path) {
+    std::ofstream out(path);
+    if (!out) return false;
+    out << game.engine().dump().dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+bool write_screenshot(Game& game, const std::string& path) { return game.engine().screenshot(path); }
+
+ScriptResult run_script_file(Game& game, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return {false, path + ": cannot be read"};
+    std::stringstream text;
+    text << in.rdbuf();
+    return run_script_text(game, text.str(), path);
+}
+
+ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name) {
+    engine::Engine& e = game.engine();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& what) { return ScriptResult{false, name + ":" + std::to_string(number) + ": " + what}; };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto words = split(line);
+        if (words.empty() || words[0][0] == '#') continue;
+        const std::string& cmd = words[0];
+        const auto argc = words.size() - 1;
+        if (cmd == "tap") {
+            if (argc != 1) return fail("tap needs one object name");
+            engine::Object* o = e.find_object(words[1]);
+            if (!o) return fail("no object named \"" + words[1] + "\"");
+            tap_object(game, *o);
+        } else if (cmd == "tap_pawn") {
+            int p = 0, k = 0;
+            if (argc != 2 || !to_int(words[1], p) || !to_int(words[2], k) || p < 1 || p > 4 || k < 0 || k > 3)
+                return fail("tap_pawn needs a player id 1..4 and a pawn 0..3");
+            auto* gm = GameManager_For_2Player_AI::gm;
+            if (!gm || !gm->parentPlayer2[p - 1][k]) return fail("no match is running");
+            tap_object(game, gm->parentPlayer2[p - 1][k]->object());
+        } else if (cmd == "tap_at") {
+            double x = 0, y = 0;
+            if (argc != 2 || !to_double(words[1], x) || !to_double(words[2], y)) return fail("tap_at needs X Y in pixels");
+            e.inject_tap({static_cast<float>(x), static_cast<float>(y)});
+            e.frame();
+        } else if (cmd == "back") {
+            if (argc != 0) return fail("back takes no arguments");
+            e.inject_back();
+            e.frame();
+        } else if (cmd == "type") {
+            if (argc < 1) return fail("type needs an object name and a text");
+            engine::Object* o = e.find_object(words[1]);
+            if (!o) return fail("no object named \"" + words[1] + "\"");
+            auto* field = o->get_component<engine::TextInput>();
+            if (!field) return fail("\"" + words[1] + "\" is not a text field");
+            field->type(rest_after(line, 2));
+            e.frame();
+        } else if (cmd == "wait") {
+            double s = 0;
+            if (argc != 1 || !to_double(words[1], s) || s < 0) return fail("wait needs a number of seconds");
+            e.run_for(s);
+        } else if (cmd == "dice") {
+            std::vector<int> faces;
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                int f = 0;
+                if (!to_int(words[i], f) || f < 1 || f > 6) return fail("dice faces are 1..6, not \"" + words[i] + "\"");
+                faces.push_back(f);
+            }
+            if (faces.empty()) return fail("dice needs at least one face");
+            game.dice().force(faces);
+        } else if (cmd == "place") {
+            int p = 0, k = 0, total = 0;
+            if (argc != 3 || !to_int(words[1], p) || !to_int(words[2], k) || !to_int(words[3], total) || p < 1 || p > 4 ||
+                k < 0 || k > 3 || total < 0 || total > 57)
+                return fail("place needs a player id 1..4, a pawn 0..3 and a total 0..57");
+            std::string error;
+            auto* gm = GameManager_For_2Player_AI::gm;
+            if (!gm) return fail("no match is running");
+            if (!place_pawn<ParentPlayerPieces_For_2Player_AI>(*gm, p, k, total, error)) return fail(error);
+        } else if (cmd == "pref") {
+            int v = 0;
+            if (argc != 2 || !to_int(words[2], v)) return fail("pref needs a key and a whole number");
+            e.prefs().set_int(words[1], v);
+        } else if (cmd == "pref_text") {
+            if (argc < 1) return fail("pref_text needs a key and a text");
+            e.prefs().set_text(words[1], rest_after(line, 2));
+        } else if (cmd == "scene") {
+            if (argc != 1) return fail("scene needs a scene name");
+            if (!e.has_scene(words[1])) return fail("no scene named \"" + words[1] + "\"");
+            game.open(words[1]);
+        } else if (cmd == "screenshot") {
+            if (argc != 1) return fail("screenshot needs a file name");
+            if (!write_screenshot(game, words[1])) return fail("could not write " + words[1]);
+        } else if (cmd == "dump") {
+            if (argc != 1) return fail("dump needs a file name");
+            if (!write_dump(game, words[1])) return fail("could not write " + words[1]);
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+    }
+    return {};
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Runs a headless script: one command a line (tap, tap_pawn, tap_at, back,
+// type, wait, dice, place, pref, pref_text, scene, screenshot, dump, # ...).
+// A line that cannot be run stops the script with a message naming the line.
+#include <string>
+
+class Game;
+
+struct ScriptResult {
+    bool ok = true;
+    std::string error;   // "script.txt:7: no object named \"foo\""
+};
+
+ScriptResult run_script_file(Game& game, const std::string& path);
+ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name);
+
+// Shared by the command line and the script: write a dump or a screenshot.
+bool write_dump(Game& game, const std::string& path);
+bool write_screenshot(Game& game, const std::string& path);

@@ -1,0 +1,188 @@
+#include "app/simulate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/minimax1.h"
+#include "ai/minimax2.h"
+#include "ai/minimax3.h"
+#include "app/game.h"
+#include "engine/log.h"
+#include "match_ai/live_board_2player_ai.h"
+
+namespace {
+
+constexpr int kRollBound = 3000;   // a match that has not ended by then has stalled
+
+// Plays the human's seat: rolls as soon as it may, and picks a pawn by its policy.
+class HumanPolicy {
+public:
+    HumanPolicy(std::string name, std::uint64_t seed) : name_(std::move(name)), rng_(seed), dice_(seed ^ 0x9E3779B97F4A7C15ull) {}
+
+    void act(Game& game, GameManager_For_2Player_AI& gm) {
+        const int me = GameManager_For_2Player_AI::my_player_id;
+        if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return;
+        engine::Engine& e = game.engine();
+        if (gm.rolling_dice && !gm.rolling_complete) {
+            e.inject_tap(e.world_to_screen(gm.container[me - 1]->world_position()));
+            return;
+        }
+        if (gm.move_id != me || !gm.rolling_complete || !gm.manual_turn) return;
+        const int face = gm.dice_value;
+        std::vector<int> movable;
+        for (int k = 0; k < 4; ++k)
+            if (gm.parentPlayer2[me - 1][k]->can_move_with(face)) movable.push_back(k);
+        if (movable.empty()) return;
+        int choice = movable.front();
+        if (name_ == "random") {
+            choice = movable[std::uniform_int_distribution<std::size_t>(0, movable.size() - 1)(rng_)];
+        } else if (name_.rfind("level", 0) == 0) {
+            choice = search_choice(gm, face, movable.front());
+        }
+        gm.parentPlayer2[me - 1][choice]->on_mouse_down();
+    }
+
+private:
+    int search_choice(GameManager_For_2Player_AI& gm, int face, int fallback) {
+        const int me = GameManager_For_2Player_AI::my_player_id;
+        int opponent = GameManager_For_2Player_AI::get_next_player(me);
+        while (opponent != me && gm.win[opponent - 1] != -1) opponent = GameManager_For_2Player_AI::get_next_player(opponent);
+        if (opponent == me) return fallback;
+        LiveBoard_2Player_AI board(*gm.path_holder, gm.parentPlayer2);
+        std::unique_ptr<ai::MinimaxParent> search;
+        if (name_ == "level1") search = std::make_unique<ai::Minimax1>(board, dice_, "", 1, false);
+        else if (name_ == "level2") search = std::make_unique<ai::Minimax2>(board, dice_, "", 2, false);
+        else search = std::make_unique<ai::Minimax3>(board, dice_, "", 3, false);
+        dice_.force({face});
+        const auto result = search->find_best_move(me, opponent);
+        const int pick = result[0];
+        return gm.parentPlayer2[me - 1][pick]->can_move_with(face) ? pick : fallback;
+    }
+
+    std::string name_;
+    std::mt19937_64 rng_;
+    ai::DiceRoller dice_;
+};
+
+struct Outcome {
+    std::array<int, 4> place{};   // per player id, 0 = not seated
+    bool finished = false;
+    bool human_won = false;
+    int rolls = 0;
+};
+
+Outcome play_one(Game& game, HumanPolicy& policy) {
+    engine::Engine& e = game.engine();
+    game.open("2Player_AI");
+    auto* gm = GameManager_For_2Player_AI::gm;
+    Outcome out;
+    const int start_rolls = e.mixer().plays(0);
+    while (gm->game_continue) {
+        policy.act(game, *gm);
+        // Nothing happens between due sequences: jump to the next one.
+        engine::Nanos due = 0;
+        bool every_frame = false;
+        const bool timed = e.scheduler().next_due(&due, &every_frame);
+        engine::Nanos thread_due = 0;
+        const bool thread_waits = e.clock().has_thread_deadline(&thread_due);
+        if (!every_frame && (timed || thread_waits)) {
+            engine::Nanos to = timed ? due : thread_due;
+            if (timed && thread_waits) to = std::min(due, thread_due);
+            e.clock().begin_frame_at(std::max(to, e.clock().now()));
+            // begin_frame_at already began the frame; run the rest of it.
+            e.frame_after_clock();
+        } else {
+            e.frame();
+        }
+        out.rolls = e.mixer().plays(0) - start_rolls;
+        if (out.rolls > kRollBound) return out;
+    }
+    out.finished = true;
+    const int seats = GameManager_For_2Player_AI::number_of_player;
+    for (int id = 1; id <= 4; ++id) {
+        const int w = gm->win[id - 1];
+        out.place[id - 1] = w > 0 ? w : (w == -1 ? seats : 0);
+    }
+    const int me = GameManager_For_2Player_AI::my_player_id;
+    out.human_won = gm->win[me - 1] == 1;
+    return out;
+}
+
+}  // namespace
+
+int run_simulate(const CommandLine& cl) {
+    engine::set_log_quiet(true);
+    const std::uint64_t seed = cl.seed ? *cl.seed : static_cast<std::uint64_t>(
+                                                        std::chrono::system_clock::now().time_since_epoch().count());
+    const auto dir = std::filesystem::temp_directory_path() / ("ludo-simulate-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    GameOptions options;
+    options.engine.headless = true;
+    options.engine.draw = false;
+    options.engine.audio = false;
+    options.engine.data_dir = dir.string();
+    options.seed = seed;
+    options.seeded = true;
+    Game game(options);
+    GameManager_For_2Player_AI::my_player_id = cl.color.value_or(1);
+    GameManager_For_2Player_AI::number_of_player = cl.players.value_or(4);
+    GameManager_For_2Player_AI::level = cl.level.value_or(1);
+    HumanPolicy policy(cl.human, seed);
+
+    std::map<int, std::map<int, int>> places;   // player id -> place -> count
+    int human_wins = 0, unfinished = 0;
+    long long rolls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < cl.matches; ++i) {
+        Outcome o = play_one(game, policy);
+        rolls += o.rolls;
+        if (!o.finished) { ++unfinished; continue; }
+        human_wins += o.human_won;
+        for (int id = 1; id <= 4; ++id)
+            if (o.place[id - 1] > 0) ++places[id][o.place[id - 1]];
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+
+    nlohmann::json j;
+    j["matches"] = cl.matches;
+    j["seed"] = seed;
+    j["players"] = GameManager_For_2Player_AI::number_of_player;
+    j["level"] = GameManager_For_2Player_AI::level.load();
+    j["human"] = cl.human;
+    j["human_seat"] = GameManager_For_2Player_AI::my_player_id.load();
+    nlohmann::json p = nlohmann::json::object();
+    for (auto& [id, counts] : places) {
+        nlohmann::json c = nlohmann::json::object();
+        for (auto& [place, n] : counts) c[std::to_string(place)] = n;
+        p[std::to_string(id)] = c;
+    }
+    j["places"] = p;
+    j["human_wins"] = human_wins;
+    j["rolls_per_match"] = cl.matches ? static_cast<double>(rolls) / cl.matches : 0.0;
+    j["unfinished"] = unfinished;
+    j["seconds"] = seconds;
+    j["matches_per_second"] = seconds > 0 ? cl.matches / seconds : 0.0;
+    if (cl.json) {
+        std::printf("%s\n", j.dump().c_str());
+    } else {
+        std::printf("%d matches, %d seats, level %d, human %s (seat %d), seed %llu\n", cl.matches,
+                    j["players"].get<int>(), j["level"].get<int>(), cl.human.c_str(), j["human_seat"].get<int>(),
+                    static_cast<unsigned long long>(seed));
+        for (auto& [id, counts] : places) {
+            std::printf("  seat %d:", id);
+            for (auto& [place, n] : counts) std::printf("  %d. place %d", place, n);
+            std::printf("\n");
+        }
+        std::printf("  human wins %d (%.1f%%), %.1f rolls per match, %d unfinished, %.1f matches/s\n", human_wins,
+                    cl.matches ? 100.0 * human_wins / cl.matches : 0.0, j["rolls_per_match"].get<double>(), unfinished,
+                    j["matches_per_second"].get<double>());
+    }
+    return unfinished == 0 ? 0 : 3;
+}

@@ -1,0 +1,342 @@
+#include "board/parent_player_pieces_for_2player_ai.h"
+
+#include "engine/log.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+
+using engine::Sequence;
+using engine::wait_real;
+
+namespace {
+GameManager_For_2Player_AI* controller() { return GameManager_For_2Player_AI::gm; }
+}  // namespace
+
+ParentPlayerPieces_For_2Player_AI::ParentPlayerPieces_For_2Player_AI()
+    : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
+
+void ParentPlayerPieces_For_2Player_AI::awake() {
+    my_total_move = 0;
+    total_lentgh = 57;
+    anim = &object().animator();
+    parent_Path_Object_2Player_AI = scene().find_component<Parent_Path_Object_2Player_AI>();
+}
+
+void ParentPlayerPieces_For_2Player_AI::start() {
+    init_position = object().world_position();
+    init_depth = object().depth;
+    my_total_move = 0;
+}
+
+bool ParentPlayerPieces_For_2Player_AI::can_move_with(int roll) const {
+    return (my_total_move > 0 || roll == 6) && my_total_move + roll <= total_lentgh;
+}
+
+void ParentPlayerPieces_For_2Player_AI::update() {
+    auto* gm = controller();
+    const int roll = gm ? gm->dice_value.load() : 0;
+    anim->set_bool("pawn_anim", gm && gm->player_turn == player_type && gm->move_id == player_type && can_move_with(roll));
+}
+
+std::string ParentPlayerPieces_For_2Player_AI::controller_text() const {
+    auto* gm = controller();
+    return gm ? gm->object().name + " (GameManager_For_2Player_AI)" : "null";
+}
+
+bool ParentPlayerPieces_For_2Player_AI::roll_test_passes() const {
+    auto* gm = controller();
+    return gm && gm->turn_complete && gm->player_turn == player_type && player_type == gm->human_turn &&
+           !gm->rolling_dice && can_move_with(gm->dice_value) && gm->manual_turn && gm->move_id >= 0;
+}
+
+void ParentPlayerPieces_For_2Player_AI::prepare_and_move(bool AI) {
+    auto* gm = controller();
+    gm->turn_complete = false;
+    const int r = gm->dice_value;
+    if (r == 6) gm->player_turn = player_type;
+    else turn_change.change_turn(player_type, GameManager_For_2Player_AI::get_next_player(player_type));
+    if (my_total_move == 0) gm->dice_value = 1;
+    anim->set_bool("pawn_anim", false);
+    anim->set_bool("move", true);
+    gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move;
+    gm->move_id = -1;
+    move_forward(my_current_position, gm->dice_value, player_type, AI, r);
+}
+
+void ParentPlayerPieces_For_2Player_AI::move_forward(int current_index, int num_of_steps, int current_player, bool AI,
+                                                     int dice_vale) {
+    auto* gm = controller();
+    gm->rolling_complete = false;
+    const int a = my_total_move + gm->dice_value;
+    if (a <= 51) {
+        length = board::kCommonCells;
+        start_sequence(move_forward_enum(current_index, num_of_steps, current_player, AI, dice_vale));
+        return;
+    }
+    if (a > 57) return;
+    length = board::kHomeColumnCells;
+    const int position = gm->board_position_of(current_player);
+    if (position < 0 || !parent_Path_Object_2Player_AI) return;
+    start_sequence(move_forward2_enum(current_index, num_of_steps, parent_Path_Object_2Player_AI->home_column(position),
+                                      current_player, AI, dice_vale));
+}
+
+void ParentPlayerPieces_For_2Player_AI::place_at(engine::Vec2 xy, float depth) {
+    object().set_world_position(xy);
+    object().depth = depth;
+}
+
+void ParentPlayerPieces_For_2Player_AI::put_on_base_spot() { place_at(init_position, init_depth); }
+
+void ParentPlayerPieces_For_2Player_AI::leave_cell(PathPoint_2Player_AI* cell) {
+    if (!cell) return;
+    cell->remove(this);
+    if (cell->count() == 1) {
+        Pawn* left = cell->at(0);
+        left->anim->set_bool("idle2", false);
+        left->place_at(cell->world_xy(), cell->local_depth());
+    }
+}
+
+void ParentPlayerPieces_For_2Player_AI::draw_crowd(PathPoint_2Player_AI* cell, bool home_column) {
+    const int n = cell->count();
+    if (n == 1) {
+        cell->at(0)->anim->set_bool("idle2", false);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        Pawn* p = cell->at(k);
+        p->anim->set_bool("idle2", true);
+        board::Offset o;
+        const bool placed = home_column ? board::home_stack_offset(n, k, &o) : board::common_stack_offset(n, k, &o);
+        if (!placed) continue;
+        const engine::Vec2 c = cell->world_xy();
+        p->place_at({c.x + o.dx * position_change, c.y + o.dy * position_change}, cell->local_depth() + o.dz);
+    }
+}
+
+Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index, int num_of_steps, int current_player,
+                                                               bool AI, int dice_value) {
+    auto* gm = controller();
+    auto& cells = parent_Path_Object_2Player_AI->common_path_points;
+    // 1. Leave the cell the pawn stands on.
+    int index = current_index;
+    if (index >= 0) leave_cell(cells[index]);
+    // 2. Walk, one cell each 0.2 s.
+    for (int step = 0; step < num_of_steps; ++step) {
+        index = (index + 1) % length;
+        gm->sFXManager->PlaySFX(1);
+        place_at(cells[index]->world_xy(), cells[index]->local_depth());
+        co_await wait_real(0.2);
+    }
+    // 3.
+    anim->set_bool("move", false);
+    anim->set_bool("idle2", false);
+    // 4. Who rolls next.
+    if (gm->dice_value != 6 && my_total_move != 0) {
+        engine::show(gm->current_disable);
+        engine::hide(gm->current_enable);
+        gm->rolling_dice = true;
+    } else {
+        gm->rolling_dice = true;
+        gm->move_dice_to(current_player);
+        gm->player_turn = current_player;
+    }
+    // 5.
+    my_current_position = index;
+    my_total_move += gm->dice_value;
+    // 6. Landing, and a capture of a lone pawn of another seat off the safe cells.
+    PathPoint_2Player_AI* cell = cells[index];
+    if (board::is_star(index)) {
+        cell->add(this);
+    } else if (cell->count() == 1) {
+        if (Pawn* captured = remove(cell->pieces, player_type)) {
+            eat = true;
+            gm->rolling_dice = false;
+            engine::hide(gm->current_disable);
+            engine::show(gm->current_enable);
+            gm->sFXManager->PlaySFX(2);
+            captured->my_total_move = 0;
+            captured->my_current_position = captured->my_initial_index;
+            gm->num_of_six = 0;
+            cell->add(this);
+            start_sequence(send_home(index, captured->my_initial_index, captured, current_player, AI));
+            gm->player_turn = current_player;
+            dice_value = 6;
+        } else {
+            cell->add(this);
+        }
+    } else {
+        cell->add(this);
+    }
+    // 7.
+    draw_crowd(cell, false);
+    // 8. Which kind of turn comes next.
+    if (AI && dice_value == 6 && !eat) {
+        gm->ai_turn_loading = true;
+        gm->thread_continue = true;
+    } else if (gm->human_turn == gm->player_turn || dice_value == 6 || eat) {
+        gm->human_turn_loading = true;
+        gm->thread_continue = false;
+    } else {
+        gm->ai_turn_loading = true;
+        gm->thread_continue = true;
+    }
+    // 9. Hand over, unless the send-home walk will.
+    if (eat) {
+        eat = false;
+    } else {
+        gm->turn_complete = true;
+        gm->swap_turn_to_next_player(current_player, gm->player_turn, true);
+    }
+}
+
+Sequence ParentPlayerPieces_For_2Player_AI::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
+                                                                int current_player, bool AI, int dice_value) {
+    auto* gm = controller();
+    auto& common = parent_Path_Object_2Player_AI->common_path_points;
+    int index = current_index;
+    // 1. Already in the home column: walk on up it.
+    if (!first_move_in_different_path || my_total_move > 51) {
+        if (index >= 0 && index < static_cast<int>(path->size())) leave_cell((*path)[index]);
+        for (int step = 0; step < num_of_steps; ++step) {
+            ++index;
+            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
+            gm->sFXManager->PlaySFX(1);
+            co_await wait_real(0.2);
+            if (index >= 5) break;
+        }
+    } else {
+        // 2. Enter the home column: the common cells that are left, then up the column.
+        leave_cell(common[my_current_position]);
+        index = my_current_position;
+        const int k = 51 - my_total_move;
+        for (int step = 0; step < k; ++step) {
+            index = (index + 1) % board::kCommonCells;
+            place_at(common[index]->world_xy(), common[index]->local_depth());
+            gm->sFXManager->PlaySFX(1);
+            co_await wait_real(0.2);
+        }
+        index = -1;
+        for (int step = 0; step < num_of_steps - k; ++step) {
+            ++index;
+            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
+            gm->sFXManager->PlaySFX(1);
+            if (index < 5) co_await wait_real(0.2);
+        }
+        first_move_in_different_path = false;
+    }
+    // 3.
+    PathPoint_2Player_AI* cell = (*path)[index];
+    cell->add(this);
+    anim->set_bool("move", false);
+    anim->set_bool("idle2", false);
+    my_current_position = index;
+    my_total_move += gm->dice_value;
+    // 4.
+    if (my_total_move == 57) {
+        std::string colour;
+        if (!object().children().empty())
+            if (auto* s = object().children().front()->sprite()) colour = s->image;
+        gm->home_reach_anim(object().world_position(), colour);
+    }
+    // 5.
+    if (gm->dice_value == 6) {
+        engine::hide(gm->current_disable);
+        engine::show(gm->current_enable);
+        gm->rolling_dice = true;
+        gm->move_dice_to(current_player);
+        gm->player_turn = current_player;
+    } else {
+        engine::show(gm->current_disable);
+        engine::hide(gm->current_enable);
+        gm->rolling_dice = true;
+    }
+    // 6.
+    draw_crowd(cell, true);
+    // 7. Home: another roll, unless the seat has finished.
+    if (my_total_move == 57) {
+        const bool finished = win_check(current_player);
+        if (gm->dice_value >= 1 && gm->dice_value <= 5 && !finished) {
+            dice_value = 6;
+            engine::hide(gm->current_disable);
+            engine::show(gm->current_enable);
+            gm->player_turn = current_player;
+            gm->move_dice_to(current_player);
+        }
+        if (finished) {
+            engine::hide(gm->container[current_player - 1]);
+            turn_change.change_turn(current_player, GameManager_For_2Player_AI::get_next_player(current_player));
+            engine::show(gm->cover(current_player));
+            engine::hide(gm->cover(gm->player_turn));
+            gm->move_dice_to(gm->player_turn);
+        }
+    }
+    // 8.
+    if (AI && dice_value == 6) {
+        gm->ai_turn_loading = true;
+        gm->thread_continue = true;
+    } else if (gm->human_turn == gm->player_turn || dice_value == 6) {
+        gm->human_turn_loading = true;
+        gm->thread_continue = false;
+    } else {
+        gm->ai_turn_loading = true;
+        gm->thread_continue = true;
+    }
+    // 9.
+    gm->turn_complete = true;
+    gm->swap_turn_to_next_player(current_player, gm->player_turn, true);
+}
+
+Sequence ParentPlayerPieces_For_2Player_AI::send_home(int from, int /*to*/, ParentPlayerPieces_For_2Player_AI* obj,
+                                                       int current_player, bool AI) {
+    auto* gm = controller();
+    auto& cells = parent_Path_Object_2Player_AI->common_path_points;
+    // 1.-3. Walk the captured pawn back along its route to its start cell.
+    int index = from;
+    do {
+        index -= 1;
+        if (index == -1) index = length - 1;
+        obj->place_at(cells[index]->world_xy(), cells[index]->world_depth());
+        co_await wait_real(0.05);
+    } while (index != obj->my_initial_index + 1);
+    // 4. Back on its base spot; the capturing seat rolls again.
+    engine::hide(gm->current_disable);
+    engine::show(gm->current_enable);
+    gm->player_turn = current_player;
+    gm->move_dice_to(current_player);
+    gm->turn_complete = true;
+    gm->rolling_dice = true;
+    gm->destination[obj->player_type - 1][obj->my_id] = -1;
+    obj->my_current_position = obj->my_initial_index;
+    obj->my_total_move = 0;
+    obj->put_on_base_spot();
+    obj->anim->set_bool("idle2", false);
+    gm->swap_turn_to_next_player(current_player, gm->player_turn, true);
+    gm->thread_continue = AI;
+}
+
+bool ParentPlayerPieces_For_2Player_AI::win_check(int current_player) {
+    auto* gm = controller();
+    int home = 0;
+    for (int k = 0; k < 4; ++k) home += gm->destination[current_player - 1][k] == 57;
+    if (home < 4) return false;
+    gm->player_position += 1;
+    gm->win[current_player - 1] = gm->player_position;
+    if (current_player == gm->human_turn || GameManager_For_2Player_AI::number_of_player == gm->player_position + 1) {
+        gm->thread_continue = false;
+        gm->winning_player = current_player;
+        gm->game_continue = false;
+    }
+    return true;
+}
+
+ParentPlayerPieces_For_2Player_AI* ParentPlayerPieces_For_2Player_AI::remove(
+    std::vector<ParentPlayerPieces_For_2Player_AI*>& pieces, int player_type) {
+    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+        if ((*it)->player_type != player_type) {
+            Pawn* p = *it;
+            pieces.erase(it);
+            return p;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,542 @@
+#include "match_ai/game_manager_for_2player_ai.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "ai/dice_sequences.h"
+#include "ai/minimax1.h"
+#include "ai/minimax2.h"
+#include "ai/minimax3.h"
+#include "board/array_layout.h"
+#include "engine/log.h"
+#include "match_ai/live_board_2player_ai.h"
+
+using engine::Object;
+using engine::Sequence;
+using engine::wait_real;
+
+GameManager_For_2Player_AI::GameManager_For_2Player_AI(MatchServices services) : services_(std::move(services)) {
+    for (auto& w : win) w = -1;
+    for (auto& row : destination) row.fill(-1);
+    random_user_name = {"Rahim", "Ayesha", "Karim", "Nadia", "Tanvir", "Mitu", "Shakil", "Priya", "Arif", "Sumaiya"};
+    for (int i = 0; i < 10; ++i) random_profile_pic.push_back("avatar_" + std::to_string(i));
+    for (int f = 0; f < 6; ++f) dice_side[f] = "dice_" + std::to_string(f + 1);
+    pawn_Sprite_Array = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
+    container_back = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
+}
+
+GameManager_For_2Player_AI::~GameManager_For_2Player_AI() { stop_search_thread(); }
+
+void GameManager_For_2Player_AI::awake() { gm = this; }
+
+int GameManager_For_2Player_AI::board_position_of(int player_id) const {
+    auto it = std::find(index_controller.begin(), index_controller.end(), player_id);
+    return it == index_controller.end() ? -1 : static_cast<int>(it - index_controller.begin());
+}
+
+void GameManager_For_2Player_AI::move_dice_to(int player_id) {
+    if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
+        dice->set_world_position(container[player_id - 1]->world_position());
+}
+
+void GameManager_For_2Player_AI::start() {
+    const int me = my_player_id;
+    // 1.-2.
+    engine().platform().keep_screen_awake(true);
+    rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->roll(std::array<int, 1>{0}) : 0) ^
+              static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    game_continue = true;
+    thread_continue = false;
+    // 3. Turn the board so that the configured colour lies at board position 0.
+    if (board) board->rotation = 90.0f - 90.0f * me;
+    // 4.-5.
+    path_holder = scene().find_component<Parent_Path_Object_2Player_AI>();
+    if (auto* layout = pieces ? pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
+    // 6. Who takes part, in seating order.
+    total_join.clear();
+    if (number_of_player == 2) {
+        total_join = {me, (me + 1) % 4 + 1};
+    } else {
+        for (int k = 0; k < number_of_player; ++k) total_join.push_back((me - 1 + k) % 4 + 1);
+    }
+    // 7.-8.
+    sFXManager = SFXManager::Instance();
+    // 9.-11.
+    set_board_for_player_four_and_two();
+    for (Object* bar : progress_bar) if (bar) bar->set_fill(0);
+    if (turn_indicator)
+        for (int id = 1; id <= 4; ++id) turn_indicator->animator().set_bool(std::to_string(board_position_of(id) + 1), false);
+    // 12.
+    set_random_profile(0);
+    // 13. The three search objects; only the chosen level's plays.
+    live_board_ = std::make_unique<LiveBoard_2Player_AI>(*path_holder, parentPlayer2);
+    static ai::DiceRoller fallback_dice(1);
+    ai::DiceRoller& dice_roller = services_.dice ? *services_.dice : fallback_dice;
+    minimaxParents[0] = std::make_unique<ai::Minimax1>(*live_board_, dice_roller, path, level, false);
+    minimaxParents[1] = std::make_unique<ai::Minimax2>(*live_board_, dice_roller, path, level, false);
+    minimaxParents[2] = std::make_unique<ai::Minimax3>(*live_board_, dice_roller, path, level, false);
+    for (auto& m : minimaxParents) m->log_sink = [](const std::string& line) { engine::log_line(line); };
+    // 14.
+    player_turn = me;
+    first_turn = me;
+    human_turn = me;
+    // 15.
+    if (dice) {
+        dice->animator().set_bool("animate", false);
+        engine::hide(dice);
+        move_dice_to(me);
+    }
+    // 16.
+    engine::hide(cover(me));
+    current_enable = cover(me);
+    // 17.
+    if (bet_amount_text) bet_amount_text->set_text(std::to_string(number_of_player * 100) + "$");
+    // 18.
+    if (services_.on_interstitial_preload) services_.on_interstitial_preload(*this);
+    // 19. The search thread. It is registered with the clock here, on the
+    // frame loop's thread, so that lock-step holds from its first moment.
+    engine::Clock& clock = engine().clock();
+    clock.enter();
+    thread = std::jthread([this, &clock](std::stop_token stop) {
+        AI_Controller(stop);
+        clock.leave();
+    });
+    // 20.
+    engine::log("Level:", level.load());
+}
+
+void GameManager_For_2Player_AI::set_board_for_player_four_and_two() {
+    const int me = my_player_id;
+    index_controller.clear();
+    for (int j = 0; j < 4; ++j) {
+        const int i = (me - 1 + j) % 4;
+        const int s = i + 1;
+        for (int k = 0; k < 4; ++k) {
+            Pawn* p = parentPlayer[j][k];
+            if (!p) continue;
+            if (!p->object().children().empty()) p->object().children().front()->set_sprite(pawn_Sprite_Array[i]);
+            p->player_type = s;
+            parentPlayer2[i][k] = p;
+            p->my_initial_index = board::kInitialIndex[j];
+            p->my_current_position = board::kInitialIndex[j];
+        }
+        if (Object* panel = user_profile[j]) {
+            panel->set_sprite(container_back[i]);
+            if (i != j && i + j != 3) panel->scale.x = -std::abs(panel->scale.x);
+        }
+        if (container[i] && container_position[j]) container[i]->set_world_position(container_position[j]->world_position());
+        index_controller.push_back(s);
+    }
+    for (int s = 1; s <= 4; ++s) {
+        if (std::find(total_join.begin(), total_join.end(), s) != total_join.end()) continue;
+        win[s - 1] = 0;
+        const int j = board_position_of(s);
+        engine::hide(player_pieces[j]);
+        engine::hide(profile_image[j]);
+        engine::hide(user_profile[j]);
+        engine::hide(container[s - 1]);
+    }
+}
+
+void GameManager_For_2Player_AI::set_random_profile(int /*id*/) {
+    std::vector<int> noted;
+    const int n = static_cast<int>(random_user_name.size());
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    while (static_cast<int>(noted.size()) < std::min(4, n)) {
+        const int x = pick(rand);
+        if (std::find(noted.begin(), noted.end(), x) == noted.end()) noted.push_back(x);
+    }
+    for (int j = 0; j < 4 && j < static_cast<int>(noted.size()); ++j) {
+        if (user_names[j]) user_names[j]->set_text(random_user_name[noted[j]]);
+        if (j >= 1 && profile_pic[j]) profile_pic[j]->set_sprite(random_profile_pic[noted[j]]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame loop.
+
+void GameManager_For_2Player_AI::update() {
+    // 1. Turn start.
+    bool turn_start = false;
+    if (human_turn_loading) { human_turn_loading = false; turn_start = true; }
+    else if (ai_turn_loading) { ai_turn_loading = false; turn_start = true; }
+    if (turn_start) swap_turn_to_next_player(player_turn, get_next_player(player_turn), true);
+
+    const engine::Input& in = engine().input();
+    // 2. Back key.
+    if ((in.back_down || in.back_held) && game_continue) show_exit_panel("Are You Sure To Exit ?");
+
+    // 3. Turn indicator.
+    if (game_continue && turn_indicator) {
+        auto& a = turn_indicator->animator();
+        const int t = player_turn;
+        if (rolling_dice && t >= 1) {
+            for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(board_position_of(id) + 1), id == t);
+        } else if (!rolling_dice && t >= 1) {
+            a.set_bool(std::to_string(board_position_of(t) + 1), false);
+        }
+    }
+
+    // 4. End of match.
+    if (!game_continue && services_.on_match_end) services_.on_match_end(*this);
+
+    // 5. A computer seat's search result is waiting.
+    const int t = player_turn;
+    if (give_turn.load(std::memory_order_acquire) && game_continue && t != my_player_id && t >= 1 && win[t - 1] == -1) {
+        give_turn = false;
+        rolling_dice = false;
+        engine::show(dice);
+        engine::hide(container[t - 1]);
+        engine::hide(cover(t));
+        dice->animator().set_bool("animate", true);
+        current_sequence = start_sequence(dice_anim_time_AI(container[t - 1], get_next_player(t)));
+    }
+
+    // 6. A tap on the human's dice container rolls.
+    if (in.pointer_down) {
+        Object* hit = engine().hit_test(in.pointer_world);
+        if (hit && player_turn == my_player_id) {
+            engine::log(hit->name, player_turn.load());
+            if (hit->name == "dice_container" + std::to_string(player_turn.load()) && rolling_dice) start_human_roll(get_next_player(player_turn));
+        }
+    }
+}
+
+void GameManager_For_2Player_AI::start_human_roll(int next_player) {
+    const int t = player_turn;
+    rolling_dice = false;
+    engine::show(dice);
+    engine::hide(container[t - 1]);
+    dice->animator().set_bool("animate", true);
+    current_sequence = start_sequence(dice_anim_time(container[t - 1], next_player));
+}
+
+bool GameManager_For_2Player_AI::pawn_can_move(int seat, int k, int face) const {
+    const int d = destination[seat - 1][k];
+    return (d == -1 && face == 6) || (d != -1 && d + face <= total_length);
+}
+
+// The human's roll.
+Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_player) {
+    // 1.
+    sFXManager->PlaySFX(0);
+    co_await wait_real(0.6);
+    // 2.
+    dice->animator().set_bool("animate", false);
+    rolling_complete = true;
+    engine::hide(dice);
+    engine::show(activate);
+    number_of_turn += 1;
+    // 3.
+    const int face = draw_human_face() + 1;
+    activate->set_sprite(dice_side[face - 1]);
+    // 4.
+    num_of_six = face == 6 ? num_of_six + 1 : 0;
+    // 5. Prepare the hand-over to the next id in turn order.
+    const int t = player_turn;
+    move_id = t;
+    current_disable = cover(t);
+    current_enable = cover(t % 4 + 1);
+    move_dice_to(t % 4 + 1);
+    // 6.
+    for (int k = 0; k < 4; ++k)
+        engine::log("id:", k, " total Move:", destination[t - 1][k], " all move", total_length, ", win:", win[k].load());
+    engine::log("dice value:", face);
+    // 7.-8.
+    bool movable = false;
+    for (int k = 0; k < 4; ++k) movable = movable || pawn_can_move(t, k, face);
+    if (!movable || num_of_six >= 3) {
+        num_of_six = 0;
+        turn_end = false;
+        move_id = -1;
+        current_sequence = start_sequence(skip_move(player_turn, next_player));
+        co_return;
+    }
+    // 9.
+    if (turn_end) {
+        turn_end = false;
+        give_turn_end_move();
+    } else {
+        check_for_auto_move();
+    }
+}
+
+int GameManager_For_2Player_AI::draw_human_face() {
+    const int t = player_turn;
+    bool any_out = false;
+    for (int k = 0; k < 4; ++k) any_out = any_out || (parentPlayer2[t - 1][k] && parentPlayer2[t - 1][k]->my_total_move > 0);
+    if (!any_out) {
+        engine::log("All In Home");
+        return get_dice_value_all_in_home();
+    }
+    switch (level.load()) {
+        case 2: return get_random_value2();
+        case 3: return get_random_value3();
+        default: return get_random_value();
+    }
+}
+
+namespace {
+template <std::size_t N>
+int draw(ai::DiceRoller* dice, const std::array<int, N>& seq, std::atomic<int>& dice_value) {
+    static ai::DiceRoller fallback(0);
+    const int face = (dice ? *dice : fallback).roll(seq);
+    dice_value = face;
+    return face - 1;
+}
+}  // namespace
+
+int GameManager_For_2Player_AI::get_random_value() { return draw(services_.dice, ai::dice_array_human1, dice_value); }
+int GameManager_For_2Player_AI::get_random_value2() { return draw(services_.dice, ai::dice_array_human2, dice_value); }
+int GameManager_For_2Player_AI::get_random_value3() { return draw(services_.dice, ai::dice_array_human3, dice_value); }
+int GameManager_For_2Player_AI::get_dice_value_all_in_home() { return draw(services_.dice, ai::all_in_base_dice, dice_value); }
+
+void GameManager_For_2Player_AI::check_for_auto_move() {
+    const int t = player_turn;
+    const int v = dice_value;
+    int j = 0, a = -1, i = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int total = parentPlayer2[t - 1][k]->my_total_move;
+        if (total >= 1 && total + v <= total_length) { ++j; a = k; }
+        if (total == 0) ++i;
+    }
+    int chosen = -1;
+    if (j == 0 && i > 0) {
+        for (int k = 0; k < 4 && chosen < 0; ++k)
+            if (parentPlayer2[t - 1][k]->my_total_move == 0) chosen = k;
+    } else if (j == 1 && (i == 0 || v != 6)) {
+        chosen = a;
+    }
+    if (chosen >= 0) current_sequence = start_sequence(give_auto_move(t, chosen));
+}
+
+void GameManager_For_2Player_AI::give_turn_end_move() {
+    engine::log("turn End Move");
+    const int t = player_turn;
+    const int v = dice_value;
+    for (int k = 0; k < 4; ++k) {
+        const int total = parentPlayer2[t - 1][k]->my_total_move;
+        if ((v == 6 && total == 0) || (total > 0 && total + v <= total_length)) {
+            current_sequence = start_sequence(give_auto_move(t, k));
+            return;
+        }
+    }
+}
+
+Sequence GameManager_For_2Player_AI::give_auto_move(int player_turn_, int best) {
+    manual_turn = false;
+    engine::log("human auto move");
+    co_await wait_real(0.2);
+    manual_turn = true;
+    parentPlayer2[player_turn_ - 1][best]->on_mouse_down();
+}
+
+Sequence GameManager_For_2Player_AI::skip_move(int player_turn_, int next_player) {
+    co_await wait_real(0.5);
+    ai_turn_loading = true;
+    rolling_complete = false;
+    turn_change.change_turn(player_turn_, next_player);
+    engine::show(current_disable);
+    engine::hide(current_enable);
+    rolling_dice = true;
+    thread_continue = true;
+}
+
+void GameManager_For_2Player_AI::swap_turn_to_next_player(int current_player, int next_player, bool auto_) {
+    engine::log("swap Turn:", current_player);
+    for (Object* bar : progress_bar) if (bar) bar->set_fill(0);
+    if (turn_timer) stop_sequence(turn_timer);
+    turn_timer = start_sequence(turn_change_enum(current_player, next_player, auto_));
+}
+
+Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
+    Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
+    // 1. The bar fills in 601 steps of 0.1 s.
+    float elapsed = 0;
+    while (elapsed <= player_turn_time) {
+        if (bar) bar->set_fill(elapsed / player_turn_time);
+        co_await wait_real(0.1);
+        elapsed += 0.1f;
+    }
+    // 2. The human's time is up: roll and move for them. While a move or a roll
+    // of theirs is still being played out there is nothing to force: its end
+    // starts a new turn, which restarts this timer.
+    if (!auto_ || current_player != my_player_id) co_return;
+    if (bar) bar->set_fill(0);
+    const bool under_way = !turn_complete || (!rolling_dice && !rolling_complete) || player_turn != my_player_id;
+    if (under_way) {
+        engine::log("turn time out while a move is under way");
+        co_return;
+    }
+    turn_end = true;
+    if (rolling_complete) {
+        give_turn_end_move();
+    } else {
+        start_human_roll(get_next_player(player_turn));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Computer seats.
+
+void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
+    engine::Clock& clock = engine().clock();
+    for (auto& m : minimaxParents) m->set_stop_token(stop);
+    while (game_continue && !stop.stop_requested()) {
+        const int t = player_turn;
+        const bool due = t != human_turn && t != my_player_id && t >= 1 && win[t - 1] == -1 && thread_continue;
+        if (!due) {
+            if (!clock.wait_next_frame(stop)) return;
+            continue;
+        }
+        if (!clock.sleep_for(engine::seconds_to_nanos(0.9), stop)) return;
+        ai::MinimaxParent& search = *minimaxParents[std::clamp(level.load(), 1, 3) - 1];
+        const auto result = search.find_best_move(player_turn, my_player_id);
+        if (stop.stop_requested() || search.stopped() || !game_continue) return;
+        best_index = result[0];
+        dice_value = result[1];
+        thread_continue = false;
+        give_turn.store(true, std::memory_order_release);
+    }
+}
+
+Sequence GameManager_For_2Player_AI::dice_anim_time_AI(Object* activate, int next_player) {
+    // 1.
+    sFXManager->PlaySFX(0);
+    co_await wait_real(0.6);
+    // 2.
+    dice->animator().set_bool("animate", false);
+    engine::hide(dice);
+    engine::show(activate);
+    activate->set_sprite(dice_side[std::clamp(dice_value.load(), 0, 5)]);
+    // 3.
+    dice_value += 1;
+    const int face = dice_value;
+    num_of_six = face == 6 ? num_of_six + 1 : 0;
+    // 4.
+    const int s = player_turn;
+    current_disable = cover(s);
+    current_enable = disable[s % 4];
+    move_dice_to(s % 4 + 1);
+    move_id = s;
+    // 5.
+    for (int i = 0; i < 4; ++i) {
+        engine::log("id:", i, " total Move:", destination[s - 1][i], ", win:", win[i].load());
+        if (!pawn_can_move(s, i, face)) continue;
+        if (num_of_six > 2 || best_index == -1) break;
+        rolling_dice = false;
+        current_sequence = start_sequence(Start_AI_Move(player_turn, best_index));
+        co_return;
+    }
+    // 6.
+    move_id = -1;
+    num_of_six = 0;
+    current_sequence = start_sequence(skip_move_AI(player_turn, next_player));
+}
+
+Sequence GameManager_For_2Player_AI::Start_AI_Move(int player_turn_, int best) {
+    co_await wait_real(0.5);
+    parentPlayer2[player_turn_ - 1][std::clamp(best, 0, 3)]->start_move();
+}
+
+Sequence GameManager_For_2Player_AI::skip_move_AI(int player_turn_, int next_player) {
+    co_await wait_real(0.5);
+    human_turn_loading = true;
+    turn_change.change_turn(player_turn_, next_player);
+    rolling_dice = true;
+    engine::show(current_disable);
+    engine::hide(current_enable);
+    thread_continue = !(player_turn == human_turn || player_turn == my_player_id);
+}
+
+bool GameManager_For_2Player_AI::search_thread_running() const { return thread.joinable(); }
+
+void GameManager_For_2Player_AI::stop_search_thread() {
+    if (!thread.joinable()) return;
+    thread.request_stop();
+    thread.join();
+}
+
+// ---------------------------------------------------------------------------
+
+void GameManager_For_2Player_AI::on_destroy() {
+    engine::log("On Destroy");
+    game_continue = false;
+    stop_search_thread();
+    if (gm == this) gm = nullptr;
+}
+
+void GameManager_For_2Player_AI::on_application_quit() {
+    engine::log("On Application Quit");
+    game_continue = false;
+    stop_search_thread();
+}
+
+void GameManager_For_2Player_AI::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
+    sFXManager->PlaySFX(3);
+    if (!home_anim) return;
+    if (!sprite.empty()) home_anim->set_sprite(sprite);
+    home_anim->set_world_position(position);
+    home_anim->animator().set_trigger("home");
+}
+
+void GameManager_For_2Player_AI::show_exit_panel(const std::string& text) {
+    engine::show(exit_panel);
+    if (exit_message) exit_message->set_text(text);
+}
+
+void GameManager_For_2Player_AI::yes() {
+    game_continue = false;
+    stop_search_thread();
+    engine().load_scene("game_config");
+}
+
+void GameManager_For_2Player_AI::exit2() {
+    game_continue = false;
+    stop_search_thread();
+    engine().load_scene("Home");
+}
+
+void GameManager_For_2Player_AI::no() { engine::hide(exit_panel); }
+
+void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
+    out["total_join"] = total_join;
+    out["index_controller"] = index_controller;
+    out["win"] = {win[0].load(), win[1].load(), win[2].load(), win[3].load()};
+    out["player_position"] = player_position;
+    out["player_turn"] = player_turn.load();
+    out["first_turn"] = first_turn;
+    out["human_turn"] = human_turn.load();
+    out["dice_value"] = dice_value.load();
+    out["num_of_six"] = num_of_six;
+    out["rolling_dice"] = rolling_dice;
+    out["rolling_complete"] = rolling_complete;
+    out["move_id"] = move_id;
+    out["destination"] = destination;
+    out["turn_end"] = turn_end;
+    out["manual_turn"] = manual_turn;
+    out["turn_complete"] = turn_complete;
+    out["human_turn_loading"] = human_turn_loading;
+    out["ai_turn_loading"] = ai_turn_loading;
+    out["thread_continue"] = thread_continue.load();
+    out["give_turn"] = give_turn.load();
+    out["game_continue"] = game_continue.load();
+    out["best_index"] = best_index.load();
+    out["winning_player"] = winning_player;
+    out["show_game_over_menu"] = show_game_over_menu;
+    out["number_of_turn"] = number_of_turn;
+    out["bet_amount"] = bet_amount;
+    out["menu_open"] = menu_open;
+    out["sound_on"] = sound_on;
+    out["thread_alive"] = thread.joinable();
+    std::vector<std::string> names;
+    for (Object* n : user_names) names.push_back(n ? n->text()->text : "");
+    out["user_names"] = names;
+}
+
+nlohmann::json GameManager_For_2Player_AI::dump_statics() {
+    return {{"my_player_id", my_player_id.load()}, {"number_of_player", number_of_player}, {"level", level.load()},
+            {"gm", gm != nullptr}};
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The controller of the match against the computer: it owns all state of the
+// match (who takes part, whose turn it is, the last roll, the hand-over flags
+// between pawns, controller and search thread, the turn timers and the end of
+// the match) and runs the turn cycle on the frame loop.
+//
+// The search thread reads a few of these fields while the frame loop writes
+// them; those are atomics. The result of a search (`best_index`,
+// `dice_value`) is published before `give_turn`, which is stored with release
+// and loaded with acquire, so a frame that sees `give_turn` sees the result.
+#include <array>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ai/dice_roller.h"
+#include "ai/minimax_parent.h"
+#include "board/parent_player_pieces_for_2player_ai.h"
+#include "engine/engine.h"
+#include "match_ai/turn_change.h"
+#include "menus/sfx_manager.h"
+
+class GameManager_For_2Player_AI;
+
+// Everything the match screen needs besides the scene: the run's dice and the
+// hooks into records and ads, handed in by whoever builds the scene.
+struct MatchServices {
+    ai::DiceRoller* dice = nullptr;
+    std::function<void(GameManager_For_2Player_AI&)> on_interstitial_preload;   // ads: loadInterstialAd
+    std::function<void(GameManager_For_2Player_AI&)> on_match_end;              // every frame once the match is over
+};
+
+class GameManager_For_2Player_AI : public engine::Component {
+public:
+    using Pawn = ParentPlayerPieces_For_2Player_AI;
+
+    // Handed in by the configuration screen, for the whole run.
+    static inline std::atomic<int> my_player_id{1};
+    static inline int number_of_player = 4;
+    static inline std::atomic<int> level{1};
+    static inline GameManager_For_2Player_AI* gm = nullptr;
+
+    explicit GameManager_For_2Player_AI(MatchServices services);
+    ~GameManager_For_2Player_AI() override;
+    const char* type_name() const override { return "GameManager_For_2Player_AI"; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+    void on_application_quit() override;
+    void dump(nlohmann::json& out) const override;
+    static nlohmann::json dump_statics();
+
+    // Set-up.
+    void set_board_for_player_four_and_two();
+    void set_random_profile(int id);
+    static int get_next_player(int current_player) { return current_player == 4 ? 1 : current_player + 1; }
+
+    // Turn cycle.
+    engine::Sequence dice_anim_time(engine::Object* activate, int next_player);
+    int get_random_value();
+    int get_random_value2();
+    int get_random_value3();
+    int get_dice_value_all_in_home();
+    void check_for_auto_move();
+    void give_turn_end_move();
+    engine::Sequence give_auto_move(int player_turn, int best_index);
+    engine::Sequence skip_move(int player_turn, int next_player);
+    void swap_turn_to_next_player(int current_player, int next_player, bool auto_);
+    engine::Sequence turn_change_enum(int current_player, int next_player, bool auto_);
+
+    // Computer seats.
+    void AI_Controller(std::stop_token stop);
+    engine::Sequence dice_anim_time_AI(engine::Object* activate, int next_player);
+    engine::Sequence Start_AI_Move(int player_turn, int best_index);
+    engine::Sequence skip_move_AI(int player_turn, int next_player);
+    void stop_search_thread();
+    bool search_thread_running() const;
+
+    // Match end and exit (hooks that the records screens fill).
+    void home_reach_anim(engine::Vec2 position, const std::string& sprite);
+    void show_exit_panel(const std::string& text);
+    void yes();     // leave to the configuration screen
+    void exit2();   // leave to the home screen
+    void no();
+
+    int board_position_of(int player_id) const;
+    engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
+    void move_dice_to(int player_id);
+
+    // Match state.
+    std::vector<int> total_join;
+    std::vector<int> index_controller;
+    std::array<std::atomic<int>, 4> win{};
+    int player_position = 0;
+    std::atomic<int> player_turn{1};
+    int first_turn = 1;
+    std::atomic<int> human_turn{1};
+    std::atomic<int> dice_value{0};
+    int num_of_six = 0;
+    bool rolling_dice = true;
+    bool rolling_complete = false;
+    int move_id = -1;
+    std::array<std::array<int, 4>, 4> destination{};
+    int total_length = 57;
+    bool turn_end = false;
+    bool manual_turn = true;
+    bool turn_complete = true;
+    bool human_turn_loading = true;
+    bool ai_turn_loading = false;
+    std::atomic<bool> thread_continue{false};
+    std::atomic<bool> give_turn{false};
+    std::atomic<bool> game_continue{true};
+    std::atomic<int> best_index{-1};
+    int winning_player = -1;
+    bool show_game_over_menu = true;
+    float player_turn_time = 60;
+    float number_of_turn = 0;
+    float bet_amount = 0;
+    int min_turn_to_exit = 3, max_turn_to_exit = 30;
+    float exit_charge = 15;
+    engine::Object* current_enable = nullptr;
+    engine::Object* current_disable = nullptr;
+    std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
+    std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
+    Turn_Change turn_change;
+    std::array<std::unique_ptr<ai::MinimaxParent>, 3> minimaxParents;
+    std::jthread thread;
+    std::mt19937 rand;
+    std::string path;
+    std::vector<std::string> random_user_name;
+    bool menu_open = false;
+    float volume = 0.5f;
+    bool sound_on = true;
+    SFXManager* sFXManager = nullptr;
+
+    // Scene objects.
+    std::array<engine::Object*, 4> container{};          // by player id - 1
+    std::array<engine::Object*, 4> container_position{}; // by board position
+    std::array<engine::Object*, 4> disable{};            // by player id - 1
+    engine::Object* dice = nullptr;
+    std::array<std::string, 6> dice_side;
+    std::array<std::string, 4> pawn_Sprite_Array;
+    std::array<std::string, 4> container_back;
+    std::array<engine::Object*, 4> user_profile{};
+    std::array<engine::Object*, 4> profile_pic{};
+    std::array<engine::Object*, 4> user_names{};
+    std::array<engine::Object*, 4> profile_image{};
+    std::array<engine::Object*, 4> player_pieces{};
+    std::array<engine::Object*, 4> progress_bar{};
+    engine::Object* turn_indicator = nullptr;
+    std::vector<std::string> random_profile_pic;
+    engine::Object* board = nullptr;
+    engine::Object* pieces = nullptr;
+    engine::Object* bet_amount_text = nullptr;
+    engine::Object* exit_panel = nullptr;
+    engine::Object* exit_message = nullptr;
+    engine::Object* home_anim = nullptr;
+    Parent_Path_Object_2Player_AI* path_holder = nullptr;
+
+    engine::SequenceId current_sequence = 0;
+    engine::SequenceId turn_timer = 0;
+
+private:
+    bool pawn_can_move(int seat, int k, int face) const;
+    int draw_human_face();
+    void start_human_roll(int next_player);
+
+    MatchServices services_;
+    std::unique_ptr<ai::LiveBoard> live_board_;
+};

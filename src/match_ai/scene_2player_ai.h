@@ -1,0 +1,8 @@
+#pragma once
+#include <vector>
+
+#include "engine/engine.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+
+// Lays out the scene "2Player_AI" and fills its controller's fields.
+void build_2player_ai_scene(engine::Scene& scene, const MatchServices& services, const std::vector<int>& sound_sources);

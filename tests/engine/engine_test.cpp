@@ -1,0 +1,281 @@
+// The engine's promises that the game leans on: waits on the virtual clock,
+// sequences that end with their owner, deferred scene changes, the
+// single-instance rule, the hit test, and the lock-step of threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "menus/sfx_manager.h"
+
+using namespace engine;
+
+namespace {
+
+EngineConfig test_config() {
+    EngineConfig c;
+    c.headless = true;
+    c.draw = false;
+    c.audio = false;
+    c.data_dir = ::testing::TempDir();
+    return c;
+}
+
+struct Probe : Component {
+    const char* type_name() const override { return "Probe"; }
+    std::function<void()> on_update, on_destroyed;
+    int updates = 0;
+    void update() override { ++updates; if (on_update) on_update(); }
+    void on_destroy() override { if (on_destroyed) on_destroyed(); }
+};
+
+Sequence wait_then(double seconds, double* woke, Engine* e) {
+    co_await wait_real(seconds);
+    *woke = e->clock().seconds();
+}
+
+Sequence steps(int* count) {
+    for (;;) {
+        ++*count;
+        co_await wait_real(0.1);
+    }
+}
+
+}  // namespace
+
+TEST(Sequences, WaitEndsOnFirstFrameAtOrAfterItsTime) {
+    for (double seconds : {0.6, 0.05, 0.2, 1.0 / 3}) {
+        Engine e(test_config());
+        e.register_scene("s", [](Scene& s) { s.create("o").add_component<Probe>(); });
+        e.load_scene("s");
+        e.apply_scene_changes();
+        e.frame();
+        auto* probe = e.first_active_component<Probe>();
+        double woke = -1;
+        const double started = e.clock().seconds();
+        probe->start_sequence(wait_then(seconds, &woke, &e));
+        while (woke < 0) e.frame();
+        EXPECT_GE(woke - started, seconds - 1e-9) << seconds;
+        EXPECT_LT(woke - started, seconds + 1.0 / 60) << seconds;
+    }
+}
+
+TEST(Sequences, ChainedWaitsDoNotDrift) {
+    Engine e(test_config());
+    e.register_scene("s", [](Scene& s) { s.create("o").add_component<Probe>(); });
+    e.load_scene("s");
+    e.apply_scene_changes();
+    e.frame();
+    int count = 0;
+    e.first_active_component<Probe>()->start_sequence(steps(&count));
+    e.run_for(60.0);
+    // 0.1 s steps over 60 s: 601 starts counting the first, whatever the frame rate rounding.
+    EXPECT_NEAR(count, 601, 1);
+}
+
+TEST(Sequences, StoppedSequenceNeverResumesAndDestroyedOwnerEndsItsSequences) {
+    Engine e(test_config());
+    e.register_scene("s", [](Scene& s) {
+        s.create("a").add_component<Probe>();
+        s.create("b").add_component<Probe>();
+    });
+    e.register_scene("t", [](Scene&) {});
+    e.load_scene("s");
+    e.apply_scene_changes();
+    e.frame();
+    auto probes = e.components_of<Probe>();
+    int a = 0, b = 0;
+    const SequenceId ia = probes[0]->start_sequence(steps(&a));
+    probes[1]->start_sequence(steps(&b));
+    e.run_for(0.5);
+    probes[0]->stop_sequence(ia);
+    const int a_at_stop = a;
+    e.run_for(1.0);
+    EXPECT_EQ(a, a_at_stop);
+    EXPECT_GT(b, a_at_stop);
+    e.load_scene("t");
+    e.frame();
+    EXPECT_EQ(e.scheduler().count(), 0u);
+    const int b_at_change = b;
+    e.run_for(1.0);
+    EXPECT_EQ(b, b_at_change);
+}
+
+TEST(Scenes, InPlaceLoadDestroysOldComponentsAtTheEndOfTheFrame) {
+    Engine e(test_config());
+    bool destroyed = false;
+    bool destroyed_during_update = false;
+    e.register_scene("one", [&](Scene& s) {
+        auto& p = s.create("p").add_component<Probe>();
+        p.on_destroyed = [&] { destroyed = true; };
+        p.on_update = [&, &e = e] {
+            if (p.updates == 2) {
+                e.load_scene("two");
+                destroyed_during_update = destroyed;
+            }
+        };
+    });
+    e.register_scene("two", [](Scene& s) { s.create("q"); });
+    e.load_scene("one");
+    e.apply_scene_changes();
+    e.frame();
+    e.frame();
+    EXPECT_FALSE(destroyed_during_update);
+    EXPECT_TRUE(destroyed);
+    ASSERT_EQ(e.loaded_scenes().size(), 1u);
+    EXPECT_EQ(e.loaded_scenes()[0]->name(), "two");
+}
+
+TEST(Scenes, OnTopAndUnloadLeaveTheSceneBelowRunning) {
+    Engine e(test_config());
+    e.register_scene("below", [](Scene& s) { s.create("p").add_component<Probe>(); });
+    e.register_scene("overlay", [](Scene& s) { s.create("o").add_component<Probe>(); });
+    e.load_scene("below");
+    e.apply_scene_changes();
+    e.frame();
+    auto* below = e.first_active_component<Probe>();
+    e.load_scene_additive("overlay");
+    e.frame();
+    ASSERT_EQ(e.loaded_scenes().size(), 2u);
+    const int before = below->updates;
+    e.frame();
+    EXPECT_EQ(below->updates, before + 1);
+    e.unload_scene("overlay");
+    e.frame();
+    ASSERT_EQ(e.loaded_scenes().size(), 1u);
+    EXPECT_EQ(e.loaded_scenes()[0]->name(), "below");
+    EXPECT_EQ(e.live_component(below->serial()), below);
+    e.frame();
+    EXPECT_EQ(below->updates, before + 3);
+}
+
+TEST(Scenes, UnknownSceneLogsAndChangesNothing) {
+    Engine e(test_config());
+    e.register_scene("a", [](Scene& s) { s.create("x"); });
+    e.load_scene("a");
+    e.apply_scene_changes();
+    LogCapture log;
+    e.load_scene("missing");
+    e.frame();
+    ASSERT_EQ(e.loaded_scenes().size(), 1u);
+    EXPECT_EQ(e.loaded_scenes()[0]->name(), "a");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(Singleton, SecondInstanceReplacesACachedFirstAndSceneChangesNeverReturnTheOld) {
+    Engine e(test_config());
+    e.register_scene("a", [](Scene& s) { s.create("sfx").add_component<SFXManager>(std::vector<int>{}); });
+    e.register_scene("b", [](Scene& s) { s.create("sfx").add_component<SFXManager>(std::vector<int>{}); });
+    e.load_scene("a");
+    e.apply_scene_changes();
+    e.frame();
+    SFXManager* first = SFXManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SFXManager::Instance(), first);
+
+    // A second one comes to life in the same scene: the cached first is destroyed.
+    Scene* scene = e.loaded_scenes()[0];
+    auto& second = scene->create("sfx2").add_component<SFXManager>(std::vector<int>{});
+    e.frame();
+    EXPECT_TRUE(first->destroyed());
+    EXPECT_EQ(SFXManager::Instance(), &second);
+    const auto second_serial = second.serial();
+
+    e.load_scene("b");
+    e.frame();
+    SFXManager* next = SFXManager::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->serial(), second_serial);
+    EXPECT_EQ(&next->scene(), e.loaded_scenes()[0]);
+}
+
+TEST(Input, HitTestTakesTheTopmostCollider) {
+    Engine e(test_config());
+    e.register_scene("s", [](Scene& s) {
+        Object& back = s.create("back");
+        back.collider = Vec2{2, 2};
+        back.depth = 5;
+        Object& front = s.create("front");
+        front.collider = Vec2{1, 1};
+        front.depth = -1;
+        Object& hidden = s.create("hidden");
+        hidden.collider = Vec2{1, 1};
+        hidden.depth = -9;
+        hidden.active = false;
+        Object& child = s.create("child", &back);
+        child.position = {0.9f, 0};
+        child.collider = Vec2{0.1f, 0.1f};
+        child.depth = -0.5f;   // world depth 4.5: still behind "front"
+    });
+    e.load_scene("s");
+    e.apply_scene_changes();
+    ASSERT_NE(e.hit_test({0, 0}), nullptr);
+    EXPECT_EQ(e.hit_test({0, 0})->name, "front");
+    EXPECT_EQ(e.hit_test({0.9f, 0})->name, "child");
+    EXPECT_EQ(e.hit_test({-0.8f, 0.8f})->name, "back");
+    EXPECT_EQ(e.hit_test({3, 3}), nullptr);
+}
+
+TEST(Input, ButtonFiresOnATapThroughTheHitTestOnly) {
+    Engine e(test_config());
+    int clicks = 0;
+    e.register_scene("s", [&](Scene& s) {
+        Object& b = s.create("b");
+        b.collider = Vec2{1, 1};
+        b.add_component<Button>([&] { ++clicks; });
+        Object& cover = s.create("cover");
+        cover.position = {2, 0};
+        cover.collider = Vec2{1, 1};
+    });
+    e.load_scene("s");
+    e.apply_scene_changes();
+    e.frame();
+    e.inject_tap(e.world_to_screen({0, 0}));
+    e.frame();
+    e.inject_tap(e.world_to_screen({2, 0}));
+    e.frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Clock, ThreadsRunInLockStepWithVirtualFrames) {
+    // The thread parks at once; it first sleeps from the first frame's time.
+    auto run = [] {
+        Clock clock(true);
+        std::vector<std::int64_t> wakes;
+        std::atomic<int> count{0};
+        clock.enter();
+        std::jthread t([&](std::stop_token stop) {
+            while (clock.sleep_for(seconds_to_nanos(0.9), stop)) {
+                wakes.push_back(clock.now());
+                ++count;
+            }
+            clock.leave();
+        });
+        std::vector<int> count_after_frame;
+        for (int f = 0; f < 60 * 3; ++f) {
+            clock.begin_frame();
+            count_after_frame.push_back(count.load());
+        }
+        t.request_stop();
+        t.join();
+        return std::make_pair(wakes, count_after_frame);
+    };
+    const auto [wakes, counts] = run();
+    // Each wake is on the first frame at or after 0.9 s from the last park,
+    // and has run to its next park before the frame goes on.
+    const std::vector<std::int64_t> expected{55 * kSecond / 60, 109 * kSecond / 60, 163 * kSecond / 60};
+    EXPECT_EQ(wakes, expected);
+    EXPECT_EQ(counts[54], 1);   // frame 55
+    EXPECT_EQ(counts[53], 0);
+    EXPECT_EQ(run(), std::make_pair(wakes, counts));
+}
+
+TEST(TextInput, KeepsWholeCharactersUpToItsLimit) {
+    EXPECT_EQ(utf8_prefix("aé😀b", 3), "aé😀");
+    EXPECT_EQ(utf8_length("aé😀b"), 4u);
+    EXPECT_EQ(utf8_prefix("ab", 5), "ab");
+}
