@@ -57,21 +57,20 @@ void boy(Canvas& cv) {
 }
 
 void girl(Canvas& cv) {
-    fill(cv, rounded_rect(30, 70, 130, 150, 30), hex(0x5D4037));
+    const Color hair_top = hex(0x8D5A3B), hair_bottom = hex(0x6A3F27);
+    fill(cv, rounded_rect(32, 62, 128, 150, 40), Linear({0, 62}, {0, 150}, hair_top, hair_bottom));
     fill(cv, ellipse({80, 168}, 54, 40), hex(0x7E57C2));
-    fill(cv, circle({80, 90}, 42), Radial({70, 76}, 58, hex(0xFFE0C4), hex(0xF6BE9A)));
-    Mask hair = cv.mask_of(ellipse({80, 76}, 50, 40));
-    hair.subtract(cv.mask_of(ellipse({80, 100}, 40, 30)));
-    hair.subtract(cv.mask_of(ellipse({104, 84}, 22, 14)));
-    paint(cv, hair, Linear({0, 36}, {0, 110}, hex(0x795548), hex(0x5D4037)));
-    fill(cv, circle({118, 50}, 12), hex(0xFF4081));
-    fill(cv, circle({118, 50}, 5), hex(0xFFC1D6));
-    dot_eye(cv, {64, 94}, 5.5f);
-    dot_eye(cv, {96, 94}, 5.5f);
-    stroke_paint(cv, {{57, 86}, {53, 82}}, 2.5f, ink);
-    stroke_paint(cv, {{103, 86}, {107, 82}}, 2.5f, ink);
-    cheeks(cv, {55, 106}, {105, 106}, 8);
-    smile(cv, {80, 102}, 11);
+    fill(cv, circle({80, 92}, 42), Radial({70, 78}, 58, hex(0xFFE0C4), hex(0xF6BE9A)));
+    // The fringe sweeps to one side: a cap cut by an off-centre oval.
+    Mask hair = cv.mask_of(ellipse({80, 78}, 49, 40));
+    hair.subtract(cv.mask_of(ellipse({92, 108}, 46, 36)));
+    paint(cv, hair, Linear({0, 38}, {0, 100}, hair_top, hair_bottom));
+    fill(cv, circle({116, 52}, 12), hex(0xFF4081));
+    fill(cv, circle({116, 52}, 5), hex(0xFFC1D6));
+    dot_eye(cv, {64, 96}, 5.5f);
+    dot_eye(cv, {96, 96}, 5.5f);
+    cheeks(cv, {55, 108}, {105, 108}, 8);
+    smile(cv, {80, 104}, 11);
 }
 
 void cat(Canvas& cv) {

@@ -98,9 +98,9 @@ void draw_grid(Canvas& cv) {
 
 Path arrow_shape(Pt c, float angle) {
     // Pointing right, then turned.
-    std::vector<Pt> p = {{-20, -6}, {2, -6}, {2, -16}, {22, 0}, {2, 16}, {2, 6}, {-20, 6}};
+    std::vector<Pt> p = {{-24, -7}, {1, -7}, {1, -19}, {25, 0}, {1, 19}, {1, 7}, {-24, 7}};
     for (Pt& q : p) q = q + c;
-    return polygon(rounded_polygon(p, 2.5f)).transformed(c, angle);
+    return polygon(rounded_polygon(p, 3.f)).transformed(c, angle);
 }
 
 void round_corners(Canvas& cv) {

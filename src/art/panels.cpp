@@ -12,12 +12,13 @@ void draw_panel(Canvas& cv, int seat) {
     fill(cv, rounded_rect(4, 3, W - 4, H - 9, R - 4), Linear({0, 3}, {0, H - 9}, lighter(s.base, 0.18f), s.base));
 
     // Watermark first, so the gloss passes over it.
-    Mask wm = cv.mask_of(seat_shape(seat, {W - 78, H * 0.5f - 3}, 170));
+    Pt wc{W - 62, H * 0.5f + 4};
+    Mask wm = cv.mask_of(seat_shape(seat, wc, 210).transformed(wc, seat == 3 ? 0.f : -0.26f));
     wm.intersect(cv.mask_of(rounded_rect(4, 3, W - 4, H - 9, R - 4)));
-    paint(cv, wm, Solid(alpha(hex(0xFFFFFF), 0.16f)));
+    paint(cv, wm, Solid(alpha(hex(0xFFFFFF), 0.14f)));
 
     fill(cv, rounded_rect(12, 9, W - 12, H * 0.48f, R - 10),
-         Linear({0, 9}, {0, H * 0.48f}, alpha(hex(0xFFFFFF), 0.30f), alpha(hex(0xFFFFFF), 0.04f)));
+         Linear({0, 9}, {0, H * 0.48f}, alpha(hex(0xFFFFFF), 0.30f), alpha(hex(0xFFFFFF), 0.0f)));
     Mask edge = cv.mask_of(rounded_rect(4, 3, W - 4, H - 9, R - 4));
     edge.subtract(cv.mask_of(rounded_rect(6, 6, W - 6, H - 9, R - 6)));
     paint(cv, edge, Solid(alpha(hex(0xFFFFFF), 0.35f)));

@@ -35,7 +35,7 @@ Path silhouette(float g) { return Path(body(g)).add(circle(head_c, head_r + g));
 
 void draw_pawn(Canvas& cv, int seat) {
     const Seat& s = seats[seat];
-    soft_ellipse(cv, {64, 111}, 46, 12, alpha(hex(0x000000), 0.38f), 0.75f);
+    soft_ellipse(cv, {64, 114}, 50, 12, alpha(hex(0x000000), 0.42f), 0.8f);
 
     fill(cv, silhouette(5.5f), darker(s.dark, 0.25f));
     fill(cv, silhouette(3.f), lighter(s.base, 0.82f));
@@ -61,19 +61,21 @@ void draw_pawn(Canvas& cv, int seat) {
     soft_ellipse(cv, {head_c.x - 11, head_c.y - 15}, 11, 7, alpha(hex(0xFFFFFF), 0.55f), 0.8f);
 
     Pt sc{head_c.x, head_c.y + 0.5f};
-    fill(cv, seat_shape(seat, {sc.x, sc.y + 1.5f}, 30), alpha(darker(s.dark, 0.4f), 0.45f));
-    fill(cv, seat_shape(seat, sc, 30), hex(0xFFFFFF));
+    fill(cv, seat_shape(seat, {sc.x, sc.y + 1.5f}, 33), alpha(darker(s.dark, 0.4f), 0.45f));
+    fill(cv, seat_shape(seat, sc, 33), hex(0xFFFFFF));
 }
 
 void draw_glow(Canvas& cv) {
-    const Color gold = hex(0xFFD54F);
+    // A bright ring with a warm halo on both sides: it must read on the white
+    // track as well as on the coloured squares.
+    const Color core = hex(0xFFF8E1), gold = hex(0xFFC107), amber = hex(0xFF9800);
     paint_fn(cv, {0, 0, 128, 128}, [&](float x, float y) {
-        float dx = x - 64, dy = y - 64;
-        float d = (std::sqrt(dx * dx + dy * dy) - 47.f) / 9.f;
-        float a = std::exp(-d * d) + 0.18f * std::exp(-d * d * 0.12f);
-        if (d < 0) a = std::max(a, 0.22f * std::exp(-d * d * 0.05f));
-        Color c = mix(hex(0xFFFFFF), gold, clamp01(std::fabs(d) * 0.8f));
-        a = std::min(1.f, a) * 0.95f * (1.f - smoothstep(60.f, 63.5f, std::sqrt(dx * dx + dy * dy)));
+        float dx = x - 64, dy = y - 64, r = std::sqrt(dx * dx + dy * dy);
+        float d = (r - 50.f) / 4.f;
+        float ring = std::exp(-d * d);
+        float halo = std::exp(-d * d * 0.09f);
+        float a = std::min(1.f, ring * 0.95f + halo * 0.55f) * (1.f - smoothstep(60.f, 64.f, r));
+        Color c = mix(core, mix(gold, amber, clamp01(std::fabs(d) / 4.f - 0.3f)), clamp01(std::fabs(d) * 0.7f));
         return Premul{c.r * a, c.g * a, c.b * a, a};
     });
 }

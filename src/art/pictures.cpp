@@ -154,21 +154,22 @@ float hash01(int i) {
 void draw_home_burst(Canvas& cv) {
     const Pt c{64, 64};
     Mask rays = cv.mask();
-    for (int i = 0; i < 16; ++i) {
-        float a = float(i) * pi / 8, w = i % 2 ? 0.07f : 0.12f, r = i % 2 ? 50.f : 63.f;
-        rasterize(polygon({polar(c, 8, a - w * 2), polar(c, r, a - w), polar(c, r, a + w), polar(c, 8, a + w * 2)}), rays);
+    for (int i = 0; i < 12; ++i) {
+        float a = float(i) * pi / 6 + 0.13f, w = i % 2 ? 0.09f : 0.15f, r = i % 2 ? 52.f : 63.f;
+        rasterize(polygon({polar(c, 6, a - w * 3), polar(c, r, a - w), polar(c, r, a + w), polar(c, 6, a + w * 3)}), rays);
     }
-    paint(cv, rays, Radial(c, 64, Ramp{{0.f, alpha(hex(0xFFFFFF), 0.95f)}, {0.35f, alpha(hex(0xFFE082), 0.8f)}, {1.f, alpha(hex(0xFFC107), 0.f)}}));
-    soft_ellipse(cv, c, 30, 30, alpha(hex(0xFFFDE7), 0.9f), 1.f);
-    for (int i = 0; i < 18; ++i) {
-        float a = hash01(i) * 2 * pi, r = 30 + 30 * hash01(i + 40);
+    rays.blur(2);
+    paint(cv, rays, Radial(c, 64, Ramp{{0.f, alpha(hex(0xFFFFFF), 0.95f)}, {0.4f, alpha(hex(0xFFE082), 0.75f)}, {1.f, alpha(hex(0xFFB300), 0.f)}}));
+    soft_ellipse(cv, c, 34, 34, alpha(hex(0xFFFDE7), 0.95f), 1.f);
+    for (int i = 0; i < 16; ++i) {
+        float a = (float(i) + 0.5f * hash01(i)) * 2 * pi / 16, r = 28 + 30 * hash01(i + 40);
         Pt p = polar(c, r, a);
         Color col = seats[i % 4].base;
-        float fade = 1.f - 0.5f * smoothstep(40, 60, r);
+        float fade = 1.f - 0.45f * smoothstep(40, 60, r);
         if (i % 3 == 0)
-            fill(cv, circle(p, 3.5f), alpha(col, fade));
+            fill(cv, circle(p, 4.f), alpha(col, fade));
         else
-            fill(cv, rounded_rect(p.x - 6, p.y - 2.5f, p.x + 6, p.y + 2.5f, 1.5f).transformed(p, hash01(i + 80) * pi),
+            fill(cv, rounded_rect(p.x - 7, p.y - 3, p.x + 7, p.y + 3, 1.5f).transformed(p, hash01(i + 80) * pi),
                  alpha(col, fade));
     }
 }
