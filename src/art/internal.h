@@ -18,6 +18,15 @@ struct Seat {
 };
 extern const Seat seats[4];
 
+// A small fixed hash in [0, 1): scattered details come out the same on every run.
+inline float hash01(int i) {
+    std::uint32_t x = std::uint32_t(i) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return float(x & 0xFFFFFF) / float(0x1000000);
+}
+
 // Runs the jobs at the same time, one on the calling thread; falls back to
 // running them in turn where no thread can be started.
 void run_all(const std::vector<std::function<void()>>& jobs);

@@ -24,15 +24,6 @@ void draw_panel(Canvas& cv, int seat) {
     paint(cv, edge, Solid(alpha(hex(0xFFFFFF), 0.35f)));
 }
 
-// A small fixed hash, so the pattern is the same on every run.
-float hash01(int i) {
-    std::uint32_t x = std::uint32_t(i) * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x & 0xFFFFFF) / float(0x1000000);
-}
-
 void draw_background(Canvas& cv) {
     const Color top = hex(0x1B2A6B), bottom = hex(0x0E1640);
     const int W = cv.w(), H = cv.h();

@@ -8,25 +8,16 @@ namespace {
 constexpr Pt head_c{64, 42};
 constexpr float head_r = 30;
 
-std::vector<Pt> cubic(Pt a, Pt b, Pt c, Pt d, int n) {
-    std::vector<Pt> p;
-    for (int i = 0; i <= n; ++i) {
-        float t = float(i) / float(n), u = 1 - t;
-        p.push_back(a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
-    }
-    return p;
-}
-
 // The body below the head, grown outwards by g pixels for the rims.
 Path body(float g) {
     const float neck_y = 58 - g, neck_w = 13 + g, foot_y = 99, foot_rx = 40 + g, foot_ry = 13 + g;
-    std::vector<Pt> p = cubic({64 - neck_w, neck_y}, {64 - neck_w - 1, 82}, {64 - foot_rx + 6, 90},
+    std::vector<Pt> p = cubic_pts({64 - neck_w, neck_y}, {64 - neck_w - 1, 82}, {64 - foot_rx + 6, 90},
                               {64 - foot_rx, foot_y}, 16);
     for (int i = 1; i < 32; ++i) {
         float a = pi * (1.f - float(i) / 32.f);
         p.push_back({64 + std::cos(a) * foot_rx, foot_y + std::sin(a) * foot_ry});
     }
-    auto right = cubic({64 + foot_rx, foot_y}, {64 + foot_rx - 6, 90}, {64 + neck_w + 1, 82}, {64 + neck_w, neck_y}, 16);
+    auto right = cubic_pts({64 + foot_rx, foot_y}, {64 + foot_rx - 6, 90}, {64 + neck_w + 1, 82}, {64 + neck_w, neck_y}, 16);
     p.insert(p.end(), right.begin(), right.end());
     return polygon(p);
 }

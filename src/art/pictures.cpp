@@ -9,15 +9,6 @@ using Pts = std::vector<Pt>;
 
 const Color gold_light = hex(0xFFE88A), gold = hex(0xFFC107), gold_deep = hex(0xF29B00), gold_edge = hex(0xB86E00);
 
-Pts cubic(Pt a, Pt b, Pt c, Pt d, int n = 16) {
-    Pts p;
-    for (int i = 0; i <= n; ++i) {
-        float t = float(i) / float(n), u = 1 - t;
-        p.push_back(a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
-    }
-    return p;
-}
-
 void append(Pts& a, const Pts& b) { a.insert(a.end(), b.begin(), b.end()); }
 
 void outline(Canvas& cv, const Pts& pts, float w, Color c) {
@@ -59,8 +50,8 @@ void draw_trophy(Canvas& cv) {
     paint(cv, handles, Solid(gold_deep));
 
     Pts cup{{26, 16}, {102, 16}};
-    append(cup, cubic({102, 16}, {102, 52}, {88, 72}, {70, 78}));
-    append(cup, cubic({58, 78}, {40, 72}, {26, 52}, {26, 16}));
+    append(cup, cubic_pts({102, 16}, {102, 52}, {88, 72}, {70, 78}));
+    append(cup, cubic_pts({58, 78}, {40, 72}, {26, 52}, {26, 16}));
     Linear metal({26, 0}, {102, 0}, Ramp{{0.f, gold_deep}, {0.3f, gold_light}, {0.62f, gold}, {1.f, gold_deep}});
     fill(cv, polygon(rounded_polygon({{57, 76}, {71, 76}, {76, 96}, {52, 96}}, 2)), metal);
     fill(cv, rounded_rect(40, 92, 88, 102, 4), metal);
@@ -75,10 +66,10 @@ void draw_trophy(Canvas& cv) {
 }
 
 Pts shield_pts() {
-    Pts p = cubic({22, 26}, {40, 24}, {54, 20}, {64, 12});
-    append(p, cubic({64, 12}, {74, 20}, {88, 24}, {106, 26}));
-    append(p, cubic({106, 26}, {106, 72}, {92, 98}, {64, 118}));
-    append(p, cubic({64, 118}, {36, 98}, {22, 72}, {22, 26}));
+    Pts p = cubic_pts({22, 26}, {40, 24}, {54, 20}, {64, 12});
+    append(p, cubic_pts({64, 12}, {74, 20}, {88, 24}, {106, 26}));
+    append(p, cubic_pts({106, 26}, {106, 72}, {92, 98}, {64, 118}));
+    append(p, cubic_pts({64, 118}, {36, 98}, {22, 72}, {22, 26}));
     return p;
 }
 
@@ -141,14 +132,6 @@ void draw_star(Canvas& cv) {
         rasterize(polygon({{64, 68}, k[i], k[(i + 9) % 10]}), facet);
     facet.intersect(cv.mask_of(polygon(s)));
     paint(cv, facet, Solid(alpha(hex(0xFFFFFF), 0.22f)));
-}
-
-float hash01(int i) {
-    std::uint32_t x = std::uint32_t(i + 11) * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x & 0xFFFFFF) / float(0x1000000);
 }
 
 void draw_home_burst(Canvas& cv) {

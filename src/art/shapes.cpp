@@ -79,6 +79,15 @@ std::vector<Pt> rounded_polygon(const std::vector<Pt>& corners, float r) {
     return out;
 }
 
+std::vector<Pt> cubic_pts(Pt a, Pt b, Pt c, Pt d, int n) {
+    std::vector<Pt> p;
+    for (int i = 0; i <= n; ++i) {
+        float t = float(i) / float(n), u = 1 - t;
+        p.push_back(a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
+    }
+    return p;
+}
+
 std::vector<Pt> star_corners(Pt c, float outer, float inner, int points, float rotation) {
     std::vector<Pt> p;
     for (int i = 0; i < 2 * points; ++i) p.push_back(polar(c, i % 2 ? inner : outer, rotation + pi * float(i) / float(points)));

@@ -11,6 +11,8 @@ std::vector<Pt> arc_pts(Pt c, float r, float a0, float a1);
 std::vector<Pt> rounded_rect_pts(float x0, float y0, float x1, float y1, float r);
 // Polygon with every corner rounded by radius r.
 std::vector<Pt> rounded_polygon(const std::vector<Pt>& corners, float r);
+// Cubic Bezier from a to d, n segments.
+std::vector<Pt> cubic_pts(Pt a, Pt b, Pt c, Pt d, int n = 16);
 std::vector<Pt> star_corners(Pt c, float outer, float inner, int points = 5, float rotation = -pi / 2);
 
 Path circle(Pt c, float r);

@@ -131,7 +131,7 @@ Buf match_over() {
         float t0, len, freq, amp;
     };
     const Note notes[] = {
-        {0.0f, 0.14f, 392.f, 0.8f},   {0.13f, 0.14f, 523.25f, 0.8f}, {0.26f, 0.94f, 523.25f, 0.7f},
+        {0.0f, 0.14f, 392.f, 1.5f},   {0.13f, 0.14f, 523.25f, 1.5f}, {0.26f, 0.94f, 523.25f, 0.7f},
         {0.26f, 0.94f, 659.25f, 0.6f}, {0.26f, 0.94f, 783.99f, 0.6f}, {0.26f, 0.94f, 1046.5f, 0.45f},
     };
     // Brass-like tone: harmonics falling as 1/k, brighter during the attack;
