@@ -72,6 +72,7 @@ Engine::Engine(EngineConfig config)
 Engine::~Engine() {
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
+    overlay_.reset();
     renderer2d_.reset();
     if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
@@ -91,6 +92,17 @@ std::vector<Scene*> Engine::loaded_scenes() const {
     return out;
 }
 
+Scene& Engine::overlay() {
+    if (!overlay_) overlay_ = std::make_unique<Scene>(*this, "Overlay");
+    return *overlay_;
+}
+
+std::vector<Scene*> Engine::running_scenes() const {
+    std::vector<Scene*> out = loaded_scenes();
+    if (overlay_) out.push_back(overlay_.get());
+    return out;
+}
+
 Scene* Engine::find_scene(const std::string& name) const {
     for (auto& s : scenes_)
         if (s->name() == name) return s.get();
@@ -98,6 +110,8 @@ Scene* Engine::find_scene(const std::string& name) const {
 }
 
 Object* Engine::find_object(const std::string& name) const {
+    if (overlay_)
+        if (Object* o = overlay_->find(name); o && o->active_in_hierarchy()) return o;
     for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it)
         if (Object* o = (*it)->find(name)) return o;
     return nullptr;
@@ -142,7 +156,7 @@ void Engine::apply_scene_changes() {
             }
         }
     }
-    for (auto& s : scenes_) s->flush_destroyed();
+    for (Scene* s : running_scenes()) s->flush_destroyed();
 }
 
 void Engine::component_added(Component& c) {
@@ -179,7 +193,8 @@ Vec2 Engine::world_to_screen(Vec2 w) const {
 Object* Engine::hit_test(Vec2 world) const {
     Object* best = nullptr;
     float best_depth = 0;
-    for (auto& s : scenes_) {
+    for (Scene* s : running_scenes()) {
+        if (s == overlay_.get() && best) break;
         for (Object* o : s->objects()) {
             if (!o->collider || !o->active_in_hierarchy()) continue;
             const Vec2 c = o->world_position();
@@ -187,6 +202,7 @@ Object* Engine::hit_test(Vec2 world) const {
             const float hw = std::fabs(o->collider->x * ws.x) / 2, hh = std::fabs(o->collider->y * ws.y) / 2;
             if (world.x < c.x - hw || world.x > c.x + hw || world.y < c.y - hh || world.y > c.y + hh) continue;
             const float d = o->world_depth();
+            if (s == overlay_.get() && best && best->scene().name() != "Overlay") best = nullptr;
             if (!best || d <= best_depth) {
                 best = o;
                 best_depth = d;
@@ -307,7 +323,7 @@ void Engine::start_pending() {
             c->awake();
         }
     }
-    for (auto& s : scenes_) {
+    for (Scene* s : running_scenes()) {
         for (Component* c : s->components()) {
             if (c->started_ || c->destroyed_ || !c->active_and_enabled()) continue;
             c->started_ = true;
@@ -318,7 +334,7 @@ void Engine::start_pending() {
 
 void Engine::update_components() {
     std::vector<Component*> all;
-    for (auto& s : scenes_)
+    for (Scene* s : running_scenes())
         for (Component* c : s->components()) all.push_back(c);
     for (Component* c : all)
         if (!c->destroyed_ && c->started_ && c->active_and_enabled()) c->update();
@@ -343,6 +359,7 @@ void Engine::frame_after_clock() {
 void Engine::present() {
     if (!renderer2d_) return;
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
+    if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty()) {
         if (clock_.now() < note_until_) renderer2d_->draw_note(note_);
         else note_.clear();
@@ -371,13 +388,13 @@ void Engine::run_windowed() {
 void Engine::set_paused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    for (auto& s : scenes_)
+    for (Scene* s : running_scenes())
         for (Component* c : s->components())
             if (!c->destroyed_) c->on_application_pause(paused);
 }
 
 void Engine::quit_application() {
-    for (auto& s : scenes_)
+    for (Scene* s : running_scenes())
         for (Component* c : s->components())
             if (!c->destroyed_) c->on_application_quit();
     quit_ = true;
@@ -391,6 +408,7 @@ void Engine::show_note(const std::string& text, double seconds) {
 bool Engine::screenshot(const std::string& path) {
     if (!renderer2d_) return false;
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
+    if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
     return renderer2d_->save_png(path);
 }
@@ -408,7 +426,7 @@ nlohmann::json Engine::dump() const {
     out["time"] = clock_.seconds();
     json objects = json::array();
     json components = json::object();
-    for (auto& s : scenes_) {
+    for (Scene* s : running_scenes()) {
         for (Object* o : s->objects()) {
             json j;
             j["name"] = o->name;

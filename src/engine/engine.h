@@ -77,6 +77,11 @@ public:
     void load_scene_additive(const std::string& name);   // on top, at the end of the frame
     void unload_scene(const std::string& name);          // at the end of the frame
     std::vector<Scene*> loaded_scenes() const;
+    // A scene that no scene change touches, updated with the others and drawn
+    // and hit-tested above them all: for what covers every screen (the game's
+    // own advertisements, notes).
+    Scene& overlay();
+    std::vector<Scene*> running_scenes() const;   // the loaded scenes, then the overlay
     Scene* find_scene(const std::string& name) const;
     Object* find_object(const std::string& name) const;  // in any loaded scene, topmost scene first
     void apply_scene_changes();                          // normally at the end of each frame
@@ -122,7 +127,7 @@ public:
     Component* live_component(std::uint64_t serial) const;
     template <typename T>
     T* first_active_component() const {
-        for (Scene* s : loaded_scenes())
+        for (Scene* s : running_scenes())
             for (Component* c : s->components())
                 if (auto* t = dynamic_cast<T*>(c); t && c->active_and_enabled()) return t;
         return nullptr;
@@ -130,7 +135,7 @@ public:
     template <typename T>
     std::vector<T*> components_of() const {
         std::vector<T*> out;
-        for (Scene* s : loaded_scenes())
+        for (Scene* s : running_scenes())
             for (Component* c : s->components())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
@@ -164,6 +169,7 @@ private:
 
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> overlay_;
     struct Change { enum Kind { Single, Additive, Unload } kind; std::string name; };
     std::vector<Change> pending_;
 

@@ -185,9 +185,11 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
     return c;
 }
 
-void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now) {
-    SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
-    SDL_RenderClear(r_);
+void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
+    if (clear) {
+        SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
+        SDL_RenderClear(r_);
+    }
     draw_list_.clear();
     for (Scene* s : scenes) {
         for (Object* o : s->objects()) {

@@ -47,7 +47,7 @@ public:
     Vec2 screen_to_world(const Camera& cam, Vec2 s) const;
     ScreenRect screen_rect(const Camera& cam, const Object& o) const;
 
-    void draw(const std::vector<Scene*>& scenes, const Camera& cam, double now_seconds);
+    void draw(const std::vector<Scene*>& scenes, const Camera& cam, double now_seconds, bool clear = true);
     void draw_note(const std::string& text);                       // a short note near the bottom
     bool save_png(const std::string& path);
 
