@@ -93,6 +93,8 @@ void GameManager_For_2Player_AI::start() {
     current_enable = cover(me);
     // 17.
     if (bet_amount_text) bet_amount_text->set_text(std::to_string(number_of_player * 100) + "$");
+    // The exit warning names this stake (nothing else in the match sets it).
+    bet_amount = static_cast<float>(number_of_player * 100);
     // 18.
     if (services_.on_interstitial_preload) services_.on_interstitial_preload(*this);
     // 19. The search thread. It is registered with the clock here, on the
@@ -180,7 +182,7 @@ void GameManager_For_2Player_AI::update() {
     }
 
     // 4. End of match.
-    if (!game_continue && services_.on_match_end) services_.on_match_end(*this);
+    if (!game_continue) end_of_match_display();
 
     // 5. A computer seat's search result is waiting.
     const int t = player_turn;
@@ -481,25 +483,6 @@ void GameManager_For_2Player_AI::home_reach_anim(engine::Vec2 position, const st
     home_anim->set_world_position(position);
     home_anim->animator().set_trigger("home");
 }
-
-void GameManager_For_2Player_AI::show_exit_panel(const std::string& text) {
-    engine::show(exit_panel);
-    if (exit_message) exit_message->set_text(text);
-}
-
-void GameManager_For_2Player_AI::yes() {
-    game_continue = false;
-    stop_search_thread();
-    engine().load_scene("game_config");
-}
-
-void GameManager_For_2Player_AI::exit2() {
-    game_continue = false;
-    stop_search_thread();
-    engine().load_scene("Home");
-}
-
-void GameManager_For_2Player_AI::no() { engine::hide(exit_panel); }
 
 void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
     out["total_join"] = total_join;

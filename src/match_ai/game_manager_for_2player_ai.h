@@ -10,6 +10,7 @@
 // and loaded with acquire, so a frame that sees `give_turn` sees the result.
 #include <array>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,7 +31,7 @@ class GameManager_For_2Player_AI;
 struct MatchServices {
     ai::DiceRoller* dice = nullptr;
     std::function<void(GameManager_For_2Player_AI&)> on_interstitial_preload;   // ads: loadInterstialAd
-    std::function<void(GameManager_For_2Player_AI&)> on_match_end;              // every frame once the match is over
+    std::function<void(const std::string&)> on_show_interstitial;             // ads: show_ads(scene name)
 };
 
 class GameManager_For_2Player_AI : public engine::Component {
@@ -81,12 +82,21 @@ public:
     void stop_search_thread();
     bool search_thread_running() const;
 
-    // Match end and exit (hooks that the records screens fill).
+    // Match end, exit and the in-match menu.
+    void end_of_match_display();
+    void write_game_history(const std::string& boardString, int total_point);
+    static std::string history_date(const std::tm& local_time);
     void home_reach_anim(engine::Vec2 position, const std::string& sprite);
-    void show_exit_panel(const std::string& text);
+    void show_exit_panel();                          // from the menu: with the warning
+    void show_exit_panel(const std::string& text);   // the back key: the plain question
     void yes();     // leave to the configuration screen
     void exit2();   // leave to the home screen
     void no();
+    void show_menu();
+    void show_settings_panel();
+    void close_settings_panel();
+    void sound_on_off();
+    void new_vloume();
 
     int board_position_of(int player_id) const;
     engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
@@ -157,8 +167,19 @@ public:
     engine::Object* board = nullptr;
     engine::Object* pieces = nullptr;
     engine::Object* bet_amount_text = nullptr;
+    engine::Object* menu = nullptr;                  // the game-over panel
+    engine::Object* position_text = nullptr;
+    engine::Object* current_balance_text = nullptr;
+    engine::Object* win_money_text = nullptr;
     engine::Object* exit_panel = nullptr;
     engine::Object* exit_message = nullptr;
+    engine::Object* menu_panel = nullptr;
+    engine::Object* menu_btn = nullptr;              // its picture is the child icon
+    std::array<std::string, 2> menu_btn_back_sprites{"icon_menu", "icon_close"};
+    engine::Object* settings_panel = nullptr;
+    engine::Object* volume_controller = nullptr;     // carries the Slider
+    engine::Object* volume_btn = nullptr;
+    std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
     engine::Object* home_anim = nullptr;
     Parent_Path_Object_2Player_AI* path_holder = nullptr;
 

@@ -1,0 +1,188 @@
+// The end of a match against the computer and the ways out of it: the
+// game-over panel with its payout or loss, the balance, the level unlock and
+// the history row; the exit panel's warning; the in-match menu and its
+// settings panel.
+#include <charconv>
+#include <ctime>
+
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+#include "records/db_connector.h"
+#include "records/pref_keys.h"
+
+namespace {
+
+struct Payout { const char* text; int amount; };
+
+Payout payout(int seats, int place) {
+    if (seats == 2) return {"You Have Won The Match And Earn", 100};
+    if (seats == 3) return place == 1 ? Payout{"You Have Achieved 1st Position And Earn", 200}
+                                      : Payout{"You Have Achieved 2nd Position And Earn", 100};
+    switch (place) {
+        case 1: return {"You Have Achieved 1st Position And Earn", 300};
+        case 2: return {"You Have Achieved 2nd Position And Earn", 200};
+        default: return {"You Have Achieved 3rd Position And Earn", 100};
+    }
+}
+
+// A single-precision amount in its shortest form: 0, 15, 22.5.
+std::string shortest(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
+}  // namespace
+
+std::string GameManager_For_2Player_AI::history_date(const std::tm& t) {
+    // dd-MM-yyyy hh:mm:ss on the 12-hour clock, without AM/PM.
+    char buf[64];
+    const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, hour12,
+                  t.tm_min, t.tm_sec);
+    return buf;
+}
+
+void GameManager_For_2Player_AI::end_of_match_display() {
+    if (winning_player == -1 || !show_game_over_menu) return;
+    // 1.
+    sFXManager->PlaySFX(4);
+    show_game_over_menu = false;
+    auto& prefs = engine().prefs();
+    if (winning_player == human_turn) {
+        // 2. Won.
+        const Payout p = payout(number_of_player, player_position);
+        if (position_text) position_text->set_text(p.text);
+        engine::show(menu);
+        prefs.set_int(pref_keys::level(level + 1), level);
+        const int balance = prefs.get_int(pref_keys::total_point, 0);
+        if (current_balance_text) current_balance_text->set_text(std::to_string(balance + p.amount));
+        if (win_money_text) win_money_text->set_text(std::to_string(p.amount));
+        write_game_history("win", p.amount);
+    } else {
+        // 3. Lost.
+        const int balance = prefs.get_int(pref_keys::total_point, 0);
+        if (current_balance_text) current_balance_text->set_text(std::to_string(std::max(0, balance - 100)));
+        if (win_money_text) win_money_text->set_text("100");
+        write_game_history("lose", 100);
+        if (position_text)
+            position_text->set_text(number_of_player == 2 ? "You Have Lost The Match And Lost"
+                                                          : "You Have Achieved Last Position And Lost");
+        engine::show(menu);
+    }
+    // 4.
+    winning_player = -1;
+}
+
+void GameManager_For_2Player_AI::write_game_history(const std::string& boardString, int total_point) {
+    // 1.
+    if (services_.on_show_interstitial) services_.on_show_interstitial("");
+    auto& prefs = engine().prefs();
+    std::string result, point;
+    // 2.-3. The balance is settled first, so it holds even when the row cannot be written.
+    if (boardString.find("lose") != std::string::npos) {
+        const int balance = std::max(0, prefs.get_int(pref_keys::total_point, 0) - total_point);
+        prefs.set_int(pref_keys::total_point, balance);
+        result = "Lose";
+        point = std::to_string(balance);
+        stop_search_thread();
+    } else if (boardString.find("win") != std::string::npos) {
+        prefs.set_int(pref_keys::total_point, prefs.get_int(pref_keys::total_point, 0) + total_point);
+        result = "Win";
+        point = std::to_string(total_point);
+        stop_search_thread();
+    }
+    // 4.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // 5.
+    DBConnector& db = DBConnector::getInstance();
+    if (!db.create_table() || !db.insert_data({"Level-" + std::to_string(level.load()), result, point, history_date(local)}))
+        engine::log("The history row of this match could not be written; the balance is settled");
+}
+
+void GameManager_For_2Player_AI::show_exit_panel() {
+    // 1.
+    engine::show(exit_panel);
+    engine::hide(menu_panel);
+    if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[0]);
+    menu_open = false;
+    // 2.
+    const float n = number_of_turn;
+    std::string text = "Are You Sure To Exit ?";
+    if (n > static_cast<float>(max_turn_to_exit)) {
+        text += "\nIf You Exit You Will Lose " + shortest(bet_amount) + " TK";
+    } else if (n > static_cast<float>(min_turn_to_exit)) {
+        text += "\nIf You Exit You Will Lose " + shortest(bet_amount * (exit_charge / 100.0f)) + " TK";
+    }
+    if (exit_message) exit_message->set_text(text);
+}
+
+void GameManager_For_2Player_AI::show_exit_panel(const std::string& text) {
+    engine::show(exit_panel);
+    if (exit_message) exit_message->set_text(text);
+}
+
+void GameManager_For_2Player_AI::yes() {
+    game_continue = false;
+    stop_search_thread();
+    engine().load_scene("game_config");
+}
+
+void GameManager_For_2Player_AI::exit2() {
+    game_continue = false;
+    stop_search_thread();
+    engine().load_scene("Home");
+}
+
+void GameManager_For_2Player_AI::no() { engine::hide(exit_panel); }
+
+void GameManager_For_2Player_AI::show_menu() {
+    if (menu_open) {
+        if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[0]);
+        engine::hide(menu_panel);
+        menu_open = false;
+    } else {
+        if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[1]);
+        engine::show(menu_panel);
+        menu_open = true;
+    }
+}
+
+void GameManager_For_2Player_AI::show_settings_panel() {
+    engine::hide(menu_panel);
+    if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[0]);
+    volume = sFXManager->GetVolume();
+    if (volume_controller)
+        if (auto* slider = volume_controller->get_component<engine::Slider>()) slider->set_value(volume);
+    sound_on = volume > SFXManager::kSoundOffDb;
+    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[sound_on ? 0 : 1]);
+    menu_open = false;
+    engine::show(settings_panel);
+}
+
+void GameManager_For_2Player_AI::close_settings_panel() { engine::hide(settings_panel); }
+
+void GameManager_For_2Player_AI::sound_on_off() {
+    if (sound_on) {
+        sFXManager->SoundOff();
+        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[1]);
+        sound_on = false;
+    } else {
+        sFXManager->SoundOn();
+        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[0]);
+        sound_on = true;
+    }
+    if (volume_controller)
+        if (auto* slider = volume_controller->get_component<engine::Slider>()) slider->set_value(sFXManager->GetVolume());
+}
+
+void GameManager_For_2Player_AI::new_vloume() {
+    auto* slider = volume_controller ? volume_controller->get_component<engine::Slider>() : nullptr;
+    if (!slider) return;
+    const float v = slider->value();
+    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[v > SFXManager::kSoundOffDb ? 0 : 1]);
+    sFXManager->VolumeChange(v);
+}
