@@ -8,6 +8,8 @@
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
+#include "records/database_manager.h"
+#include "records/scene_history.h"
 
 namespace {
 std::uint64_t clock_seed() {
@@ -17,6 +19,7 @@ std::uint64_t clock_seed() {
 
 Game::Game(GameOptions options)
     : options_(std::move(options)), dice_(options_.seeded ? options_.seed : clock_seed()) {
+    if (!options_.engine.data_dir.empty()) DatabaseManager::set_data_folder(options_.engine.data_dir);
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     if (engine_->renderer()) {
         for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
@@ -40,6 +43,7 @@ void Game::register_scenes() {
     MatchServices match;
     match.dice = &dice_;
     engine_->register_scene("2Player_AI", [this, match](engine::Scene& s) { build_2player_ai_scene(s, match, sounds_); });
+    engine_->register_scene("History", [](engine::Scene& s) { build_history_scene(s); });
     engine_->add_static_dump("GameManager_For_2Player_AI", [] { return GameManager_For_2Player_AI::dump_statics(); });
 }
 
