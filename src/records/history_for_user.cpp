@@ -40,6 +40,12 @@ History_For_User::Row split_row(const std::string& row) {
     return {std::move(fields[1]), std::move(fields[2]), std::move(fields[3]), std::move(fields[4])};
 }
 
+// A bold digit is about 0.7 of the glyph height wide: the height at which
+// `digits` fill `width` world units.
+float fitting_size(const std::string& digits, float width) {
+    return width / (0.7f * static_cast<float>(std::max<std::size_t>(digits.size(), 1)));
+}
+
 std::string two_decimals(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", value);
@@ -77,9 +83,11 @@ void History_For_User::build_list(const std::vector<std::string>& rows) {
 }
 
 void History_For_User::write_totals() {
-    if (win_text) win_text->set_text(std::to_string(wins_));
-    if (lose_text) lose_text->set_text(std::to_string(losses_));
-    if (draw_text) draw_text->set_text(std::to_string(draws_));
+    for (auto [text, count] : {std::pair{win_text, wins_}, {lose_text, losses_}, {draw_text, draws_}}) {
+        if (!text) continue;
+        text->set_text(std::to_string(count));
+        if (auto* t = text->text(); t && count_width > 0) t->size = std::min(t->size, fitting_size(t->text, count_width));
+    }
     if (total_point < 0) total_point = 0;
     if (total_point_text) total_point_text->set_text("Total Point : " + two_decimals(total_point) + "$");
     if (total_match_text) total_match_text->set_text("Total Matches : " + std::to_string(list_items.size()));
@@ -223,8 +231,10 @@ void History_For_User::follow_pointer(double dt) {
         const float dy = in.pointer_screen.y - drag_y_;
         drag_y_ = in.pointer_screen.y;
         scroll_by(-dy);
-        if (dt > 0) velocity_ = 0.7f * static_cast<float>(-dy / dt) + 0.3f * velocity_;
+        // Only frames of a held pointer say how fast the finger moves; a finger
+        // that rests before it lifts leaves no fling.
         if (!in.pointer_held || in.pointer_up) dragging_ = false;
+        else if (dt > 0) velocity_ = 0.7f * static_cast<float>(-dy / dt) + 0.3f * velocity_;
         return;
     }
     if (velocity_ == 0 || dt <= 0) return;

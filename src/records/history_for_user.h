@@ -73,6 +73,7 @@ public:
     engine::Object* scroll_thumb = nullptr;  // child of list_area
     engine::Object* empty_text = nullptr;
     ListView view;
+    float count_width = 0;  // world units a count may take; longer counts are drawn smaller
 
 private:
     void build_list(const std::vector<std::string>& rows);

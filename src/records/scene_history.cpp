@@ -127,4 +127,5 @@ void build_history_scene(engine::Scene& s) {
     h.scroll_thumb = &thumb;
     h.empty_text = &empty;
     h.view = {list_height, row_height + row_gap, row_gap};
+    h.count_width = engine::px(270);
 }
