@@ -7,11 +7,12 @@
 //
 // The screen objects below are set by the scene builder; any may be null when
 // the screen has no such object.
+#include <functional>
 #include <string>
 
 #include "menus/singleton.h"
 
-namespace ads { class AdsSdk; }
+namespace ads { class AdsSdk; class BannerView; }
 
 class AdManager : public Singleton<AdManager> {
 public:
@@ -28,11 +29,18 @@ public:
     void show_ads(const std::string& scene_name);
     void show_banner_ads(int position);          // 1 top, 2 bottom, anything else nothing
     static void destroy_banner();                 // the home screen, when it closes
+    static ads::BannerView* bannerView();         // the banner of the run, or null
     void InitializeRewardedAds();
     void show_rewarded_ads();
     void ok();
     void connection_ok();
     void ok_message_panel();
+    // The connectivity check: a GET of the probe page (setting probe_url)
+    // with a 5-second time-out; `action` hears true when it answered.
+    void CheckInternetConnection(std::function<void(bool)> action);
+
+    static constexpr double kProbeTimeoutSeconds = 5.0;
+    static constexpr int kRewardDollars = 500;
 
     engine::Object* loading_bar = nullptr;
     engine::Object* message_panel = nullptr;
@@ -43,6 +51,18 @@ public:
 
 private:
     struct State;
+    void HandleAdLoaded();
+    void HandleFailedToReceiveAd(const std::string& message);
+    void HandleAdOpened();
+    void HandleAdClosed(const void* sender);
+    void HandleAdLeavingApplication();
+    void HandleRewardedAdLoaded();
+    void HandleRewardedAdFailedToLoad(const std::string& message);
+    void HandleUserEarnedReward();
+    void HandleRewardedAdClosed(const void* sender);
+    int add_to_balance(int dollars);
+    void release_ads();
+
     State* state_ = nullptr;
     ads::AdsSdk& sdk_;
 };

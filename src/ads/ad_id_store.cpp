@@ -1,0 +1,15 @@
+#include "ads/ad_id_store.h"
+
+#include "engine/engine.h"
+
+AdIDStore& AdIDStore::getInstance() {
+    static AdIDStore instance;
+    const engine::Engine* e = engine::Engine::current();
+    const engine::ProgramSettings defaults;
+    const engine::ProgramSettings& s = e ? e->settings() : defaults;
+    instance.app_id = s.ads_app_id;
+    instance.banner_ad1 = s.ad_unit_banner;
+    instance.interstial_ad1 = {s.ad_unit_interstitial};
+    instance.rewardedAd_Id = s.ad_unit_rewarded;
+    return instance;
+}
