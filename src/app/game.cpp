@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "ads/ads_test_scene.h"
 #include "art/art.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
@@ -40,6 +41,7 @@ void Game::open(const std::string& scene) {
 }
 
 void Game::register_scenes() {
+    register_ads_test_scene(*engine_, ads());
     MatchServices match;
     match.dice = &dice_;
     engine_->register_scene("2Player_AI", [this, match](engine::Scene& s) { build_2player_ai_scene(s, match, sounds_); });

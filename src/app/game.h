@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/desktop_ads.h"
 #include "ai/dice_roller.h"
 #include "engine/engine.h"
 #include "match_ai/game_manager_for_2player_ai.h"
@@ -24,6 +25,11 @@ public:
     engine::Engine& engine() { return *engine_; }
     ai::DiceRoller& dice() { return dice_; }
     const std::vector<int>& sound_sources() const { return sounds_; }
+    // The run's advertisements (the game's own, on the desktop), made on first use.
+    ads::AdsSdk& ads() {
+        if (!ads_) ads_ = std::make_unique<ads::DesktopAds>(*engine_);
+        return *ads_;
+    }
 
     // The scene a run opens on when none is named.
     std::string first_scene() const;
@@ -38,4 +44,5 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     ai::DiceRoller dice_;
     std::vector<int> sounds_;
+    std::unique_ptr<ads::DesktopAds> ads_;   // declared after engine_, so it goes first
 };
