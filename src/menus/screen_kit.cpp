@@ -123,4 +123,38 @@ Object& chip(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 s
     return o;
 }
 
+Object& corner_close(Scene& s, const std::string& name, Object* card, Vec2 card_size, std::function<void()> action) {
+    const Vec2 corner{card_size.x / 2 - px(78), card_size.y / 2 - px(78)};
+    return icon_button(s, name, card, "icon_close", corner, 104, std::move(action), rgb(0x2B3A86));
+}
+
+Object& text_field(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 sz, const std::string& placeholder,
+                   std::size_t max_chars) {
+    Object& f = s.create(name, parent);
+    f.position = pos;
+    f.depth = -0.02f;
+    f.renderer = BoxRenderer{sz, color::white, px(24), rgb(0xC8CCE0), px(6)};
+    f.collider = sz;
+    f.add_component<TextInput>(placeholder, max_chars);
+    return f;
+}
+
+Object& slider(Scene& s, const std::string& name, Object* parent, Vec2 pos, float width_px, float min, float max,
+               std::function<void(float)> on_change) {
+    Object& o = s.create(name, parent);
+    o.position = pos;
+    o.depth = -0.02f;
+    o.renderer = FillBar{0, size(width_px, 36), color::orange, rgb(0xD9DCEA)};
+    o.collider = size(width_px + 60, 110);
+    o.add_component<Slider>(min, max, std::move(on_change));
+    return o;
+}
+
+Object& glyph(Scene& s, const std::string& name, Object* parent, const std::string& icon, Vec2 pos, float size_px, Color tint) {
+    Object& o = sprite(s, name, parent, icon, pos, size(size_px, size_px));
+    o.depth = -0.01f;
+    std::get<SpriteRenderer>(o.renderer).tint = tint;
+    return o;
+}
+
 }  // namespace kit

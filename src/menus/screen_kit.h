@@ -47,5 +47,15 @@ Object& icon_button(Scene& s, const std::string& name, Object* parent, const std
                     float diameter_px, std::function<void()> action, Color fill = color::orange);
 Object& sprite(Scene& s, const std::string& name, Object* parent, const std::string& image, Vec2 pos, Vec2 size);
 Object& chip(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 size, Color fill);
+// A round close button in the top-right corner of a card of `card_size`.
+Object& corner_close(Scene& s, const std::string& name, Object* card, Vec2 card_size, std::function<void()> action);
+// A one-line text field on a white box with a soft edge.
+Object& text_field(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 size, const std::string& placeholder,
+                   std::size_t max_chars);
+// A horizontal slider: a track that fills up to a round knob.
+Object& slider(Scene& s, const std::string& name, Object* parent, Vec2 pos, float width_px, float min, float max,
+               std::function<void(float)> on_change);
+// A white glyph icon drawn in another colour (on light ground).
+Object& glyph(Scene& s, const std::string& name, Object* parent, const std::string& icon, Vec2 pos, float size_px, Color tint);
 
 }  // namespace kit

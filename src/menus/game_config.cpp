@@ -1,0 +1,139 @@
+#include "menus/game_config.h"
+
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/ad_manager.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_local/game_manager_for_4player.h"
+#include "menus/scene_loader.h"
+#include "records/pref_keys.h"
+
+void Game_Config::start() {
+    bet_min_value = static_cast<float>(engine().settings().bet_min);
+    bet_max_value = static_cast<float>(engine().settings().bet_max);
+    select_seats(2);
+    select_colour(1);
+    if (level == "2Player_AI") engine::show(level_panel);
+    else engine::hide(level_panel);
+    if (AdManager* ads = AdManager::Instance()) ads->loadInterstialAd();
+    if (engine().prefs().get_int(pref_keys::level_2, -1) > 0) engine::hide(lock1);
+    if (engine().prefs().get_int(pref_keys::level_3, -1) > 0) engine::hide(lock2);
+    show_bet();
+}
+
+void Game_Config::update() {
+    if (engine().input().back_down) SceneLoader::getInstance().LoadSceneAsSingle("Home");
+}
+
+void Game_Config::select_colour(int player_id) {
+    const std::array<engine::Object*, 4> markers{red, green, yellow, blue};
+    for (int i = 0; i < 4; ++i)
+        if (markers[i]) markers[i]->active = i + 1 == player_id;
+    pawn_choosed = player_id;
+}
+
+void Game_Config::select_seats(int seats) {
+    const std::array<std::array<engine::Object*, 2>, 3> pairs{{{two_players, two_players2},
+                                                               {three_players, three_players2},
+                                                               {four_players, four_players2}}};
+    for (int i = 0; i < 3; ++i)
+        for (engine::Object* marker : pairs[i])
+            if (marker) marker->active = i + 2 == seats;
+    number_of_player = seats;
+}
+
+void Game_Config::show_menu_option() { engine::show(menu_panel); }
+
+void Game_Config::close_menu_panel() { engine::hide(menu_panel); }
+
+void Game_Config::choose_level(int chosen) {
+    auto unlocked = [this](const char* key) { return engine().prefs().get_int(key, 0) > 0; };
+    switch (chosen) {
+        case 1:
+            if (level_name_text) level_name_text->set_text("Level-1");
+            level_name = 1;
+            break;
+        case 2:
+            if (!unlocked(pref_keys::level_2)) {
+                show_error("After winning level-1,You can play level-2");
+            } else {
+                if (level_name_text) level_name_text->set_text("Level-2");
+                level_name = 2;
+            }
+            break;
+        case 3:
+            if (!unlocked(pref_keys::level_3)) {
+                show_error("After winning level-2,You can play level-3");
+            } else {
+                if (level_name_text) level_name_text->set_text("Level-3");
+                level_name = 3;
+            }
+            break;
+        default: break;
+    }
+    engine::hide(menu_panel);
+}
+
+void Game_Config::bet_increase() { step_bet(kBetStep); }
+
+void Game_Config::bet_decrease() { step_bet(-kBetStep); }
+
+void Game_Config::step_bet(int delta) {
+    const int next = bet_amount + delta;
+    const bool within = delta > 0 ? bet_max_value >= static_cast<float>(next) : bet_min_value <= static_cast<float>(next);
+    if (!within) {
+        show_error(bet_limit_message());
+        return;
+    }
+    bet_amount = next;
+    show_bet();
+}
+
+std::string Game_Config::shortest(float value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+std::string Game_Config::bet_limit_message() const {
+    return "Bet Amount Limit : " + shortest(bet_min_value) + "-" + shortest(bet_max_value) + " TK";
+}
+
+void Game_Config::show_error(const std::string& text) {
+    if (message) message->set_text(text);
+    engine::show(error_panel);
+}
+
+void Game_Config::show_bet() {
+    if (bet_amount_tv) bet_amount_tv->set_text(std::to_string(bet_amount));
+}
+
+void Game_Config::error_ok() { engine::hide(error_panel); }
+
+void Game_Config::ok() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
+
+void Game_Config::play() {
+    if (level == "2Player_AI") {
+        GameManager_For_2Player_AI::my_player_id = pawn_choosed;
+        GameManager_For_2Player_AI::number_of_player = number_of_player;
+        GameManager_For_2Player_AI::level = level_name;
+    } else if (level == "4Player_Online") {
+        GameManager_For_4Player::my_player_id = pawn_choosed;
+        GameManager_For_4Player::number_of_player = number_of_player;
+    }
+    AdManager* ads = engine().dev() ? nullptr : AdManager::Instance();
+    if (ads) ads->show_ads(level);
+    else SceneLoader::getInstance().LoadSceneAsSingle(level);
+}
+
+nlohmann::json Game_Config::dump_statics() {
+    return {{"level", level}, {"number_of_player", number_of_player}, {"pawn_choosed", pawn_choosed}, {"bet_amount", bet_amount}};
+}
+
+void Game_Config::dump(nlohmann::json& out) const {
+    out["level_name"] = level_name;
+    out["bet_min_value"] = bet_min_value;
+    out["bet_max_value"] = bet_max_value;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The home screen: the balance, the gate in front of the match against the
+// computer, the doors to the configuration, statistics, help and settings,
+// the names panel of the local match, sharing and quitting.
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+class HomeController : public engine::Component {
+public:
+    static constexpr int kFirstBalance = 1000;
+    static constexpr int kMatchStake = 100;   // the least balance that opens a match against the computer
+    static constexpr const char* kShareSubject = "Let's play beautiful game..";
+
+    const char* type_name() const override { return "HomeController"; }
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+    void dump(nlohmann::json& out) const override;
+
+    // The balance as the home screen shows it: "0.00 $" for nothing, else "1000 $".
+    static std::string balance_text(int balance);
+
+    void single_player();
+    void twoplayer();
+    void open_player_name_panel();
+    void Ok();
+    void cancel();
+    void statistics();
+    void help();
+    void Settings();
+    void share();
+    void earn_dollar();
+    void close_earning_panel();
+    void yes_exit();
+    void no();
+
+    int total_point = 0;
+    engine::Object* total_point_text = nullptr;
+    engine::Object* earning_panel = nullptr;
+    engine::Object* exit_panel = nullptr;
+    engine::Object* player_name_panel = nullptr;
+    engine::TextInput* player1 = nullptr;
+    engine::TextInput* player2 = nullptr;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// What the menu scenes need besides the scene itself, handed in by whoever
+// registers them: the run's sound sources and its advertisement layer.
+#include <vector>
+
+namespace ads { class AdsSdk; }
+
+struct MenuServices {
+    std::vector<int> sound_sources;
+    ads::AdsSdk* ads = nullptr;   // none: the scenes carry no advertisement manager
+};

@@ -1,0 +1,140 @@
+#include "menus/scene_home.h"
+
+#include "ads/ad_manager.h"
+#include "menus/home_controller.h"
+#include "menus/screen_kit.h"
+
+using engine::Object;
+using kit::at;
+using kit::off;
+using kit::size;
+
+namespace {
+
+const engine::Color icon_fill = engine::rgb(0x3949AB);
+
+// A wide button with a glyph at its left.
+Object& menu_button(engine::Scene& s, const std::string& name, const std::string& text, const std::string& icon, float y,
+                    std::function<void()> action, kit::Style style) {
+    Object& b = kit::button(s, name, nullptr, text, at(540, y), size(780, 140), std::move(action), style);
+    kit::sprite(s, name + "_glyph", &b, icon, off(-300, -4), size(84, 84)).depth = -0.01f;
+    return b;
+}
+
+Object& message_box(engine::Scene& s, const std::string& name, engine::Vec2 card_size, float depth) {
+    Object& m = kit::modal(s, name, card_size, depth);
+    m.active = false;
+    return m;
+}
+
+}  // namespace
+
+void build_home_scene(engine::Scene& s, const MenuServices& services) {
+    kit::background(s);
+    // The advertisement manager comes first, so that its start (the SDK) runs
+    // before the home screen's start asks it for the banner.
+    AdManager* ads = services.ads ? &s.create("AdManager").add_component<AdManager>(*services.ads) : nullptr;
+    HomeController& home = s.create("HomeController").add_component<HomeController>();
+
+    // The name in the four seat colours.
+    const char* letters[] = {"L", "U", "D", "O"};
+    for (int i = 0; i < 4; ++i) {
+        Object& l = kit::label(s, std::string("title_") + letters[i], nullptr, letters[i], at(315 + 150.0f * i, 300), 200,
+                               kit::color::seat(i + 1), true);
+        l.text()->outline = true;
+        l.rotation = (i % 2 == 0 ? 4.0f : -4.0f);
+    }
+    kit::label(s, "tagline", nullptr, "Roll  \u2022  Race  \u2022  Capture", at(540, 440), 40, engine::rgb(0xC5CAE9));
+
+    // The balance, top right.
+    Object& balance = kit::chip(s, "balance_chip", nullptr, at(838, 96), size(356, 104), engine::rgb(0x0B1236, 200));
+    kit::sprite(s, "balance_coin", &balance, "coin", off(-124, 0), size(80, 80)).depth = -0.01f;
+    Object& total = kit::label(s, "total_point_text", &balance, "", off(36, -2), 46, kit::color::white, true);
+    home.total_point_text = &total;
+
+    // A glimpse of the board.
+    Object& board = kit::sprite(s, "board_glimpse", nullptr, "board", at(540, 690), size(330, 330));
+    board.rotation = 8;
+    board.depth = 10;
+
+    menu_button(s, "single_player", "Play vs Computer", "icon_robot", 970, [&home] { home.single_player(); },
+                kit::Style::Primary);
+    menu_button(s, "twoplayer", "Pass & Play", "icon_users", 1135, [&home] { home.twoplayer(); }, kit::Style::Seat4);
+    menu_button(s, "open_player_name_panel", "Enter Names", "icon_edit", 1300, [&home] { home.open_player_name_panel(); },
+                kit::Style::Seat2);
+    menu_button(s, "statistics", "Statistics", "icon_stats", 1465, [&home] { home.statistics(); }, kit::Style::Seat1);
+
+    // Settings, help and share; below them the banner's strip stays free.
+    kit::icon_button(s, "Settings", nullptr, "icon_settings", at(320, 1640), 130, [&home] { home.Settings(); }, icon_fill);
+    kit::icon_button(s, "help", nullptr, "icon_help", at(540, 1640), 130, [&home] { home.help(); }, icon_fill);
+    kit::icon_button(s, "share", nullptr, "icon_share", at(760, 1640), 130, [&home] { home.share(); }, icon_fill);
+
+    // The names of the local match.
+    const engine::Vec2 names_size = size(900, 880);
+    Object& names = message_box(s, "player_name_panel", names_size, -50);
+    Object* names_card = names.find_child("card");
+    kit::label(s, "names_title", names_card, "Player Names", off(0, -340), 64, kit::color::ink, true);
+    kit::label(s, "player1_caption", names_card, "Player 1", off(-380, -210), 34, kit::color::muted, false, 0,
+               engine::Align::Left);
+    Object& p1 = kit::text_field(s, "player1", names_card, off(0, -130), size(760, 120), "Enter a name", 16);
+    kit::label(s, "player2_caption", names_card, "Player 2", off(-380, 0), 34, kit::color::muted, false, 0,
+               engine::Align::Left);
+    Object& p2 = kit::text_field(s, "player2", names_card, off(0, 80), size(760, 120), "Enter a name", 16);
+    kit::button(s, "cancel", names_card, "Cancel", off(-200, 310), size(340, 130), [&home] { home.cancel(); },
+                kit::Style::Secondary);
+    kit::button(s, "Ok", names_card, "OK", off(200, 310), size(340, 130), [&home] { home.Ok(); });
+    home.player_name_panel = &names;
+    home.player1 = p1.get_component<engine::TextInput>();
+    home.player2 = p2.get_component<engine::TextInput>();
+
+    // The offer of a rewarded advertisement when the balance is too low.
+    const engine::Vec2 earn_size = size(900, 940);
+    Object& earning = message_box(s, "earning_panel", earn_size, -50);
+    Object* earn_card = earning.find_child("card");
+    kit::sprite(s, "earning_coin", earn_card, "coin", off(0, -280), size(200, 200)).depth = -0.01f;
+    kit::label(s, "earning_title", earn_card, "Low Balance", off(0, -110), 64, kit::color::ink, true);
+    kit::label(s, "earning_text", earn_card,
+               "A match against the computer needs at least 100 $. Watch a short video and earn 500 $.", off(0, 40), 38,
+               kit::color::muted, false, 760);
+    Object& earn = kit::button(s, "earn_dollar", earn_card, "Watch & Earn", off(0, 300), size(660, 150),
+                               [&home] { home.earn_dollar(); });
+    kit::sprite(s, "earn_dollar_glyph", &earn, "icon_video", off(-250, -4), size(80, 80)).depth = -0.01f;
+    kit::corner_close(s, "close_earning_panel", earn_card, earn_size, [&home] { home.close_earning_panel(); });
+    home.earning_panel = &earning;
+
+    // The quit confirmation stands in front of everything, overlays included.
+    Object& exit_panel = message_box(s, "exit_panel", size(860, 560), -90);
+    Object* exit_card = exit_panel.find_child("card");
+    kit::label(s, "exit_message", exit_card, "Do you want to quit the game?", off(0, -90), 48, kit::color::ink, true, 740);
+    kit::button(s, "yes_exit", exit_card, "Yes", off(-200, 150), size(340, 130), [&home] { home.yes_exit(); },
+                kit::Style::Danger);
+    kit::button(s, "no", exit_card, "No", off(200, 150), size(340, 130), [&home] { home.no(); }, kit::Style::Secondary);
+    home.exit_panel = &exit_panel;
+
+    if (!ads) return;
+
+    // What the advertisement manager shows around the rewarded advertisement.
+    Object& message_panel = message_box(s, "message_panel", size(900, 700), -60);
+    Object* message_card = message_panel.find_child("card");
+    Object& message = kit::label(s, "message", message_card, "", off(0, -80), 40, kit::color::ink, true, 780);
+    kit::button(s, "ok_message_panel", message_card, "OK", off(0, 220), size(400, 130), [ads] { ads->ok_message_panel(); });
+
+    const engine::Vec2 fail_size = size(900, 700);
+    Object& connection_fail = message_box(s, "connection_fail", fail_size, -60);
+    Object* fail_card = connection_fail.find_child("card");
+    kit::label(s, "connection_fail_title", fail_card, "No Connection", off(0, -200), 60, kit::color::ink, true);
+    kit::label(s, "connection_fail_text", fail_card, "Check your internet connection and try again.", off(0, -50), 38,
+               kit::color::muted, false, 760);
+    kit::button(s, "ok", fail_card, "Retry", off(0, 200), size(400, 130), [ads] { ads->ok(); });
+    kit::corner_close(s, "connection_ok", fail_card, fail_size, [ads] { ads->connection_ok(); });
+
+    Object& loading = message_box(s, "loading_bar", size(560, 260), -70);
+    kit::label(s, "loading_text", loading.find_child("card"), "Loading...", off(0, 0), 52, kit::color::ink, true);
+
+    ads->loading_bar = &loading;
+    ads->message_panel = &message_panel;
+    ads->message = &message;
+    ads->connection_fail = &connection_fail;
+    ads->earning_panel = &earning;
+    ads->total_point_text = &total;
+}
