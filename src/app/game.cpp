@@ -9,6 +9,11 @@
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
+#include "match_local/scene_4player_online.h"
+#include "menus/game_config.h"
+#include "menus/scene_game_config.h"
+#include "menus/scene_home.h"
+#include "menus/scene_overlays.h"
 #include "records/database_manager.h"
 #include "records/scene_history.h"
 
@@ -47,6 +52,18 @@ void Game::register_scenes() {
     engine_->register_scene("2Player_AI", [this, match](engine::Scene& s) { build_2player_ai_scene(s, match, sounds_); });
     engine_->register_scene("History", [](engine::Scene& s) { build_history_scene(s); });
     engine_->add_static_dump("GameManager_For_2Player_AI", [] { return GameManager_For_2Player_AI::dump_statics(); });
+    LocalMatchServices local;
+    local.dice = &dice_;
+    engine_->register_scene("4Player_Online", [this, local](engine::Scene& s) { build_4player_online_scene(s, local, sounds_); });
+    engine_->add_static_dump("GameManager_For_4Player", [] { return GameManager_For_4Player::dump_statics(); });
+    MenuServices menus;
+    menus.sound_sources = sounds_;
+    menus.ads = &ads();
+    engine_->register_scene("Home", [menus](engine::Scene& s) { build_home_scene(s, menus); });
+    engine_->register_scene("game_config", [menus](engine::Scene& s) { build_game_config_scene(s, menus); });
+    engine_->register_scene("CommonMenu", [menus](engine::Scene& s) { build_common_menu_scene(s, menus); });
+    engine_->register_scene("Help", [menus](engine::Scene& s) { build_help_scene(s, menus); });
+    engine_->add_static_dump("Game_Config", [] { return Game_Config::dump_statics(); });
 }
 
 namespace {
@@ -94,5 +111,7 @@ void Game::add_dump_extensions() {
         for (auto* p : e->components_of<ParentPlayerPieces_For_2Player_AI>()) pawns.push_back(pawn_json(*p, p->my_total_move));
         out["pawns"] = pawns;
         for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
+        for (auto* p : e->components_of<ParentPlayerPieces_For_4Player>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
+        for (auto* h : e->components_of<Parent_Path_Object>()) cells_json(*h, out);
     });
 }

@@ -10,6 +10,7 @@
 #include "app/script_runner.h"
 #include "app/simulate.h"
 #include "engine/log.h"
+#include "match_local/game_manager_for_4player.h"
 
 #ifndef LUDO_VERSION
 #define LUDO_VERSION "0.0.0"
@@ -56,8 +57,8 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
 }
 
 void apply_match_choices(const CommandLine& cl) {
-    if (cl.color) GameManager_For_2Player_AI::my_player_id = *cl.color;
-    if (cl.players) GameManager_For_2Player_AI::number_of_player = *cl.players;
+    if (cl.color) GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = *cl.color;
+    if (cl.players) GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = *cl.players;
     if (cl.level) GameManager_For_2Player_AI::level = *cl.level;
 }
 

@@ -9,6 +9,7 @@
 #include "board/board_layout.h"
 #include "engine/log.h"
 #include "engine/ui.h"
+#include "match_local/game_manager_for_4player.h"
 
 namespace {
 
@@ -47,11 +48,16 @@ void tap_object(Game& game, const engine::Object& o) {
     e.frame();
 }
 
+auto* path_holder_of(ParentPlayerPieces_For_2Player_AI* p) { return p->parent_Path_Object_2Player_AI; }
+auto* path_holder_of(ParentPlayerPieces_For_4Player* p) { return p->parent_Path_Object; }
+int& total_of(ParentPlayerPieces_For_2Player_AI* p) { return p->my_total_move; }
+int& total_of(ParentPlayerPieces_For_4Player* p) { return p->my_total_move2; }
+
 template <typename Pawn, typename Controller>
 bool place_pawn(Controller& gm, int player, int k, int total, std::string& error) {
     Pawn* pawn = gm.parentPlayer2[player - 1][k];
     if (!pawn) { error = "no pawn " + std::to_string(player) + " " + std::to_string(k); return false; }
-    auto* holder = pawn->parent_Path_Object_2Player_AI;
+    auto* holder = path_holder_of(pawn);
     const int position = gm.board_position_of(player);
     if (!holder || position < 0) { error = "the match has no board yet"; return false; }
     using CellPtr = std::remove_reference_t<decltype(holder->common_path_points.front())>;
@@ -63,7 +69,7 @@ bool place_pawn(Controller& gm, int player, int k, int total, std::string& error
     }();
     if (before) pawn->leave_cell(before);
     const int m = board::kInitialIndex[position];
-    pawn->my_total_move = total;
+    total_of(pawn) = total;
     gm.destination[player - 1][k] = total == 0 ? -1 : total;
     pawn->first_move_in_different_path = total <= 51;
     pawn->anim->set_bool("idle2", false);
@@ -129,9 +135,11 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             int p = 0, k = 0;
             if (argc != 2 || !to_int(words[1], p) || !to_int(words[2], k) || p < 1 || p > 4 || k < 0 || k > 3)
                 return fail("tap_pawn needs a player id 1..4 and a pawn 0..3");
-            auto* gm = GameManager_For_2Player_AI::gm;
-            if (!gm || !gm->parentPlayer2[p - 1][k]) return fail("no match is running");
-            tap_object(game, gm->parentPlayer2[p - 1][k]->object());
+            engine::Object* pawn = nullptr;
+            if (auto* gm = GameManager_For_2Player_AI::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
+            if (auto* gm = GameManager_For_4Player::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
+            if (!pawn) return fail("no match is running");
+            tap_object(game, *pawn);
         } else if (cmd == "tap_at") {
             double x = 0, y = 0;
             if (argc != 2 || !to_double(words[1], x) || !to_double(words[2], y)) return fail("tap_at needs X Y in pixels");
@@ -168,9 +176,11 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
                 k < 0 || k > 3 || total < 0 || total > 57)
                 return fail("place needs a player id 1..4, a pawn 0..3 and a total 0..57");
             std::string error;
-            auto* gm = GameManager_For_2Player_AI::gm;
-            if (!gm) return fail("no match is running");
-            if (!place_pawn<ParentPlayerPieces_For_2Player_AI>(*gm, p, k, total, error)) return fail(error);
+            bool placed = false;
+            if (auto* local = GameManager_For_4Player::gm) placed = place_pawn<ParentPlayerPieces_For_4Player>(*local, p, k, total, error);
+            else if (auto* gm = GameManager_For_2Player_AI::gm) placed = place_pawn<ParentPlayerPieces_For_2Player_AI>(*gm, p, k, total, error);
+            else return fail("no match is running");
+            if (!placed) return fail(error);
         } else if (cmd == "pref") {
             int v = 0;
             if (argc != 2 || !to_int(words[2], v)) return fail("pref needs a key and a whole number");

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kRollBound = 3000;   // a match that has not ended by then has stalled
+constexpr engine::Nanos kTimeBound = 4 * 3600 * engine::kSecond;
 
 // Plays the human's seat: rolls as soon as it may, and picks a pawn by its policy.
 class HumanPolicy {
@@ -82,6 +83,7 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
     auto* gm = GameManager_For_2Player_AI::gm;
     Outcome out;
     const int start_rolls = e.mixer().plays(0);
+    const engine::Nanos start_time = e.clock().now();
     while (gm->game_continue) {
         policy.act(game, *gm);
         // Nothing happens between due sequences: jump to the next one.
@@ -100,7 +102,12 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
             e.frame();
         }
         out.rolls = e.mixer().plays(0) - start_rolls;
-        if (out.rolls > kRollBound) return out;
+        if (out.rolls > kRollBound || e.clock().now() - start_time > kTimeBound) {
+            nlohmann::json state;
+            gm->dump(state);
+            std::fprintf(stderr, "simulate: a match stalled after %d rolls: %s\n", out.rolls, state.dump().c_str());
+            return out;
+        }
     }
     out.finished = true;
     const int seats = GameManager_For_2Player_AI::number_of_player;
@@ -116,7 +123,7 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
 }  // namespace
 
 int run_simulate(const CommandLine& cl) {
-    engine::set_log_quiet(true);
+    engine::set_log_quiet(std::getenv("LUDO_SIMULATE_LOG") == nullptr);
     const std::uint64_t seed = cl.seed ? *cl.seed : static_cast<std::uint64_t>(
                                                         std::chrono::system_clock::now().time_since_epoch().count());
     const auto dir = std::filesystem::temp_directory_path() / ("ludo-simulate-" + std::to_string(::getpid()));

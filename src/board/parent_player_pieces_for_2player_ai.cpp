@@ -50,6 +50,10 @@ bool ParentPlayerPieces_For_2Player_AI::roll_test_passes() const {
 void ParentPlayerPieces_For_2Player_AI::prepare_and_move(bool AI) {
     auto* gm = controller();
     gm->turn_complete = false;
+    // No search may run while this move is played out, even when the turn
+    // passes to a computer seat as it starts: the end of the move raises the
+    // flag for that seat. (A seat that finished with a six can leave it raised.)
+    if (!AI) gm->thread_continue = false;
     const int r = gm->dice_value;
     if (r == 6) gm->player_turn = player_type;
     else turn_change.change_turn(player_type, GameManager_For_2Player_AI::get_next_player(player_type));

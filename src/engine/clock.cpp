@@ -1,6 +1,7 @@
 #include "engine/clock.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -50,7 +51,7 @@ void Clock::begin_frame_at(Nanos to) {
 void Clock::wake_due_and_wait() {
     std::unique_lock lock(mutex_);
     for (Parked& p : parked_) {
-        if (!p.woken && p.deadline <= now_) {
+        if (!p.woken && (p.deadline <= now_ || (p.ready && (*p.ready)()))) {
             p.woken = true;
             ++running_;
         }
@@ -63,7 +64,7 @@ bool Clock::has_thread_deadline(Nanos* deadline) const {
     std::lock_guard lock(mutex_);
     bool any = false;
     for (const Parked& p : parked_) {
-        if (p.woken) continue;
+        if (p.woken || p.ready) continue;
         if (!any || p.deadline < *deadline) *deadline = p.deadline;
         any = true;
     }
@@ -85,7 +86,7 @@ void Clock::leave() {
     main_cv_.notify_all();
 }
 
-bool Clock::park(Nanos deadline, std::stop_token& stop) {
+bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool()>* ready) {
     std::unique_lock lock(mutex_);
     if (!virtual_) {
         const auto wait_ns = deadline - std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -96,7 +97,7 @@ bool Clock::park(Nanos deadline, std::stop_token& stop) {
         return !stop.stop_requested();
     }
     const std::uint64_t ticket = next_ticket_++;
-    parked_.push_back({ticket, deadline, false});
+    parked_.push_back({ticket, deadline, false, ready});
     --running_;
     main_cv_.notify_all();
     auto mine = [&] {
@@ -132,6 +133,23 @@ bool Clock::wait_next_frame(std::stop_token stop) {
         next = now_ + 1;
     }
     return park(next, stop);
+}
+
+
+bool Clock::wait_until(const std::function<bool()>& ready, std::stop_token stop) {
+    if (ready()) return !stop.stop_requested();
+    if (!virtual_) {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
+            lock.unlock();
+            const bool ok = ready();
+            lock.lock();
+            if (ok) break;
+        }
+        return !stop.stop_requested();
+    }
+    return park(std::numeric_limits<Nanos>::max(), stop, &ready);
 }
 
 }  // namespace engine

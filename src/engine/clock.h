@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     bool sleep_for(Nanos duration, std::stop_token stop);
     // Park until the next frame has begun; false when stop was requested.
     bool wait_next_frame(std::stop_token stop);
+    // Park until `ready` holds, tested at the start of each frame (on the
+    // frame loop's thread under the virtual clock, so `ready` must only read
+    // atomics); false when stop was requested. A thread that waits on a
+    // condition costs the frames nothing while it does not hold.
+    bool wait_until(const std::function<bool()>& ready, std::stop_token stop);
 
     class ThreadScope {
     public:
@@ -69,7 +75,7 @@ public:
     };
 
 private:
-    bool park(Nanos deadline, std::stop_token& stop);
+    bool park(Nanos deadline, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
     void wake_due_and_wait();
 
     const bool virtual_;
@@ -81,7 +87,7 @@ private:
     std::uint64_t frame_ = 0;
     int registered_ = 0;
     int running_ = 0;                      // registered threads not parked
-    struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; };
+    struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; const std::function<bool()>* ready; };
     std::vector<Parked> parked_;
     std::uint64_t next_ticket_ = 0;
 };

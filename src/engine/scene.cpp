@@ -71,7 +71,8 @@ void Scene::flush_destroyed() {
 }
 
 void Scene::destroy_all() {
-    for (Component* c : components_) engine_.destroy_component(*c);
+    const auto components = components_;   // destroying a component takes it out of the list
+    for (Component* c : components) engine_.destroy_component(*c);
     components_.clear();
     objects_.clear();
 }

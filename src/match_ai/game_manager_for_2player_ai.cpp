@@ -386,13 +386,14 @@ Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*
 void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
     engine::Clock& clock = engine().clock();
     for (auto& m : minimaxParents) m->set_stop_token(stop);
-    while (game_continue && !stop.stop_requested()) {
+    // Steps 1-4: a computer seat that still plays is on turn and may be searched for.
+    const std::function<bool()> due = [this] {
         const int t = player_turn;
-        const bool due = t != human_turn && t != my_player_id && t >= 1 && win[t - 1] == -1 && thread_continue;
-        if (!due) {
-            if (!clock.wait_next_frame(stop)) return;
-            continue;
-        }
+        return !game_continue || (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 &&
+                                  thread_continue);
+    };
+    while (game_continue && !stop.stop_requested()) {
+        if (!clock.wait_until(due, stop) || !game_continue) return;
         if (!clock.sleep_for(engine::seconds_to_nanos(0.9), stop)) return;
         ai::MinimaxParent& search = *minimaxParents[std::clamp(level.load(), 1, 3) - 1];
         const auto result = search.find_best_move(player_turn, my_player_id);

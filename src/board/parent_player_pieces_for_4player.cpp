@@ -1,0 +1,375 @@
+#include "board/parent_player_pieces_for_4player.h"
+
+#include "engine/log.h"
+#include "match_local/game_manager_for_4player.h"
+
+using engine::Sequence;
+using engine::wait_real;
+
+namespace {
+GameManager_For_4Player* controller() { return GameManager_For_4Player::gm; }
+}  // namespace
+
+ParentPlayerPieces_For_4Player::ParentPlayerPieces_For_4Player()
+    : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
+
+void ParentPlayerPieces_For_4Player::awake() {
+    total_lentgh = 57;
+    anim = &object().animator();
+    parent_Path_Object = scene().find_component<Parent_Path_Object>();
+}
+
+void ParentPlayerPieces_For_4Player::start() {
+    init_position = object().world_position();
+    init_depth = object().depth;
+    my_total_move2 = 0;
+}
+
+bool ParentPlayerPieces_For_4Player::can_move_with(int roll) const {
+    return (my_total_move2 > 0 || roll == 6) && my_total_move2 + roll <= total_lentgh;
+}
+
+void ParentPlayerPieces_For_4Player::update() {
+    auto* gm = controller();
+    const int roll = gm ? gm->dice_value : 0;
+    anim->set_bool("pawn_anim", gm && gm->player_turn == player_type && gm->move_id == player_type && can_move_with(roll));
+}
+
+std::string ParentPlayerPieces_For_4Player::controller_text() const {
+    auto* gm = controller();
+    return gm ? gm->object().name + " (GameManager_For_4Player)" : "null";
+}
+
+bool ParentPlayerPieces_For_4Player::tap_test_passes() const {
+    auto* gm = controller();
+    return gm && gm->player_turn == player_type && !gm->rolling_dice && can_move_with(gm->dice_value) && gm->move_id > 0 &&
+           !move_under_way_;
+}
+
+void ParentPlayerPieces_For_4Player::prepare_and_move(const std::function<void(int step)>& note) {
+    auto* gm = controller();
+    // 1.
+    const int n = GameManager_For_4Player::get_next_player(player_type);
+    const int r = gm->dice_value;
+    // 2. A six keeps the seat on turn; anything else hands the turn on before the walk.
+    if (r == 6) gm->player_turn = player_type;
+    else turn_change.change_turn(player_type, n);
+    // 3. A pawn leaving base moves one step.
+    if (my_total_move2 == 0) gm->dice_value = 1;
+    // 4.
+    anim->set_bool("pawn_anim", false);
+    anim->set_bool("move", true);
+    // 5.
+    gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move2;
+    if (note) note(5);
+    // 6.
+    gm->move_id = -1;
+    if (note) note(6);
+    // 7.
+    move_forward(my_current_position, gm->dice_value, player_type, n, false, r);
+}
+
+void ParentPlayerPieces_For_4Player::move_forward(int current_index, int num_of_steps, int current_player,
+                                                  int next_player, bool AI, int dice_vale) {
+    auto* gm = controller();
+    gm->rolling_complete = false;
+    const int a = my_total_move2 + num_of_steps;
+    if (a <= 51) {
+        length = board::kCommonCells;
+        engine::log("choose path1:", a);
+        move_under_way_ = true;
+        start_sequence(wait(move_forward_enum(current_index, num_of_steps, current_player, next_player, AI, dice_vale),
+                            "common path"));
+        return;
+    }
+    if (a > 57) return;
+    length = board::kHomeColumnCells;
+    const int position = gm->board_position_of(current_player);
+    if (position < 0 || !parent_Path_Object) return;
+    engine::log("choose path2", a);
+    move_under_way_ = true;
+    start_sequence(wait(move_forward2_enum(current_index, num_of_steps, parent_Path_Object->home_column(position),
+                                           current_player, next_player, AI, dice_vale),
+                        "home column"));
+}
+
+Sequence ParentPlayerPieces_For_4Player::wait(Sequence enumerator, std::string kind) {
+    enumerators.push_back({std::move(enumerator), kind});
+    // A move walks only once the previous one, with its walk back after a
+    // capture, has been played out and has handed the token back.
+    for (;;) {
+        auto* gm = controller();
+        if (!gm) co_return;
+        if (gm->turn_complete2) {
+            gm->turn_complete2 = false;
+            engine::log("waiting complete:", kind);
+            Sequence next = std::move(enumerators.front().sequence);
+            enumerators.pop_front();
+            start_sequence(std::move(next));
+            co_return;
+        }
+        engine::log("waiting:", kind);
+        co_await engine::next_frame();
+    }
+}
+
+void ParentPlayerPieces_For_4Player::place_at(engine::Vec2 xy, float depth) {
+    object().set_world_position(xy);
+    object().depth = depth;
+}
+
+void ParentPlayerPieces_For_4Player::put_on_base_spot() { place_at(init_position, init_depth); }
+
+void ParentPlayerPieces_For_4Player::leave_cell(PathPoint* cell) {
+    if (!cell) return;
+    cell->remove(this);
+    if (cell->count() == 1) {
+        Pawn* left = cell->at(0);
+        left->anim->set_bool("idle2", false);
+        left->place_at(cell->world_xy(), cell->local_depth());
+    }
+}
+
+void ParentPlayerPieces_For_4Player::draw_crowd(PathPoint* cell, bool home_column) {
+    const int n = cell->count();
+    if (n == 1) {
+        cell->at(0)->anim->set_bool("idle2", false);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        Pawn* p = cell->at(k);
+        p->anim->set_bool("idle2", true);
+        board::Offset o;
+        const bool placed =
+            home_column ? board::home_stack_offset(n, k, &o) : board::local_common_stack_offset(n, k, &o);
+        if (!placed) continue;
+        const engine::Vec2 c = cell->world_xy();
+        p->place_at({c.x + o.dx * position_change, c.y + o.dy * position_change}, cell->local_depth() + o.dz);
+    }
+}
+
+std::string ParentPlayerPieces_For_4Player::colour_sprite() const {
+    if (object().children().empty()) return {};
+    auto* s = object().children().front()->sprite();
+    return s ? s->image : std::string();
+}
+
+void ParentPlayerPieces_For_4Player::empty_timer_bar(int player_id) {
+    auto* gm = controller();
+    const int position = gm->board_position_of(player_id);
+    if (position >= 0 && gm->progress_bar[position]) gm->progress_bar[position]->set_fill(0);
+}
+
+Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, int num_of_steps, int current_player,
+                                                           int next_player, bool AI, int dice_value) {
+    auto* gm = controller();
+    auto& cells = parent_Path_Object->common_path_points;
+    const int s = num_of_steps;
+    // 1. Leave the cell the pawn stands on.
+    int index = current_index;
+    if (index >= 0) leave_cell(cells[index]);
+    // 2. Walk, one cell each 0.2 s.
+    for (int step = 0; step < s; ++step) {
+        index = (index + 1) % length;
+        gm->play_sfx(1);
+        place_at(cells[index]->world_xy(), cells[index]->local_depth());
+        co_await wait_real(0.2);
+    }
+    // 3.
+    anim->set_bool("move", false);
+    anim->set_bool("idle2", false);
+    move_under_way_ = false;
+    // 4. A six, or a pawn just out of base, rolls again.
+    if (dice_value != 6 && my_total_move2 != 0) {
+        gm->rolling_dice = true;
+    } else {
+        gm->rolling_dice = true;
+        gm->move_dice_to(current_player);
+        gm->player_turn = current_player;
+        next_player = current_player;
+    }
+    // 5.
+    my_current_position = index;
+    my_total_move2 += s;
+    // 6. Landing: a lone pawn of another seat off the safe cells is captured;
+    // its total and place are reset when its walk back is over.
+    PathPoint* cell = cells[index];
+    if (board::is_star(index)) {
+        cell->add(this);
+    } else if (cell->count() == 1) {
+        if (Pawn* captured = remove(cell->pieces, player_type)) {
+            eat = true;
+            gm->rolling_dice = false;
+            gm->play_sfx(2);
+            gm->num_of_six = 0;
+            cell->add(this);
+            start_sequence(send_home(index, captured->my_initial_index, captured, dice_value, s, current_player,
+                                     next_player, AI));
+        } else {
+            cell->add(this);
+        }
+    } else {
+        cell->add(this);
+    }
+    // 7.
+    draw_crowd(cell, false);
+    // 8. The walk back ends the turn after a capture.
+    if (eat) {
+        eat = false;
+    } else {
+        set_next_player_turn(dice_value, current_player, next_player, AI);
+        gm->turn_complete2 = true;
+    }
+    // 9.
+    engine::log("turn complete");
+}
+
+Sequence ParentPlayerPieces_For_4Player::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
+                                                            int current_player, int next_player, bool AI,
+                                                            int dice_value) {
+    auto* gm = controller();
+    auto& common = parent_Path_Object->common_path_points;
+    const int s = num_of_steps;
+    int index = current_index;
+    // 1. Already in the home column: walk on up it.
+    if (!first_move_in_different_path || my_total_move2 > 51) {
+        if (index >= 0 && index < static_cast<int>(path->size())) leave_cell((*path)[index]);
+        for (int step = 0; step < s; ++step) {
+            ++index;
+            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
+            gm->play_sfx(1);
+            co_await wait_real(0.2);
+            if (index >= 5) break;
+        }
+    } else {
+        // 2. Enter the home column: the common cells that are left, then up the column.
+        leave_cell(common[my_current_position]);
+        index = my_current_position;
+        const int k = 51 - my_total_move2;
+        for (int step = 0; step < k; ++step) {
+            index = (index + 1) % board::kCommonCells;
+            gm->play_sfx(1);
+            place_at(common[index]->world_xy(), common[index]->local_depth());
+            co_await wait_real(0.2);
+        }
+        index = -1;
+        for (int step = 0; step < s - k; ++step) {
+            ++index;
+            gm->play_sfx(1);
+            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
+            if (index < 5) co_await wait_real(0.2);
+        }
+        first_move_in_different_path = false;
+    }
+    // 3.
+    PathPoint* cell = (*path)[index];
+    cell->add(this);
+    anim->set_bool("move", false);
+    anim->set_bool("idle2", false);
+    move_under_way_ = false;
+    my_current_position = index;
+    my_total_move2 += s;
+    // 4.
+    if (my_total_move2 == 57) gm->home_reach_anim(object().world_position(), colour_sprite());
+    // 5.
+    gm->rolling_dice = true;
+    if (dice_value == 6) {
+        gm->move_dice_to(current_player);
+        gm->player_turn = current_player;
+        next_player = current_player;
+    }
+    // 6.
+    draw_crowd(cell, true);
+    // 7. Reaching home gives another roll.
+    if (my_total_move2 == 57 && dice_value >= 1 && dice_value <= 5) {
+        gm->player_turn = current_player;
+        next_player = current_player;
+        gm->move_dice_to(current_player);
+    }
+    // 8.
+    if (gm->player_turn != current_player) empty_timer_bar(current_player);
+    // 9. A seat that has finished plays no more.
+    if (win_check(current_player)) {
+        engine::hide(gm->container[current_player - 1]);
+        turn_change.change_turn(current_player, GameManager_For_4Player::get_next_player(current_player));
+    }
+    // 10.
+    set_turn(dice_value, current_player, next_player, AI);
+    // 11.
+    engine::log("turn complete");
+    gm->turn_complete2 = true;
+}
+
+Sequence ParentPlayerPieces_For_4Player::send_home(int from, int to, ParentPlayerPieces_For_4Player* obj,
+                                                   int dice_value, int dice_value2, int current_player,
+                                                   int next_player, bool AI) {
+    auto* gm = controller();
+    auto& cells = parent_Path_Object->common_path_points;
+    // Walk the captured pawn back along its route to its start cell.
+    int index = from;
+    do {
+        index -= 1;
+        if (index == -1) index = length - 1;
+        obj->place_at(cells[index]->world_xy(), cells[index]->world_depth());
+        co_await wait_real(0.05);
+    } while (index != to + 1);
+    // 1. The capturing seat always rolls again (with a six it is on turn already).
+    if (dice_value2 <= 5) {
+        gm->player_turn = current_player;
+        next_player = current_player;
+        gm->move_dice_to(current_player);
+    }
+    // 2.-3.
+    gm->rolling_dice = true;
+    set_next_player_turn(dice_value, current_player, next_player, AI);
+    // 4.
+    gm->destination[obj->player_type - 1][obj->my_id] = -1;
+    obj->my_current_position = obj->my_initial_index;
+    obj->my_total_move2 = 0;
+    obj->put_on_base_spot();
+    obj->anim->set_bool("idle2", false);
+    // 5.
+    gm->turn_complete2 = true;
+}
+
+void ParentPlayerPieces_For_4Player::set_next_player_turn(int dice_value, int current_player, int next_player,
+                                                          bool AI) {
+    auto* gm = controller();
+    if (current_player != gm->player_turn) {
+        engine::log("Now Change Player", gm->player_turn);
+        empty_timer_bar(current_player);
+    }
+    set_turn(dice_value, current_player, next_player, AI);
+}
+
+void ParentPlayerPieces_For_4Player::set_turn(int /*dice_value*/, int /*current_player*/, int /*next_player*/,
+                                              bool /*AI*/) {
+    controller()->init_human_new_turn();
+}
+
+bool ParentPlayerPieces_For_4Player::win_check(int current_player) {
+    auto* gm = controller();
+    int home = 0;
+    for (int k = 0; k < 4; ++k) home += gm->destination[current_player - 1][k] == 57;
+    if (home < 4) return false;
+    gm->player_position += 1;
+    gm->win[current_player - 1] = gm->player_position;
+    if (GameManager_For_4Player::number_of_player == gm->player_position + 1) {
+        gm->game_over = true;
+        gm->winningPlayer = current_player;
+    }
+    gm->show_position_panel(current_player);
+    return true;
+}
+
+ParentPlayerPieces_For_4Player* ParentPlayerPieces_For_4Player::remove(
+    std::vector<ParentPlayerPieces_For_4Player*>& pieces, int player_type) {
+    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+        if ((*it)->player_type != player_type) {
+            Pawn* p = *it;
+            pieces.erase(it);
+            return p;
+        }
+    }
+    return nullptr;
+}

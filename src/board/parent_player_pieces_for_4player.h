@@ -1,0 +1,126 @@
+#pragma once
+// The pawn of the local pass-and-play match. It plays by the same rules as the
+// pawn of the match against the computer (walk cell by cell, capture a lone
+// opposing pawn off the safe cells, send it back with a backward walk, enter
+// the home column, record the arrival home), with these differences: every
+// move waits in a queue until the previous move has been played out
+// completely (the controller's `turn_complete2` is the token); at the end of
+// a move the pawn starts the next turn through the controller's own
+// operations; a captured pawn's total is reset only at the end of its walk
+// back; crowds of six to eight on a common cell are drawn closer together;
+// and a seat's finish is shown at once while the match goes on until a
+// single seat is left.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/board_layout.h"
+#include "board/path_point.h"
+#include "engine/engine.h"
+#include "match_local/turn_change2.h"
+
+class ParentPlayerPieces_For_4Player;
+class PathPoint : public board::Cell<ParentPlayerPieces_For_4Player> {
+public:
+    const char* type_name() const override { return "PathPoint"; }
+};
+class Parent_Path_Object : public board::PathHolder<PathPoint> {
+public:
+    const char* type_name() const override { return "Parent_Path_Object"; }
+};
+
+class ParentPlayerPieces_For_4Player : public engine::Component {
+public:
+    using Cells = std::vector<PathPoint*>;
+    using Pawn = ParentPlayerPieces_For_4Player;
+
+    // A movement sequence waiting for its turn, with the name of its kind.
+    struct Queued {
+        engine::Sequence sequence;
+        std::string kind;
+    };
+
+    int length = board::kCommonCells;
+    Parent_Path_Object* parent_Path_Object = nullptr;
+    std::vector<int> star_index;
+    int my_current_position = -1;
+    int my_initial_index = -1;
+    int my_total_move2 = 0;
+    engine::Vec2 init_position;
+    float init_depth = board::kCellDepth;
+    engine::Animator* anim = nullptr;
+    int player_type = 1;
+    float position_change = 0.08f;
+    int common_path_length = 51;
+    int total_lentgh = 57;
+    bool first_move_in_different_path = true;
+    int my_id = 0;
+    Turn_Change2 turn_change;
+    bool eat = false;
+    std::deque<Queued> enumerators;
+
+    ParentPlayerPieces_For_4Player();
+
+    virtual void on_mouse_down() = 0;   // the tap handler of the colour class
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_pointer_down() override { on_mouse_down(); }
+
+    void move_forward(int current_index, int num_of_steps, int current_player, int next_player, bool AI, int dice_vale);
+    engine::Sequence move_forward_enum(int current_index, int num_of_steps, int current_player, int next_player, bool AI,
+                                       int dice_value);
+    engine::Sequence move_forward2_enum(int current_index, int num_of_steps, Cells* path, int current_player,
+                                        int next_player, bool AI, int dice_value);
+    engine::Sequence wait(engine::Sequence enumerator, std::string kind);
+    engine::Sequence send_home(int from, int to, ParentPlayerPieces_For_4Player* obj, int dice_value, int dice_value2,
+                               int current_player, int next_player, bool AI);
+    void set_next_player_turn(int dice_value, int current_player, int next_player, bool AI);
+    void set_turn(int dice_value, int current_player, int next_player, bool AI);
+    bool win_check(int current_player);
+    static ParentPlayerPieces_For_4Player* remove(std::vector<ParentPlayerPieces_For_4Player*>& pieces, int player_type);
+
+    bool can_move_with(int roll) const;
+    void place_at(engine::Vec2 xy, float depth);
+    void put_on_base_spot();
+    void leave_cell(PathPoint* cell);
+    void draw_crowd(PathPoint* cell, bool home_column);
+    std::string controller_text() const;
+
+protected:
+    // The tests of a tap, and the move they allow (steps 1 to 7); `note` is
+    // told each step as it is done, for the colour classes' log lines.
+    bool tap_test_passes() const;
+    void prepare_and_move(const std::function<void(int step)>& note);
+
+private:
+    void empty_timer_bar(int player_id);
+    // From the start of a move until its walk is over: a pawn takes one move at
+    // a time, even when a forced move after a time-out names it again.
+    bool move_under_way_ = false;
+    std::string colour_sprite() const;
+};
+
+// The four colour classes behave alike; they differ only in the lines they log.
+class RedPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+public:
+    const char* type_name() const override { return "RedPlayerPieces_For_4Player"; }
+    void on_mouse_down() override;
+};
+class GreenPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+public:
+    const char* type_name() const override { return "GreenPlayerPieces_For_4Player"; }
+    void on_mouse_down() override;
+};
+class YellowPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+public:
+    const char* type_name() const override { return "YellowPlayerPieces_For_4Player"; }
+    void on_mouse_down() override;
+};
+class BluePlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+public:
+    const char* type_name() const override { return "BluePlayerPieces_For_4Player"; }
+    void on_mouse_down() override;
+};
