@@ -1,0 +1,490 @@
+#include "match_local/game_manager_for_4player.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "ai/dice_sequences.h"
+#include "board/array_layout.h"
+#include "engine/log.h"
+#include "menus/scene_loader.h"
+#ifdef LUDO_WITH_ADS
+#include "ads/ad_manager.h"
+#endif
+
+using engine::Object;
+using engine::Sequence;
+using engine::wait_real;
+
+namespace {
+
+// The letters A to D name player ids 1 to 4 (red, green, yellow, blue).
+std::string letter_of(int player_id) { return std::string(1, static_cast<char>('A' + player_id - 1)); }
+
+// The interstitial advertisement goes through the ads part when the scene
+// carries one; without it the match plays on the same.
+void preload_interstitial() {
+#ifdef LUDO_WITH_ADS
+    if (auto* ads = AdManager::Instance()) ads->loadInterstialAd();
+#endif
+}
+
+void show_interstitial(const std::string& scene_name) {
+#ifdef LUDO_WITH_ADS
+    if (auto* ads = AdManager::Instance()) ads->show_ads(scene_name);
+#else
+    (void)scene_name;
+#endif
+}
+
+}  // namespace
+
+GameManager_For_4Player::GameManager_For_4Player(LocalMatchServices services)
+    : dice_array(ai::local_dice_array.begin(), ai::local_dice_array.end()),
+      dice_array2(ai::local_dice_array2.begin(), ai::local_dice_array2.end()),
+      services_(services) {
+    for (auto& row : destination) row.fill(-1);
+    for (int f = 0; f < 6; ++f) dice_side[f] = "dice_" + std::to_string(f + 1);
+    pawn_Sprite_Array = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
+    container_back = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
+}
+
+void GameManager_For_4Player::awake() { gm = this; }
+
+void GameManager_For_4Player::on_destroy() {
+    if (gm == this) gm = nullptr;
+}
+
+int GameManager_For_4Player::board_position_of(int player_id) const {
+    auto it = std::find(index_controller.begin(), index_controller.end(), player_id);
+    return it == index_controller.end() ? -1 : static_cast<int>(it - index_controller.begin());
+}
+
+Object* GameManager_For_4Player::cover(int player_id) const {
+    return player_id >= 1 && player_id <= 4 ? disable[static_cast<std::size_t>(player_id - 1)] : nullptr;
+}
+
+void GameManager_For_4Player::move_dice_to(int player_id) {
+    if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
+        dice->set_world_position(container[player_id - 1]->world_position());
+}
+
+void GameManager_For_4Player::play_sfx(int index) const {
+    if (sFXManager) sFXManager->PlaySFX(index);
+}
+
+engine::Slider* GameManager_For_4Player::slider() const {
+    return volume_controller ? volume_controller->get_component<engine::Slider>() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up.
+
+void GameManager_For_4Player::start() {
+    const int me = my_player_id;
+    // 1.
+    engine().platform().keep_screen_awake(true);
+    rand.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    turn_change = Turn_Change2{};
+    // 2. Turn the board so that the configured colour lies at board position 0.
+    if (board) board->rotation = 90.0f - 90.0f * me;
+    // 3.
+    if (auto* layout = pieces ? pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
+    sFXManager = SFXManager::Instance();
+    // 4. Who takes part, in seating order; nothing of an earlier match is kept.
+    total_join.clear();
+    if (number_of_player == 2) {
+        total_join = {me, (me + 1) % 4 + 1};
+    } else {
+        for (int k = 0; k < number_of_player; ++k) total_join.push_back((me - 1 + k) % 4 + 1);
+    }
+    // 5.
+    preload_interstitial();
+    // 6.
+    set_board_for_player_four_and_two();
+    // 7.
+    for (Object* bar : progress_bar)
+        if (bar) bar->set_fill(0);
+    if (dice) {
+        dice->animator().set_bool("animate", false);
+        engine::hide(dice);
+    }
+    // 8.
+    first_turn = me;
+    player_turn = me;
+    move_dice_to(me);
+    engine::hide(cover(me));
+    current_enable = cover(me);
+    // 9.
+    if (turn_indicator)
+        for (int id = 1; id <= 4; ++id)
+            turn_indicator->animator().set_bool(std::to_string(board_position_of(id) + 1), false);
+    // 10. The stake is only shown: the local match pays and charges nothing.
+    if (bet_show_text) bet_show_text->set_text(std::to_string(number_of_player * 100) + "$");
+    // 11.
+    swap_turn_to_next_player(player_turn, get_next_player(player_turn));
+}
+
+void GameManager_For_4Player::set_board_for_player_four_and_two() {
+    const int me = my_player_id;
+    index_controller.clear();
+    for (int j = 0; j < 4; ++j) {
+        const int i = (me - 1 + j) % 4;
+        const int s = i + 1;
+        for (int k = 0; k < 4; ++k) {
+            Pawn* p = parentPlayer[j][k];
+            if (!p) continue;
+            if (!p->object().children().empty()) p->object().children().front()->set_sprite(pawn_Sprite_Array[i]);
+            p->player_type = s;
+            parentPlayer2[i][k] = p;
+            p->my_initial_index = board::kInitialIndex[j];
+            p->my_current_position = board::kInitialIndex[j];
+        }
+        if (Object* panel = user_profile[j]) {
+            panel->set_sprite(container_back[i]);
+            if (i != j && i + j != 3) panel->scale.x = -std::abs(panel->scale.x);
+        }
+        if (container[i] && container_position[j])
+            container[i]->set_world_position(container_position[j]->world_position());
+        index_controller.push_back(s);
+    }
+    for (int s = 1; s <= 4; ++s) {
+        if (std::find(total_join.begin(), total_join.end(), s) != total_join.end()) {
+            engine::log("player join:", s);
+            continue;
+        }
+        engine::log("player not join:", s);
+        win[s - 1] = 0;
+        const int j = board_position_of(s);
+        engine::hide(player_pieces[j]);
+        engine::hide(profile_image[j]);
+        engine::hide(user_profile[j]);
+        engine::hide(container[s - 1]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame loop.
+
+void GameManager_For_4Player::update() {
+    // 1. Turn indicator.
+    if (!game_over && turn_indicator && player_turn >= 1) {
+        auto& a = turn_indicator->animator();
+        if (rolling_dice) {
+            for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(board_position_of(id) + 1), id == player_turn);
+        } else {
+            a.set_bool(std::to_string(board_position_of(player_turn) + 1), false);
+        }
+    }
+    const engine::Input& in = engine().input();
+    // 2. Back key.
+    if (in.back_down) engine::show(exit_panel);
+    // 3. A tap on the dice container of the seat on turn rolls, whoever holds the device.
+    if (!in.pointer_down) return;
+    Object* hit = engine().hit_test(in.pointer_world);
+    engine::log("hit:", hit ? hit->name : std::string("null"), " game over:", game_over, " game start:",
+                turn_timer != 0);
+    engine::log("Current Turn", player_turn, "Rolling Dice:", rolling_dice, " My player id:", my_player_id);
+    if (!hit || game_over) return;
+    engine::log("hit:", hit->name);
+    if (hit->name == "dice_container" + std::to_string(player_turn) && rolling_dice)
+        roll_for_seat_on_turn(get_next_player(player_turn));
+}
+
+void GameManager_For_4Player::roll_for_seat_on_turn(int next_player) {
+    const int t = player_turn;
+    if (t < 1 || t > 4) return;
+    rolling_dice = false;
+    engine::show(dice);
+    engine::hide(container[t - 1]);
+    if (dice) dice->animator().set_bool("animate", true);
+    const int face = get_random_value();
+    roll_sequence = start_sequence(dice_anim_time(container[t - 1], t, next_player, face));
+}
+
+int GameManager_For_4Player::get_random_value() {
+    const int t = std::clamp(player_turn, 1, 4);
+    bool any_out = false;
+    for (Pawn* p : parentPlayer2[t - 1]) any_out = any_out || (p && p->my_total_move2 > 0);
+    engine::log(any_out ? "less six" : "more six");
+    const std::vector<int>& sequence = any_out ? dice_array : dice_array2;
+    if (services_.dice) {
+        dice_value = services_.dice->roll(sequence);
+    } else {
+        std::uniform_int_distribution<std::size_t> index(0, sequence.size() - 1);
+        dice_value = sequence[index(rand)];
+    }
+    return dice_value;
+}
+
+bool GameManager_For_4Player::pawn_can_move(int seat, int k, int face) const {
+    const int d = destination[seat - 1][k];
+    return (d == -1 && face == 6) || (d != -1 && d + face <= total_length);
+}
+
+Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current_player*/, int next_player, int v) {
+    // 1.
+    play_sfx(0);
+    co_await wait_real(0.7);
+    // 2.
+    rolling_complete = true;
+    if (dice) dice->animator().set_bool("animate", false);
+    engine::hide(dice);
+    engine::show(activate);
+    if (activate) activate->set_sprite(dice_side[v - 1]);
+    // 3. Prepare the hand-over to the next id in turn order.
+    num_of_six = v == 6 ? num_of_six + 1 : 0;
+    const int t = player_turn;
+    move_id = t;
+    current_disable = cover(t);
+    current_enable = cover(t % 4 + 1);
+    move_dice_to(t % 4 + 1);
+    // 4.
+    bool movable = false;
+    for (int k = 0; k < 4; ++k) movable = movable || pawn_can_move(t, k, v);
+    rolling_dice = false;
+    if (movable && num_of_six < 3) {
+        if (turn_end) {
+            turn_end = false;
+            give_turn_end_move();
+        } else {
+            check_for_my_auto_move();
+        }
+        co_return;
+    }
+    // 5. The turn is lost: no pawn can move, or the third six in a row.
+    num_of_six = 0;
+    turn_end = false;
+    move_id = -1;
+    start_sequence(skip_move(player_turn, next_player));
+}
+
+void GameManager_For_4Player::check_for_my_auto_move() {
+    const int t = player_turn;
+    const int v = dice_value;
+    int j = 0, a = -1, i = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int total = parentPlayer2[t - 1][k]->my_total_move2;
+        if (total >= 1 && total + v <= total_length) {
+            ++j;
+            a = k;
+        }
+        if (total == 0) ++i;
+    }
+    int chosen = -1;
+    if (j == 0 && i > 0) {
+        for (int k = 0; k < 4 && chosen < 0; ++k)
+            if (parentPlayer2[t - 1][k]->my_total_move2 == 0) chosen = k;
+    } else if (j == 1 && (i == 0 || v != 6)) {
+        chosen = a;
+    }
+    if (chosen >= 0) start_sequence(give_my_auto_move(t, chosen));
+}
+
+void GameManager_For_4Player::give_turn_end_move() {
+    engine::log("turn End Move");
+    const int t = player_turn;
+    const int v = dice_value;
+    for (int k = 0; k < 4; ++k) {
+        const int total = parentPlayer2[t - 1][k]->my_total_move2;
+        if ((v == 6 && total == 0) || (total > 0 && total + v <= total_length)) {
+            start_sequence(give_my_auto_move(t, k));
+            return;
+        }
+    }
+}
+
+Sequence GameManager_For_4Player::give_my_auto_move(int player_turn_, int best_index) {
+    engine::log("Give My Auto Move");
+    co_await wait_real(0.3);
+    engine::log("Give My Auto Move2");
+    if (Pawn* p = parentPlayer2[player_turn_ - 1][best_index]) p->on_mouse_down();
+}
+
+Sequence GameManager_For_4Player::skip_move(int current_player, int next_player) {
+    turn_change.change_turn(current_player, next_player);
+    co_await wait_real(0.5);
+    rolling_complete = false;
+    init_human_new_turn();
+}
+
+void GameManager_For_4Player::init_human_new_turn() {
+    for (Object* c : disable) engine::show(c);
+    rolling_dice = true;
+    move_id = -1;
+    move_dice_to(player_turn);
+    engine::hide(cover(player_turn));
+    swap_turn_to_next_player(player_turn, get_next_player(player_turn));
+}
+
+void GameManager_For_4Player::swap_turn_to_next_player(int current_player, int next_player) {
+    engine::log("swap Turn:", current_player);
+    for (Object* bar : progress_bar)
+        if (bar) bar->set_fill(0);
+    if (turn_timer) stop_sequence(turn_timer);
+    turn_timer = start_sequence(turn_change_enum(current_player, next_player));
+}
+
+Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_player) {
+    Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
+    // The bar fills in 601 steps of 0.1 s.
+    float elapsed = 0;
+    while (elapsed <= player_turn_time) {
+        if (bar) bar->set_fill(elapsed / player_turn_time);
+        co_await wait_real(0.1);
+        elapsed += 0.1f;
+    }
+    // Once the match is over nobody plays on behind the game-over panel.
+    if (game_over) co_return;
+    if (bar) bar->set_fill(0);
+    turn_end = true;
+    if (rolling_complete) {
+        // The seat rolled and did not move: its first movable pawn moves. The
+        // mark is used up here, so the next seat's own roll is its own choice.
+        turn_end = false;
+        give_turn_end_move();
+    } else if (sequence_running(roll_sequence)) {
+        // A roll is being shown: it ends in the forced move (turn_end is set).
+    } else {
+        roll_for_seat_on_turn(next_player);
+    }
+}
+
+void GameManager_For_4Player::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
+    play_sfx(3);
+    if (!home_anim) return;
+    if (!sprite.empty()) home_anim->set_sprite(sprite);
+    home_anim->set_world_position(position);
+    home_anim->animator().set_trigger("home");
+}
+
+// ---------------------------------------------------------------------------
+// In-match menu and sound.
+
+void GameManager_For_4Player::show_menu() {
+    if (menu_open) {
+        if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
+        engine::hide(menu);
+        menu_open = false;
+    } else {
+        if (menu_btn) menu_btn->set_sprite(menu_icons[1]);
+        engine::show(menu);
+        menu_open = true;
+    }
+}
+
+void GameManager_For_4Player::show_settings_panel() {
+    engine::hide(menu);
+    if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
+    volume = sFXManager ? sFXManager->GetVolume() : 0.0f;
+    if (auto* s = slider()) s->set_value(volume);
+    sound_on = volume > SFXManager::kSoundOffDb;
+    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[sound_on ? 0 : 1]);
+    menu_open = false;
+    engine::show(settings_panel);
+}
+
+void GameManager_For_4Player::close_settings_panel() { engine::hide(settings_panel); }
+
+void GameManager_For_4Player::sound_on_off() {
+    if (!sFXManager) return;
+    if (sound_on) {
+        sFXManager->SoundOff();
+        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[1]);
+        sound_on = false;
+    } else {
+        sFXManager->SoundOn();
+        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[0]);
+        sound_on = true;
+    }
+    if (auto* s = slider()) s->set_value(sFXManager->GetVolume());
+}
+
+void GameManager_For_4Player::new_vloume() {
+    auto* s = slider();
+    if (!s) return;
+    const float v = s->value();
+    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[v > SFXManager::kSoundOffDb ? 0 : 1]);
+    if (sFXManager) sFXManager->VolumeChange(v);
+}
+
+void GameManager_For_4Player::close_not_join_panel() { engine::hide(player_not_join); }
+
+// ---------------------------------------------------------------------------
+// Match end and exit. The local match keeps no score: nothing is stored.
+
+void GameManager_For_4Player::show_position_panel(int player_id) {
+    engine::show(position_panel);
+    if (player_id < 1 || player_id > 4 || !position_text) return;
+    const std::string& place = position_str[static_cast<std::size_t>(std::clamp(player_position - 1, 0, 2))];
+    position_text->set_text("Congratulations to player " + letter_of(player_id) + ".You have achieved " + place +
+                            " Position");
+}
+
+void GameManager_For_4Player::cancel_posion_panel() {
+    engine::hide(position_panel);
+    std::string message;
+    if (number_of_player == 2) {
+        if (winningPlayer < 1 || winningPlayer > 4) return;
+        message = "Congratulations! Player " + letter_of(winningPlayer) + " Have Won The Match";
+    } else {
+        if (number_of_player != player_position + 1) return;
+        message = "Game Over";
+    }
+    Game_Over(message);
+}
+
+void GameManager_For_4Player::Game_Over(const std::string& message) {
+    show_interstitial("");
+    play_sfx(4);
+    start_sequence(show_panel_and_upload_data(message));
+}
+
+Sequence GameManager_For_4Player::show_panel_and_upload_data(std::string message) {
+    co_await wait_real(0.2);
+    engine::show(game_over_panel);
+    if (game_over_text) game_over_text->set_text(message);
+}
+
+void GameManager_For_4Player::show_exit_panel() {
+    engine::show(exit_panel);
+    engine::hide(menu);
+    if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
+    menu_open = false;
+}
+
+void GameManager_For_4Player::yes() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
+void GameManager_For_4Player::new_game() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
+void GameManager_For_4Player::yes_exit() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
+void GameManager_For_4Player::no() { engine::hide(exit_panel); }
+
+// ---------------------------------------------------------------------------
+
+void GameManager_For_4Player::dump(nlohmann::json& out) const {
+    out["total_join"] = total_join;
+    out["index_controller"] = index_controller;
+    out["win"] = win;
+    out["player_position"] = player_position;
+    out["first_turn"] = first_turn;
+    out["player_turn"] = player_turn;
+    out["dice_value"] = dice_value;
+    out["num_of_six"] = num_of_six;
+    out["rolling_dice"] = rolling_dice;
+    out["rolling_complete"] = rolling_complete;
+    out["move_id"] = move_id;
+    out["destination"] = destination;
+    out["turn_end"] = turn_end;
+    out["game_over"] = game_over;
+    out["winningPlayer"] = winningPlayer;
+    out["turn_complete2"] = turn_complete2;
+    out["menu_open"] = menu_open;
+    out["sound_on"] = sound_on;
+}
+
+nlohmann::json GameManager_For_4Player::dump_statics() {
+    return {{"my_player_id", my_player_id},
+            {"number_of_player", number_of_player},
+            {"total_join", total_join},
+            {"gm", gm != nullptr}};
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The controller of the local pass-and-play match: two to four people share
+// the device, every seat is played by taps, and there is no computer seat, no
+// search thread, no balance change and no history row. It owns all state of
+// the match (who takes part, whose turn it is, the last roll, the token of the
+// pawns' move queue, the turn timer, the finishing places) and runs the turn
+// cycle on the frame loop. Everything runs on the main thread.
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ai/dice_roller.h"
+#include "board/parent_player_pieces_for_4player.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "match_local/turn_change2.h"
+#include "menus/sfx_manager.h"
+
+// What the local match needs besides its scene: the run's dice.
+struct LocalMatchServices {
+    ai::DiceRoller* dice = nullptr;
+};
+
+class GameManager_For_4Player : public engine::Component {
+public:
+    using Pawn = ParentPlayerPieces_For_4Player;
+
+    // Handed in by the configuration screen, for the whole run.
+    static inline int my_player_id = 1;
+    static inline int number_of_player = 4;
+    static inline GameManager_For_4Player* gm = nullptr;
+    static inline std::vector<int> total_join;
+
+    explicit GameManager_For_4Player(LocalMatchServices services);
+    const char* type_name() const override { return "GameManager_For_4Player"; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_destroy() override;
+    void dump(nlohmann::json& out) const override;
+    static nlohmann::json dump_statics();
+
+    // Set-up.
+    void set_board_for_player_four_and_two();
+    static int get_next_player(int current_player) { return current_player == 4 ? 1 : current_player + 1; }
+
+    // Turn cycle.
+    int get_random_value();
+    engine::Sequence dice_anim_time(engine::Object* activate, int current_player, int next_player, int dice_value);
+    void check_for_my_auto_move();
+    void give_turn_end_move();
+    engine::Sequence give_my_auto_move(int player_turn, int best_index);
+    engine::Sequence skip_move(int current_player, int next_player);
+    void init_human_new_turn();
+    void swap_turn_to_next_player(int current_player, int next_player);
+    engine::Sequence turn_change_enum(int current_player, int next_player);
+    void home_reach_anim(engine::Vec2 position, const std::string& sprite);
+
+    // In-match menu and sound.
+    void show_menu();
+    void show_settings_panel();
+    void close_settings_panel();
+    void sound_on_off();
+    void new_vloume();
+    void close_not_join_panel();
+
+    // Match end and exit.
+    void show_position_panel(int player_id);
+    void cancel_posion_panel();
+    void Game_Over(const std::string& message);
+    engine::Sequence show_panel_and_upload_data(std::string message);
+    void show_exit_panel();
+    void yes();
+    void new_game();
+    void yes_exit();
+    void no();
+
+    int board_position_of(int player_id) const;
+    engine::Object* cover(int player_id) const;
+    void move_dice_to(int player_id);
+    void play_sfx(int index) const;
+
+    // Match state.
+    std::vector<int> dice_array;
+    std::vector<int> dice_array2;
+    std::array<std::string, 3> position_str{"1st", "2nd", "3rd"};
+    std::vector<int> index_controller;
+    std::array<int, 4> win{-1, -1, -1, -1};
+    int player_position = 0;
+    int first_turn = 1;
+    int player_turn = -1;
+    int dice_value = 0;
+    int num_of_six = 0;
+    bool rolling_dice = true;
+    bool rolling_complete = false;
+    int move_id = -1;
+    std::array<std::array<int, 4>, 4> destination{};
+    int total_length = 57;
+    bool turn_end = false;
+    engine::Object* current_enable = nullptr;
+    engine::Object* current_disable = nullptr;
+    std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
+    std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
+    Turn_Change2 turn_change;
+    std::mt19937 rand;
+    float player_turn_time = 60;
+    bool menu_open = false;
+    float volume = 0.5f;
+    bool sound_on = true;
+    SFXManager* sFXManager = nullptr;
+    bool game_over = false;
+    int winningPlayer = -1;
+    bool turn_complete2 = true;
+
+    // Scene objects.
+    std::array<engine::Object*, 4> container{};           // by player id - 1
+    std::array<engine::Object*, 4> container_position{};  // by board position
+    std::array<engine::Object*, 4> disable{};             // by player id - 1
+    engine::Object* dice = nullptr;
+    std::array<std::string, 6> dice_side;
+    std::array<std::string, 4> pawn_Sprite_Array;
+    std::array<std::string, 4> container_back;
+    std::array<engine::Object*, 4> user_profile{};
+    std::array<engine::Object*, 4> profile_image{};
+    std::array<engine::Object*, 4> player_pieces{};
+    std::array<engine::Object*, 4> progress_bar{};
+    engine::Object* turn_indicator = nullptr;
+    engine::Object* board = nullptr;
+    engine::Object* pieces = nullptr;
+    engine::Object* bet_show_text = nullptr;
+    engine::Object* exit_panel = nullptr;
+    engine::Object* menu = nullptr;
+    engine::Object* menu_btn = nullptr;                   // its picture is the button's icon
+    std::array<std::string, 2> menu_icons{"icon_menu", "icon_close"};
+    engine::Object* settings_panel = nullptr;
+    engine::Object* volume_controller = nullptr;          // carries the Slider
+    engine::Object* volume_btn = nullptr;                 // its picture is the button's icon
+    std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
+    engine::Object* home_anim = nullptr;
+    engine::Object* position_panel = nullptr;
+    engine::Object* position_text = nullptr;
+    engine::Object* game_over_panel = nullptr;
+    engine::Object* game_over_text = nullptr;
+    engine::Object* player_not_join = nullptr;
+
+    engine::SequenceId turn_timer = 0;
+    engine::SequenceId roll_sequence = 0;
+
+private:
+    bool pawn_can_move(int seat, int k, int face) const;
+    void roll_for_seat_on_turn(int next_player);
+    engine::Slider* slider() const;
+
+    LocalMatchServices services_;
+};

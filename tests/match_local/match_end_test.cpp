@@ -1,0 +1,116 @@
+// The end of a local match, its panels and the ways out; the in-match menu.
+#include "local_match_fixture.h"
+#include "menus/sfx_manager.h"
+#include "records/db_connector.h"
+
+namespace {
+
+class MatchEnd : public LocalMatch {
+protected:
+    // The seat on turn brings its last pawn home with a 2 (moved by itself: it is the only choice).
+    void finish_seat_on_turn() {
+        const std::string id = std::to_string(gm().player_turn);
+        ASSERT_TRUE(run("place " + id + " 0 57\nplace " + id + " 1 57\nplace " + id + " 2 57\nplace " + id +
+                        " 3 55\ndice 2\ntap dice_container" + id + "\nwait 1.5"));
+    }
+};
+
+}  // namespace
+
+TEST_F(MatchEnd, TwoSeatsThreeAndOneSeatThreeFinishingWinsTheMatch) {
+    start_match(3, 2);
+    ASSERT_NO_FATAL_FAILURE(finish_seat_on_turn());
+
+    EXPECT_TRUE(gm().game_over);
+    EXPECT_EQ(gm().winningPlayer, 3);
+    EXPECT_TRUE(shown("position_panel"));
+    EXPECT_EQ(text_of("position_text"), "Congratulations to player C.You have achieved 1st Position");
+
+    const int over_sounds = sound_plays(4);
+    ASSERT_TRUE(run("tap cancel_posion_panel"));
+    EXPECT_FALSE(shown("position_panel"));
+    EXPECT_EQ(sound_plays(4), over_sounds + 1);
+    EXPECT_FALSE(shown("game_over_panel")) << "the panel follows 0.2 s later";
+    ASSERT_TRUE(run("wait 0.2"));
+    EXPECT_TRUE(shown("game_over_panel"));
+    EXPECT_EQ(text_of("game_over_text"), "Congratulations! Player C Have Won The Match");
+
+    // Nobody plays on behind the panel: taps on the dice and the turn timer do nothing.
+    log_.clear();
+    ASSERT_TRUE(run("tap dice_container1\nwait 65"));
+    EXPECT_FALSE(log_.contains("more six") || log_.contains("less six"));
+    EXPECT_TRUE(shown("game_over_panel"));
+}
+
+TEST_F(MatchEnd, FourSeatsPlayOnUntilTheThirdFinishesThenGameOver) {
+    start_match(1, 4);
+    const char* places[] = {"1st", "2nd", "3rd"};
+    const char* letters[] = {"A", "B", "C"};
+    for (int finisher = 0; finisher < 3; ++finisher) {
+        ASSERT_EQ(gm().player_turn, finisher + 1);
+        ASSERT_NO_FATAL_FAILURE(finish_seat_on_turn());
+        EXPECT_EQ(text_of("position_text"), std::string("Congratulations to player ") + letters[finisher] +
+                                                ".You have achieved " + places[finisher] + " Position");
+        EXPECT_EQ(gm().win[finisher], finisher + 1);
+        EXPECT_EQ(gm().game_over, finisher == 2);
+        ASSERT_TRUE(run("tap cancel_posion_panel\nwait 0.3"));
+        EXPECT_EQ(shown("game_over_panel"), finisher == 2);
+    }
+    EXPECT_EQ(gm().winningPlayer, 3);
+    EXPECT_EQ(text_of("game_over_text"), "Game Over");
+
+    // A seat outside 1..4 shows the panel with the text it had.
+    gm().show_position_panel(7);
+    EXPECT_TRUE(shown("position_panel"));
+    EXPECT_EQ(text_of("position_text"), "Congratulations to player C.You have achieved 3rd Position");
+}
+
+TEST_F(MatchEnd, LeavingThroughTheExitPanelLeavesBalanceAndHistoryAlone) {
+    ASSERT_TRUE(DBConnector::getInstance().get_data().has_value());
+    const std::size_t rows = DBConnector::getInstance().get_data()->size();
+    start_match(2, 3);
+    ASSERT_TRUE(run("pref total_point 1000\ndice 6\ntap dice_container2\nwait 2"));
+
+    // The back key opens the panel; "No" closes it and the match goes on.
+    ASSERT_TRUE(run("back"));
+    EXPECT_TRUE(shown("exit_panel"));
+    ASSERT_TRUE(run("tap no"));
+    EXPECT_FALSE(shown("exit_panel"));
+
+    ASSERT_TRUE(run("tap show_menu\ntap show_exit_panel"));
+    EXPECT_TRUE(shown("exit_panel"));
+    EXPECT_FALSE(shown("menu"));
+    ASSERT_TRUE(run("tap yes\nwait 0.1"));
+    EXPECT_EQ(GameManager_For_4Player::gm, nullptr) << "the match scene is still loaded";
+    EXPECT_EQ(engine().prefs().get_int("total_point", -1), 1000);
+    EXPECT_EQ(DBConnector::getInstance().get_data()->size(), rows);
+}
+
+TEST_F(MatchEnd, InMatchMenuAndSoundSettings) {
+    start_match(1, 2);
+    ASSERT_TRUE(run("tap show_menu"));
+    EXPECT_TRUE(shown("menu"));
+    EXPECT_EQ(object("show_menu_icon").sprite()->image, "icon_close");
+    ASSERT_TRUE(run("tap show_menu"));
+    EXPECT_FALSE(shown("menu"));
+    EXPECT_EQ(object("show_menu_icon").sprite()->image, "icon_menu");
+
+    // At -40 dB the settings open with the sound counted as off.
+    engine().mixer().set_volume_db(SFXManager::kSoundOffDb);
+    ASSERT_TRUE(run("tap show_menu\ntap show_settings_panel"));
+    EXPECT_TRUE(shown("settings_panel"));
+    EXPECT_FALSE(shown("menu"));
+    EXPECT_FALSE(gm().menu_open);
+    EXPECT_EQ(object("sound_on_off_icon").sprite()->image, "icon_sound_off");
+
+    ASSERT_TRUE(run("tap sound_on_off"));
+    EXPECT_GT(engine().mixer().volume_db(), SFXManager::kSoundOffDb);
+    EXPECT_EQ(object("sound_on_off_icon").sprite()->image, "icon_sound_on");
+
+    object("volume_controller").get_component<engine::Slider>()->drag_to(-40);
+    EXPECT_FLOAT_EQ(engine().mixer().volume_db(), -40);
+    EXPECT_EQ(object("sound_on_off_icon").sprite()->image, "icon_sound_off");
+
+    ASSERT_TRUE(run("tap close_settings_panel"));
+    EXPECT_FALSE(shown("settings_panel"));
+}
