@@ -29,7 +29,7 @@ Object& badge(engine::Scene& s, Object* parent, const std::string& text, engine:
 
 void glow(engine::Scene& s, Object* parent, int seat, float x, float y, float diameter) {
     Color c = kit::color::seat(seat);
-    c.a = 70;
+    c.a = 45;
     Object& o = s.create("ad_glow", parent);
     o.position = at(x, y);
     o.depth = 0.5f;
@@ -62,7 +62,7 @@ void pawns_on(engine::Scene& s, Object* board, float board_px) {
 void feature(engine::Scene& s, Object* parent, const std::string& text, float x, float y, float w, int seat) {
     Object& c = kit::chip(s, "ad_feature", parent, at(x, y), size(w, 76), kit::color::seat(seat));
     c.depth = -0.01f;
-    kit::label(s, "ad_feature_text", &c, text, off(0, -2), 32, kit::color::white, true);
+    kit::label(s, "ad_feature_text", &c, text, off(0, -2), 30, kit::color::white, true);
 }
 
 }  // namespace
@@ -83,15 +83,14 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     glow(s, &view, 4, 1020, 1640, 540);
 
     const bool rewarded = kind == FullScreenKind::Rewarded;
-    badge(s, &view, rewarded ? "Advertisement \xC2\xB7 Reward" : "Advertisement", at(rewarded ? 250 : 205, 90),
-          size(rewarded ? 420 : 330, 72), 34);
+    badge(s, &view, "Advertisement", at(205, 90), size(330, 72), 34);
 
     Object& close = kit::icon_button(s, "ad_close", &view, "icon_close", at(990, 90), 104, std::move(on_close),
                                      rgb(0x000000, 150));
     ad.close = &close;
 
     if (rewarded) {
-        Object& chip = kit::chip(s, "ad_countdown", &view, at(905, 90), size(270, 72), rgb(0x000000, 150));
+        Object& chip = kit::chip(s, "ad_countdown", &view, at(880, 90), size(300, 72), rgb(0x000000, 150));
         chip.depth = -0.03f;
         ad.countdown = &chip;
         ad.countdown_text = &kit::label(s, "ad_countdown_text", &chip, "", off(0, -2), 34, kit::color::white, true);
@@ -114,12 +113,12 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     pawns_on(s, &board, 840);
 
     kit::label(s, "ad_line", &view,
-               rewarded ? "Watch to the end to earn your reward, then race your pawns home!"
+               rewarded ? "Race your pawns home and beat the computer at three levels!"
                         : "Roll the dice, race your pawns home and beat the computer!",
                at(540, 1490), 46, kit::color::white, true, 920);
-    feature(s, &view, "2\xE2\x80\x93" "4 players", 230, 1630, 300, 2);
-    feature(s, &view, "3 computer levels", 540, 1630, 360, 4);
-    feature(s, &view, "Free to play", 850, 1630, 300, 1);
+    feature(s, &view, "2\xE2\x80\x93" "4 players", 200, 1630, 270, 2);
+    feature(s, &view, "3 computer levels", 545, 1630, 370, 4);
+    feature(s, &view, "Free to play", 890, 1630, 270, 1);
     kit::button(s, "ad_play", &view, "Play Now", at(540, 1790), size(640, 140), std::move(on_play));
     return ad;
 }
@@ -131,7 +130,7 @@ void show_countdown(const FullScreenAd& ad, double seconds_left, double total_se
 
 void show_reward_earned(const FullScreenAd& ad) {
     if (ad.countdown) {
-        ad.countdown->position = at(720, 90);
+        ad.countdown->position = at(700, 90);
         if (auto* box = ad.countdown->box()) box->fill = kit::color::green;
     }
     if (ad.countdown_text) ad.countdown_text->set_text("Reward earned");
