@@ -62,6 +62,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
         const float x = -330.0f + 220.0f * i;
         Object& ring = kit::chip(s, names[i], &colours, off(x, 10), size(200, 200), kit::color::seat(i + 1));
         ring.depth = -0.01f;
+        ring.active = i == 0;   // as the screen starts, also for the frame before its start
         check_badge(s, std::string(names[i]) + "_check", &ring, off(70, -70));
         markers[i] = &ring;
         Object& b = kit::icon_button(s, std::string("select_") + names[i], &colours, std::string("pawn_") + names[i],
@@ -108,7 +109,9 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
             text->text()->outline = false;
             text->text()->size = engine::px(40);
         }
-        seat_markers[i] = {&highlight, &check_badge(s, op + "s2", &t, off(120, -52))};
+        Object& badge = check_badge(s, op + "s2", &t, off(120, -52));
+        highlight.active = badge.active = i == 0;
+        seat_markers[i] = {&highlight, &badge};
     }
     gc.two_players = seat_markers[0][0];
     gc.two_players2 = seat_markers[0][1];
@@ -125,6 +128,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
                                [&gc] { gc.show_menu_option(); }, kit::Style::Secondary);
     Object& level_text = kit::label(s, "level_name_text", &drop, "Level-1", off(-40, -4), 44, kit::color::ink, true);
     kit::glyph(s, "level_chevron", &drop, "icon_chevron_down", off(220, -4), 64, kit::color::ink);
+    level_panel.active = against_computer;
     gc.level_panel = &level_panel;
     gc.level_name_text = &level_text;
 

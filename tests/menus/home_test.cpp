@@ -1,0 +1,158 @@
+#include <sqlite3.h>
+
+#include <optional>
+
+#include "menu_fixture.h"
+#include "menus/home_controller.h"
+#include "records/pref_keys.h"
+
+namespace {
+
+bool history_table_exists(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='Gomoku'", -1, &st, nullptr) ==
+            SQLITE_OK)
+            found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return found;
+}
+
+struct BalanceCase {
+    const char* name;
+    std::optional<int> stored;
+    const char* shown;
+    int stored_after;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const BalanceCase& c) { return out << c.name; }
+
+class HomeBalance : public MenuTest, public ::testing::WithParamInterface<BalanceCase> {};
+
+}  // namespace
+
+TEST_P(HomeBalance, StartShowsTheBalanceAndMakesTheHistoryTable) {
+    const BalanceCase& c = GetParam();
+    make_game();
+    if (c.stored) {
+        ASSERT_TRUE(run("pref total_point " + std::to_string(*c.stored)));
+    }
+    ASSERT_TRUE(run("scene Home"));
+    EXPECT_EQ(text_of("total_point_text"), c.shown);
+    EXPECT_EQ(engine().prefs().get_int(pref_keys::total_point, -99), c.stored_after);
+    EXPECT_TRUE(history_table_exists(dir_ / "GameHistory"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HomeBalance,
+                         ::testing::Values(BalanceCase{"FreshInstall", std::nullopt, "1000 $", 1000},
+                                           BalanceCase{"Nothing", 0, "0.00 $", 0},
+                                           BalanceCase{"Some", 250, "250 $", 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct GateCase {
+    int balance;
+    bool opens_configuration;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const GateCase& c) { return out << "balance " << c.balance; }
+
+class HomeGate : public MenuTest, public ::testing::WithParamInterface<GateCase> {};
+
+}  // namespace
+
+TEST_P(HomeGate, SinglePlayerNeedsABalanceOfOneHundred) {
+    const GateCase& c = GetParam();
+    make_game(false);
+    ASSERT_TRUE(run("pref total_point " + std::to_string(c.balance) + "\nscene Home\ntap single_player\nwait 2"));
+    if (c.opens_configuration) {
+        EXPECT_EQ(scenes(), std::vector<std::string>{"game_config"});
+        EXPECT_EQ(Game_Config::level, "2Player_AI");
+        EXPECT_TRUE(shown("level_panel"));
+        EXPECT_EQ(find("ad_banner"), nullptr) << "the banner goes with the home screen";
+    } else {
+        EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
+        EXPECT_TRUE(shown("earning_panel"));
+        EXPECT_TRUE(dump_of("AdManager")["rewarded_loaded"]) << "a rewarded advertisement was requested";
+        ASSERT_TRUE(run("tap close_earning_panel"));
+        EXPECT_FALSE(shown("earning_panel"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, HomeGate,
+                         ::testing::Values(GateCase{0, false}, GateCase{99, false}, GateCase{100, true}));
+
+TEST_F(MenuTest, ARewardOnTheHomeScreenPassesTheGateOnlyAfterTheHomeScreenStartsAgain) {
+    make_game(false);
+    ASSERT_TRUE(run("pref total_point 50\nscene Home\ntap single_player\nwait 2\ntap earn_dollar\nwait 6"));
+    EXPECT_EQ(engine().prefs().get_int(pref_keys::total_point, 0), 550);
+    ASSERT_TRUE(run("tap ad_close\nwait 0.5\ntap ok_message_panel\ntap single_player\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
+    EXPECT_TRUE(shown("earning_panel"));
+
+    ASSERT_TRUE(run("scene Home\ntap single_player\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"game_config"});
+}
+
+TEST_F(MenuTest, TwoPlayerOpensTheLocalConfigurationWithoutLevels) {
+    make_game();
+    ASSERT_TRUE(run("pref total_point 0\nscene Home\ntap twoplayer\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"game_config"});
+    EXPECT_EQ(Game_Config::level, "4Player_Online");
+    EXPECT_FALSE(shown("level_panel"));
+}
+
+TEST_F(MenuTest, NamesPanelNeedsOneNameAndStoresBoth) {
+    make_game();
+    ASSERT_TRUE(run("scene Home\ntap open_player_name_panel"));
+    ASSERT_TRUE(shown("player_name_panel"));
+
+    ASSERT_TRUE(run("tap Ok\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Home"}) << "both names empty: nothing happens";
+    EXPECT_FALSE(engine().prefs().has(pref_keys::player1_name));
+
+    ASSERT_TRUE(run("type player2 Ben\ntap Ok\nwait 0.05"));
+    EXPECT_EQ(engine().prefs().get_text(pref_keys::player1_name), std::optional<std::string>(""));
+    EXPECT_EQ(engine().prefs().get_text(pref_keys::player2_name), std::optional<std::string>("Ben"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"game_config"});
+    EXPECT_EQ(Game_Config::level, "4Player_Online");
+}
+
+TEST_F(MenuTest, NamesPanelCancelStoresNothing) {
+    make_game();
+    ASSERT_TRUE(run("scene Home\ntap open_player_name_panel\ntype player1 Asha\ntap cancel"));
+    EXPECT_FALSE(shown("player_name_panel"));
+    EXPECT_FALSE(engine().prefs().has(pref_keys::player1_name));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
+}
+
+TEST_F(MenuTest, StatisticsOpensHistoryInPlace) {
+    make_game();
+    ASSERT_TRUE(run("scene Home\ntap statistics\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"History"});
+}
+
+TEST_F(MenuTest, ShareHandsTheStoreLinkToTheDevice) {
+    write_settings({{"store_link", "https://example.org/ludo"}});
+    make_game();
+    ASSERT_TRUE(run("scene Home\ntap share"));
+    ASSERT_EQ(bridge_->shares.size(), 1u);
+    EXPECT_EQ(bridge_->shares[0].first, "https://example.org/ludo");
+    EXPECT_EQ(bridge_->shares[0].second, HomeController::kShareSubject);
+}
+
+TEST_F(MenuTest, BackKeyAsksBeforeQuitting) {
+    make_game();
+    ASSERT_TRUE(run("scene Home\nback"));
+    EXPECT_TRUE(shown("exit_panel"));
+    ASSERT_TRUE(run("tap no"));
+    EXPECT_FALSE(shown("exit_panel"));
+    EXPECT_FALSE(engine().quit_requested());
+    ASSERT_TRUE(run("back\ntap yes_exit"));
+    EXPECT_TRUE(engine().quit_requested());
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The menu screens driven through the real game, headless on the virtual
+// clock, each test in a data folder of its own: scripts tap and type, the
+// tests read scenes, objects, statics and the preference store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game.h"
+#include "app/script_runner.h"
+#include "device/communicate_with_android.h"
+#include "engine/log.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_local/game_manager_for_4player.h"
+#include "menus/game_config.h"
+
+// Stands in for the Android side: remembers what the screens asked of it.
+class RecordingBridge final : public device::DeviceBridge {
+public:
+    struct Calls {
+        std::vector<std::pair<std::string, std::string>> shares;
+        int mails = 0;
+    };
+    explicit RecordingBridge(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
+    void share_game(const std::string& url, const std::string& subject) override { calls_->shares.emplace_back(url, subject); }
+    void send_mail() override { ++calls_->mails; }
+    void set_pause_value(bool) override {}
+    void show_toast(const std::string&) override {}
+    void set_messaging_status(const std::string&) override {}
+    std::string get_messaging_status() override { return {}; }
+    void set_notification_status(const std::string&) override {}
+    std::string get_notification_status() override { return {}; }
+    void show_date_picker(const std::string&) override {}
+    void copy_text(const std::string&) override {}
+
+private:
+    std::shared_ptr<Calls> calls_;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::set_log_quiet(true);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = std::filesystem::temp_directory_path() / ("ludo_menus_" + name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        // The statics live for the run of the program; every test starts from their first values.
+        Game_Config::level = "2Player_AI";
+        Game_Config::bet_amount = 100;
+        GameManager_For_2Player_AI::my_player_id = 1;
+        GameManager_For_2Player_AI::number_of_player = 4;
+        GameManager_For_2Player_AI::level = 1;
+        GameManager_For_4Player::my_player_id = 1;
+        GameManager_For_4Player::number_of_player = 4;
+        device::Communicate_With_Android::install(std::make_unique<RecordingBridge>(bridge_));
+    }
+
+    void TearDown() override {
+        game_.reset();
+        device::Communicate_With_Android::install(nullptr);
+        std::filesystem::remove_all(dir_);
+        engine::set_log_quiet(false);
+    }
+
+    void write_settings(const nlohmann::json& settings) { std::ofstream(dir_ / "settings.json") << settings.dump(); }
+
+    // Makes the game; no scene is open until a script opens one.
+    void make_game(bool dev = true) {
+        GameOptions options;
+        options.engine.headless = true;
+        options.engine.virtual_clock = true;
+        options.engine.draw = false;
+        options.engine.audio = false;
+        options.engine.dev = dev;
+        options.engine.data_dir = dir_.string();
+        options.seed = 5;
+        options.seeded = true;
+        game_ = std::make_unique<Game>(options);
+    }
+
+    ::testing::AssertionResult run(const std::string& script) {
+        const ScriptResult r = run_script_text(*game_, script, "script");
+        if (r.ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << r.error;
+    }
+
+    engine::Engine& engine() { return game_->engine(); }
+    engine::Object* find(const std::string& name) { return engine().find_object(name); }
+    bool shown(const std::string& name) {
+        engine::Object* o = find(name);
+        return o && o->active_in_hierarchy();
+    }
+    std::string text_of(const std::string& name) {
+        engine::Object* o = find(name);
+        if (!o) return "(no object " + name + ")";
+        if (auto* field = o->get_component<engine::TextInput>()) return field->text();
+        return o->text() ? o->text()->text : "(not a text)";
+    }
+    std::vector<std::string> scenes() {
+        std::vector<std::string> names;
+        for (engine::Scene* s : engine().loaded_scenes()) names.push_back(s->name());
+        return names;
+    }
+    template <typename T>
+    T* component() { return engine().first_active_component<T>(); }
+    nlohmann::json dump_of(const std::string& type) { return engine().dump()["components"][type]; }
+
+    std::filesystem::path dir_;
+    std::shared_ptr<RecordingBridge::Calls> bridge_ = std::make_shared<RecordingBridge::Calls>();
+    std::unique_ptr<Game> game_;
+};
