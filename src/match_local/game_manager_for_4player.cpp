@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ads/ad_manager.h"
 #include "ai/dice_sequences.h"
 #include "board/array_layout.h"
 #include "engine/log.h"
 #include "menus/scene_loader.h"
-#ifdef LUDO_WITH_ADS
-#include "ads/ad_manager.h"
-#endif
 
 using engine::Object;
 using engine::Sequence;
@@ -23,17 +21,11 @@ std::string letter_of(int player_id) { return std::string(1, static_cast<char>('
 // The interstitial advertisement goes through the ads part when the scene
 // carries one; without it the match plays on the same.
 void preload_interstitial() {
-#ifdef LUDO_WITH_ADS
     if (auto* ads = AdManager::Instance()) ads->loadInterstialAd();
-#endif
 }
 
 void show_interstitial(const std::string& scene_name) {
-#ifdef LUDO_WITH_ADS
     if (auto* ads = AdManager::Instance()) ads->show_ads(scene_name);
-#else
-    (void)scene_name;
-#endif
 }
 
 }  // namespace
