@@ -161,10 +161,10 @@ Object& build_banner(engine::Scene& s, Object* root, AdPosition position, AdSize
     kit::label(s, "ad_banner_title", &card, "LUDO", off(left + 166, -30), 46, kit::color::ink, true, 0, engine::Align::Left);
     kit::label(s, "ad_banner_line", &card, "Race your pawns home. Play free!", off(left + 166, 28), 30, kit::color::muted,
                false, 0, engine::Align::Left);
-    Object& mark = kit::chip(s, "ad_badge", &card, off(w / 2 - 44, -h / 2 + 24), size(64, 34), kit::color::yellow);
+    Object& mark = kit::chip(s, "ad_badge", &card, off(w / 2 - 118, -h / 2 + 22), size(210, 34), kit::color::yellow);
     mark.depth = -0.02f;
-    kit::label(s, "ad_badge_text", &mark, "Ad", off(0, -1), 24, kit::color::ink, true);
-    Object& play = kit::chip(s, "ad_banner_play", &card, off(w / 2 - 120, 14), size(180, 84), kit::color::orange);
+    kit::label(s, "ad_badge_text", &mark, "Advertisement", off(0, -1), 24, kit::color::ink, true);
+    Object& play = kit::chip(s, "ad_banner_play", &card, off(w / 2 - 118, 22), size(180, 80), kit::color::orange);
     play.depth = -0.02f;
     kit::label(s, "ad_banner_play_text", &play, "PLAY", off(0, -2), 36, kit::color::white, true);
     return strip;

@@ -1,7 +1,7 @@
 #pragma once
 // How the game's own advertisements look on the desktop: a full-screen
 // advertisement of the game (interstitial and rewarded share it) and the
-// banner strip. Every one is marked "Advertisement" (the banner "Ad") and
+// banner strip. Every one is marked "Advertisement" and
 // shows the game's board and a line about the game.
 #include <functional>
 
