@@ -1,5 +1,6 @@
 // ludo: the windowed game, the headless driver and the match simulator.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -9,6 +10,7 @@
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "app/simulate.h"
+#include "app/state_probe.h"
 #include "engine/log.h"
 #include "match_local/game_manager_for_4player.h"
 
@@ -99,6 +101,8 @@ int run_window(const CommandLine& cl) {
         return 1;
     }
     apply_match_choices(cl);
+    if (const char* probe = std::getenv("LUDO_DUMP_FILE"); probe && *probe)
+        game.engine().overlay().create("state_probe").add_component<StateProbe>(probe);
     game.open(cl.scene.empty() ? game.first_scene() : cl.scene);
     game.engine().run_windowed();
     return 0;

@@ -1,0 +1,283 @@
+// The real windowed program under Xvfb, driven from outside with real pointer
+// and key events (xdotool): home, a match against the computer and back, the
+// statistics, both overlays, and quitting. The program writes its state dump
+// to a file (LUDO_DUMP_FILE) that the test reads to know where things stand and
+// where each control is; a picture of the window is kept for every screen.
+//
+// Run under xvfb-run (see CMakeLists.txt); the program's path is the first argument.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string g_program;
+std::string g_shots;
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::string shell(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+    const int st = ::pclose(pipe);
+    if (status) *status = st;
+    return out;
+}
+
+// An XWD picture of a window (ZPixmap, 24 or 32 bits a pixel) written as a PNG.
+bool xwd_to_png(const std::string& xwd_path, const std::string& png_path) {
+    std::ifstream in(xwd_path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 100) return false;
+    auto header = [&](int i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    };
+    const std::uint32_t header_size = header(0), format = header(2), width = header(4), height = header(5),
+                        byte_order = header(7), bpp = header(11), line = header(12), red = header(14), green = header(15),
+                        blue = header(16), ncolors = header(19);
+    const std::size_t pixels = header_size + 12ull * ncolors;
+    if (format != 2 || bpp != 32 || bytes.size() < pixels + std::size_t(line) * height) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    auto channel = [](std::uint32_t v, std::uint32_t mask) {
+        if (!mask) return 0u;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        return (v & mask) >> shift;
+    };
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(bytes.data()) + pixels + std::size_t(line) * y;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) + s->pitch * y);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + 4 * x;
+            const std::uint32_t v = byte_order == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24)
+                                                    : (std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+            out[x] = 0xFF000000u | channel(v, red) << 16 | channel(v, green) << 8 | channel(v, blue);
+        }
+    }
+    const bool ok = IMG_SavePNG(s, png_path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(g_program.empty()) << "the program's path is the first argument";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        char pattern[] = "/tmp/ludo-xvfb-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        state_ = dir_ + "/state.json";
+        start_program();
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    void start_program() {
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            ::setenv("LUDO_DUMP_FILE", state_.c_str(), 1);
+            const std::string data = dir_ + "/data";
+            const std::string log = dir_ + "/ludo.log";
+            std::freopen(log.c_str(), "w", stdout);
+            std::freopen(log.c_str(), "a", stderr);
+            ::execl(g_program.c_str(), g_program.c_str(), "--data-dir", data.c_str(), "--dev", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        window_ = shell("timeout 30 xdotool search --sync --onlyvisible --name '^Ludo$' | head -1");
+        while (!window_.empty() && std::isspace(static_cast<unsigned char>(window_.back()))) window_.pop_back();
+        ASSERT_FALSE(window_.empty()) << "no window appeared";
+        std::istringstream geometry(shell("xdotool getwindowgeometry --shell " + window_));
+        for (std::string line; std::getline(geometry, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int v = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") x_ = v;
+            if (key == "Y") y_ = v;
+            if (key == "WIDTH") w_ = v;
+            if (key == "HEIGHT") h_ = v;
+        }
+        ASSERT_GT(w_, 0);
+        ASSERT_GT(h_, 0);
+    }
+
+    // The latest dump that satisfies `ok`, waiting up to `seconds` for one.
+    json wait_for(const std::string& what, const std::function<bool(const json&)>& ok, double seconds = 20) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        json last;
+        while (Clock::now() < end) {
+            std::ifstream in(state_);
+            if (in) {
+                json d = json::parse(in, nullptr, false);
+                if (!d.is_discarded()) {
+                    last = d;
+                    if (ok(d)) return d;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "timed out waiting for " << what << "; scenes were "
+                      << (last.is_object() ? last["scenes"].dump() : std::string("(no dump)"));
+        return last;
+    }
+
+    static const json* object(const json& d, const std::string& name) {
+        const json* found = nullptr;
+        if (d.is_object())
+            for (const json& o : d["objects"])
+                if (o["name"] == name && o["active"]) found = &o;
+        return found;
+    }
+
+    json on_scenes(const std::vector<std::string>& scenes, const std::string& shown = "") {
+        return wait_for(json(scenes).dump() + (shown.empty() ? "" : " with " + shown), [&](const json& d) {
+            return d["scenes"] == json(scenes) && (shown.empty() || object(d, shown));
+        });
+    }
+
+    // A real click at the centre of a control, from its place on the 1080 x 1920
+    // screen mapped into the window as SDL letterboxes the logical screen.
+    void click(const std::string& name) {
+        const json d = wait_for(name + " on screen", [&](const json& s) { return object(s, name) != nullptr; });
+        const json* o = object(d, name);
+        ASSERT_NE(o, nullptr) << name;
+        const json& r = (*o)["screen_rect"];
+        const double lx = r[0].get<double>() + r[2].get<double>() / 2, ly = r[1].get<double>() + r[3].get<double>() / 2;
+        const double scale = std::min(w_ / 1080.0, h_ / 1920.0);
+        const double ox = (w_ - 1080 * scale) / 2, oy = (h_ - 1920 * scale) / 2;
+        const long sx = std::lround(x_ + ox + lx * scale), sy = std::lround(y_ + oy + ly * scale);
+        int status = -1;
+        shell("xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1", &status);
+        ASSERT_EQ(status, 0) << "xdotool could not click " << name;
+    }
+
+    void back_key() {
+        int status = -1;
+        shell("xdotool windowfocus " + window_ + " && xdotool key Escape", &status);
+        ASSERT_EQ(status, 0);
+    }
+
+    void picture(const std::string& name) {
+        if (g_shots.empty()) return;
+        std::filesystem::create_directories(g_shots);
+        const std::string xwd = dir_ + "/" + name + ".xwd";
+        int status = -1;
+        shell("xwd -silent -id " + window_ + " > " + xwd + " 2>/dev/null", &status);
+        if (status != 0 || !xwd_to_png(xwd, g_shots + "/" + name + ".png"))
+            std::fprintf(stderr, "note: no picture of %s (is xwd from x11-apps installed?)\n", name.c_str());
+    }
+
+    int wait_exit(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -2;
+    }
+
+    std::string dir_, state_, window_;
+    pid_t pid_ = -1;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+};
+
+}  // namespace
+
+TEST_F(RealWindow, HomeMatchStatisticsOverlaysAndQuit) {
+    json d = on_scenes({"Home"}, "total_point_text");
+    ASSERT_NE(object(d, "total_point_text"), nullptr);
+    EXPECT_EQ((*object(d, "total_point_text"))["text"], "1000 $");
+    picture("01_home");
+
+    click("single_player");
+    on_scenes({"game_config"}, "select_blue");
+    click("select_blue");
+    click("three_player");
+    d = wait_for("blue and three seats", [](const json& s) {
+        return s["statics"]["Game_Config"]["pawn_choosed"] == 4 && s["statics"]["Game_Config"]["number_of_player"] == 3;
+    });
+    picture("02_config");
+
+    click("play");
+    d = on_scenes({"2Player_AI"});
+    EXPECT_EQ(d["statics"]["GameManager_For_2Player_AI"]["my_player_id"], 4);
+    EXPECT_EQ(d["statics"]["GameManager_For_2Player_AI"]["number_of_player"], 3);
+    const double match_start = d["time"];
+    d = wait_for("the match running", [&](const json& s) { return s["time"].get<double>() > match_start + 1; });
+    EXPECT_TRUE(d["components"].contains("GameManager_For_2Player_AI"));
+    picture("03_match");
+
+    back_key();
+    on_scenes({"2Player_AI"}, "exit2");
+    picture("04_match_exit");
+    click("exit2");
+    on_scenes({"Home"}, "statistics");
+
+    click("statistics");
+    on_scenes({"History"});
+    picture("05_statistics");
+    back_key();
+    on_scenes({"Home"}, "Settings");
+
+    click("Settings");
+    on_scenes({"Home", "CommonMenu"}, "_settings_panel");
+    picture("06_settings");
+    click("CloseSettingsPanel");
+    on_scenes({"Home"});
+
+    click("help");
+    on_scenes({"Home", "Help"}, "how_to_play");
+    picture("07_help");
+    click("close");
+    on_scenes({"Home"}, "help");
+
+    back_key();
+    on_scenes({"Home"}, "yes_exit");
+    picture("08_quit");
+    click("yes_exit");
+    EXPECT_EQ(wait_exit(20), 0) << "the program quits and exits cleanly";
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) g_program = argv[1];
+    if (argc > 2) g_shots = argv[2];
+    return RUN_ALL_TESTS();
+}
