@@ -122,8 +122,7 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
 
 }  // namespace
 
-int run_simulate(const CommandLine& cl) {
-    engine::set_log_quiet(std::getenv("LUDO_SIMULATE_LOG") == nullptr);
+nlohmann::json simulate_matches(const CommandLine& cl) {
     const std::uint64_t seed = cl.seed ? *cl.seed : static_cast<std::uint64_t>(
                                                         std::chrono::system_clock::now().time_since_epoch().count());
     const auto dir = std::filesystem::temp_directory_path() / ("ludo-simulate-" + std::to_string(::getpid()));
@@ -176,15 +175,24 @@ int run_simulate(const CommandLine& cl) {
     j["unfinished"] = unfinished;
     j["seconds"] = seconds;
     j["matches_per_second"] = seconds > 0 ? cl.matches / seconds : 0.0;
+    return j;
+}
+
+int run_simulate(const CommandLine& cl) {
+    engine::set_log_quiet(std::getenv("LUDO_SIMULATE_LOG") == nullptr);
+    const nlohmann::json j = simulate_matches(cl);
+    const int human_wins = j["human_wins"];
+    const int unfinished = j["unfinished"];
+    const auto& places = j["places"];
     if (cl.json) {
         std::printf("%s\n", j.dump().c_str());
     } else {
         std::printf("%d matches, %d seats, level %d, human %s (seat %d), seed %llu\n", cl.matches,
                     j["players"].get<int>(), j["level"].get<int>(), cl.human.c_str(), j["human_seat"].get<int>(),
-                    static_cast<unsigned long long>(seed));
-        for (auto& [id, counts] : places) {
-            std::printf("  seat %d:", id);
-            for (auto& [place, n] : counts) std::printf("  %d. place %d", place, n);
+                    j["seed"].get<unsigned long long>());
+        for (auto& [id, counts] : places.items()) {
+            std::printf("  seat %s:", id.c_str());
+            for (auto& [place, n] : counts.items()) std::printf("  %s. place %d", place.c_str(), n.get<int>());
             std::printf("\n");
         }
         std::printf("  human wins %d (%.1f%%), %.1f rolls per match, %d unfinished, %.1f matches/s\n", human_wins,

@@ -1,5 +1,10 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include "app/command_line.h"
 
-// `ludo simulate`: whole matches against the computer on the virtual clock.
+// `ludo simulate`: whole matches against the computer on the virtual clock,
+// with the real controller, pawns, search thread and timers.
 int run_simulate(const CommandLine& cl);
+// The same, as the JSON object `--json` prints.
+nlohmann::json simulate_matches(const CommandLine& cl);

@@ -1,0 +1,80 @@
+// The program's command line: the headless dump of a seated match, and clear
+// refusals of bad arguments.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Outcome { int status; std::string err; };
+
+Outcome run_ludo(const std::string& args) {
+    const std::string err_file = ::testing::TempDir() + "/ludo-stderr.txt";
+    const std::string cmd = std::string(LUDO_BINARY) + " " + args + " >/dev/null 2>" + err_file;
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(err_file);
+    std::string err((std::istreambuf_iterator<char>(in)), {});
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err};
+}
+
+std::string temp_dir(const std::string& name) {
+    const auto d = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d.string();
+}
+
+}  // namespace
+
+TEST(CommandLine, HeadlessDumpShowsTheSeatedMatch) {
+    const std::string dir = temp_dir("ludo-cli-dump");
+    const Outcome r = run_ludo("--headless --data-dir " + dir + " --scene 2Player_AI --color 3 --players 2 --dump " + dir +
+                           "/s.json --screenshot " + dir + "/s.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dir + "/s.json");
+    const auto d = nlohmann::json::parse(in);
+    const auto& gm = d["components"]["GameManager_For_2Player_AI"];
+    EXPECT_EQ(gm["index_controller"], nlohmann::json({3, 4, 1, 2}));
+    EXPECT_EQ(gm["total_join"], nlohmann::json({3, 1}));
+    EXPECT_EQ(gm["win"], nlohmann::json({-1, 0, -1, 0}));
+    for (const auto& o : d["objects"]) {
+        if (o["name"] == "board") { EXPECT_FLOAT_EQ(o["rotation"].get<float>(), -180.0f); }
+        if (o["name"] == "bet_amount_text") { EXPECT_EQ(o["text"], "200$"); }
+        if (o["name"] == "user_profile_1" || o["name"] == "user_profile_3") { EXPECT_FALSE(o["active"].get<bool>()); }
+    }
+    int position0 = 0;
+    for (const auto& p : d["pawns"]) {
+        if (p["object"].get<std::string>().rfind("pawn_r0", 0) == 0) {
+            EXPECT_EQ(p["player_type"], 3);
+            EXPECT_EQ(p["my_initial_index"], -1);
+            ++position0;
+        }
+    }
+    EXPECT_EQ(position0, 4);
+    EXPECT_EQ(d["cells"]["common"].size(), 52u);
+    EXPECT_TRUE(d["prefs"].is_object());
+    EXPECT_GT(std::filesystem::file_size(dir + "/s.png"), 10000u);
+}
+
+TEST(CommandLine, BadArgumentsGiveOneClearLineAndStatusTwo) {
+    for (const char* args : {"--bogus", "--headless --color 5", "--headless --script /no/such/file.txt", "--players",
+                             "--headless --level x"}) {
+        const Outcome r = run_ludo(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("ludo: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(CommandLine, AScriptWithAnUnknownCommandStopsNamingTheLine) {
+    const std::string dir = temp_dir("ludo-cli-script");
+    std::ofstream(dir + "/bad.txt") << "# fine\nwait 0.1\nfly away\n";
+    const Outcome r = run_ludo("--headless --data-dir " + dir + " --scene 2Player_AI --script " + dir + "/bad.txt");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("bad.txt:3"), std::string::npos) << r.err;
+}

@@ -1,0 +1,57 @@
+// Computer seats: the search thread's turns, leaving a match while it works,
+// and whole simulated matches.
+#include "match_fixture.h"
+
+#include "app/simulate.h"
+#include "engine/log.h"
+
+TEST_F(MatchFixture, AComputerTurnRollsAfterItsPauseAndItsSearch) {
+    start(1, 2);
+    run("dice 3\ntap dice_container1");   // the human cannot move: the turn passes to seat 3
+    ASSERT_TRUE(run_until([&] { return gm().player_turn == 3; }, 2));
+    const double handed = now();
+    ASSERT_TRUE(run_until([&] { return !gm().rolling_dice; }, 3));   // the pick-up starts the roll
+    EXPECT_GE(now() - handed, 0.9);
+    ASSERT_TRUE(run_until([&] { return gm().player_turn == 1 && gm().rolling_dice; }, 5));
+}
+
+TEST_F(MatchFixture, LeavingDuringThePauseOrTheSearchDeliversNothing) {
+    for (double leave_after : {0.3, 0.9 + 1.0 / 60}) {
+        start(1, 4);
+        run("dice 3\ntap dice_container1");
+        ASSERT_TRUE(run_until([&] { return gm().player_turn == 2; }, 2));
+        engine().run_for(leave_after);
+        EXPECT_FALSE(gm().give_turn.load());
+        engine::LogCapture log;
+        gm().exit2();
+        EXPECT_FALSE(gm().search_thread_running());
+        EXPECT_FALSE(log.contains("thread still alive"));
+        engine().frame();   // the scene changes to the home screen
+        EXPECT_EQ(GameManager_For_2Player_AI::gm, nullptr);
+    }
+}
+
+TEST(Simulate, EveryMatchEndsAtEveryLevelAndASeedRepeats) {
+    for (int level : {1, 2, 3}) {
+        for (int players : {2, 3, 4}) {
+            CommandLine cl;
+            cl.mode = CommandLine::Mode::Simulate;
+            cl.matches = players == 4 ? 12 : 20;
+            cl.players = players;
+            cl.level = level;
+            cl.seed = 100 + level;
+            nlohmann::json a = simulate_matches(cl);
+            EXPECT_EQ(a["unfinished"], 0) << level << " " << players;
+            EXPECT_GT(a["rolls_per_match"].get<double>(), 20.0);
+            int placed = 0;
+            for (auto& [seat, counts] : a["places"].items())
+                for (auto& [place, n] : counts.items()) placed += n.get<int>();
+            EXPECT_EQ(placed, cl.matches * players);
+            if (level == 2 && players == 4) {
+                nlohmann::json b = simulate_matches(cl);
+                for (auto* j : {&a, &b}) { j->erase("seconds"); j->erase("matches_per_second"); }
+                EXPECT_EQ(a, b);
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A real match against the computer, headless on the virtual clock, driven
+// by scripts and read through the controller and the dump.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "app/game.h"
+#include "app/script_runner.h"
+#include "board/board_layout.h"
+
+#ifndef LUDO_ASSET_DIR
+#define LUDO_ASSET_DIR "assets"
+#endif
+
+inline std::string fresh_data_dir() {
+    static std::atomic<int> n{0};
+    const auto dir = std::filesystem::path(::testing::TempDir()) /
+                     ("ludo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+class MatchFixture : public ::testing::Test {
+protected:
+    void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false) {
+        GameOptions o;
+        o.engine.headless = true;
+        o.engine.draw = draw;
+        o.engine.audio = false;
+        o.engine.data_dir = fresh_data_dir();
+        o.engine.asset_dir = LUDO_ASSET_DIR;
+        o.engine.dev = true;
+        o.seed = seed;
+        o.seeded = true;
+        game = std::make_unique<Game>(o);
+        GameManager_For_2Player_AI::my_player_id = color;
+        GameManager_For_2Player_AI::number_of_player = players;
+        GameManager_For_2Player_AI::level = level;
+        game->open("2Player_AI");
+    }
+    void run(const std::string& script) {
+        const ScriptResult r = run_script_text(*game, script, "script");
+        ASSERT_TRUE(r.ok) << r.error;
+    }
+    GameManager_For_2Player_AI& gm() { return *GameManager_For_2Player_AI::gm; }
+    ParentPlayerPieces_For_2Player_AI& pawn(int player, int k) { return *gm().parentPlayer2[player - 1][k]; }
+    PathPoint_2Player_AI& common(int cell) { return *gm().path_holder->common_path_points[cell]; }
+    engine::Engine& engine() { return game->engine(); }
+    double now() { return engine().clock().seconds(); }
+    // Lets the game run until `done` holds, at most `seconds` of game time.
+    bool run_until(const std::function<bool()>& done, double seconds = 30) {
+        const double end = now() + seconds;
+        while (!done() && now() < end) engine().frame();
+        return done();
+    }
+
+    std::unique_ptr<Game> game;
+};
