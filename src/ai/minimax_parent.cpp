@@ -137,7 +137,7 @@ void MinimaxParent::check_invariants() {
                     for (const Entry& entry : common_Paths[pawn.my_current_index].pieces)
                         log_sink(entry_line(entry));
                 }
-                mark_broken(name() + " has " + std::to_string(entries[r][k]) + " entries, none on cell " +
+                mark_broken(name() + " has " + std::to_string(entries[r][k]) + " entries, one expected on cell " +
                             std::to_string(pawn.my_current_index));
             } else if (t >= 1 && t <= 51 && entry_cell[r][k] != pawn.my_current_index) {
                 mark_broken(name() + " entry missing from cell " + std::to_string(pawn.my_current_index));

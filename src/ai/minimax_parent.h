@@ -21,6 +21,10 @@
 //   beat that score cannot be chosen. Scores are whole numbers, so the
 //   tie-break to the later pawn stays exact. Root moves of twin pawns score
 //   alike and are searched once.
+// - Level 2 first bounds each root move by the human's best reply into a
+//   position scored at once (the search can only find one as low or lower),
+//   searches the root moves best bound first and skips those whose bound is
+//   below the best score found.
 // tests/ai/reference_search.h checks the choices against the unpruned tree
 // searched exactly in the order of the Parts.
 //
