@@ -1,5 +1,5 @@
 #pragma once
-// One cell of the search board (Part 3.2): the list of the pawns standing on
+// One cell of the search board: the list of the pawns standing on
 // it, as entries [seat row, pawn index] in arrival order. The search changes
 // these lists at every node, so they live inline in a fixed array: no heap
 // allocation ever. Sixteen entries hold every pawn of the board; a push onto a

@@ -1,5 +1,5 @@
 #pragma once
-// The game's fixed dice sequences (Part 2.2, Part 4.1). A roll never walks
+// The game's fixed dice sequences. A roll never walks
 // through a sequence: it takes the entry at a uniformly random index, so a
 // sequence only fixes how often each face comes up.
 #include <array>
@@ -26,7 +26,7 @@ inline constexpr std::array<int, 32> dice_array3 = {
 // Any seat of the match against the computer none of whose pawns has left base.
 inline constexpr std::array<int, 10> all_in_base_dice = {1, 6, 2, 6, 3, 6, 4, 6, 5, 6};
 
-// The local match (Part 4.1): `dice_array` while a pawn of the roller is out,
+// The local match: `dice_array` while a pawn of the roller is out,
 // `dice_array2` while all four are in base.
 inline constexpr std::array<int, 32> local_dice_array = {
     6, 5, 4, 1, 5, 3, 4, 5, 6, 6, 5, 4, 3, 2, 6, 1, 5, 3, 2, 1, 6, 5, 4, 3, 2, 6, 4, 2, 6, 1, 6, 1};

@@ -1,5 +1,5 @@
 #pragma once
-// Level 1 (Part 3.3): the searching seat's die, each of its pawns tried with
+// Level 1: the searching seat's die, each of its pawns tried with
 // it, each try scored by the human's best reply and the searching seat's best
 // next move (any face for either side), then the evaluation.
 #include "ai/minimax_parent.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Level 2 (Part 3.4): level 1's skeleton with one ply: the human's replies,
+// Level 2: level 1's skeleton with one ply: the human's replies,
 // each extended by the human's extra moves after a six (while fewer than three
 // sixes are counted on the line) and after every capture, then the score.
 #include "ai/minimax_parent.h"

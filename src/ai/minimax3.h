@@ -1,5 +1,5 @@
 #pragma once
-// Level 3 (Part 3.5): level 1's search and depth, with the same side moving
+// Level 3: level 1's search and depth, with the same side moving
 // again at the same depth after every capture, and heavier weights.
 #include "ai/minimax_parent.h"
 

@@ -12,7 +12,7 @@ bool in_seat_range(int v) { return v >= 0 && v < 4; }
 
 bool is_initial_index(int v) { return v == -1 || v == 12 || v == 25 || v == 38; }
 
-// The common path cell of a pawn with total 1..51 (Part 1.1): (m + t) mod 52.
+// The common path cell of a pawn with total 1..51: (m + t) mod 52.
 int cell_of(int initial_index, int total) {
     return (initial_index + total + MinimaxParent::length) % MinimaxParent::length;
 }
@@ -21,7 +21,7 @@ std::string pawn_name(int seat_row, int pawn) {
     return "pawn (" + std::to_string(seat_row) + "," + std::to_string(pawn) + ")";
 }
 
-// Level 1's line for each entry of the cell that lacks a human pawn's entry (Part 3.2).
+// Level 1's line for each entry of the cell that lacks a human pawn's entry.
 std::string entry_line(const Entry& entry) {
     return "player type:" + std::to_string(entry[0]) + "Player id" + std::to_string(entry[1]);
 }
@@ -32,7 +32,7 @@ MinimaxParent::MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::stri
                              bool print)
     : path_pieces(board), dice(dice), file_path(std::move(file_path)), print(print), level_(level) {}
 
-// ---- Part 3.2: copy, remove, dice ------------------------------------------
+// ---- copy, remove, dice ------------------------------------------
 
 void MinimaxParent::copy() {
     // 1. The cells, entries in list order. Whatever the live board reports, no
@@ -72,7 +72,7 @@ int MinimaxParent::get_dice_value_all_in_home() { return draw_die_index(all_in_b
 
 int MinimaxParent::draw_die_index(std::span<const int> sequence) { return dice.roll(sequence) - 1; }
 
-// ---- Part 3.3, steps 2-4 ---------------------------------------------------
+// ---- find_best_move, steps 2-4 ---------------------------------------------------
 
 bool MinimaxParent::begin_search(int current_player, int oponent_player) {
     nodes_searched_ = 0;
@@ -104,7 +104,7 @@ bool MinimaxParent::begin_search(int current_player, int oponent_player) {
     return all_in_base;
 }
 
-// The invariants of Part 3.2 (and the place of each pawn, Part 1.1) that the
+// The invariants of the rules (and the place of each pawn) that the
 // search's move arithmetic relies on. The first one found broken is recorded.
 void MinimaxParent::check_invariants() {
     std::array<std::array<int, 4>, 4> entries{};  // per pawn, entries found on the cells

@@ -1,14 +1,14 @@
 #pragma once
-// The search board shared by the three levels (Part 3.2). Each search copies
+// The search board shared by the three levels. Each search copies
 // the live board once, then applies and undoes moves in place on that copy,
 // never copying it per node. The levels (minimax1.h, minimax2.h, minimax3.h)
 // add their recursive search and their evaluation weights; everything they
 // call per node is here, inline and non-virtual.
 //
-// The node loop of Part 3.3 (faces 1..6, pawns 0..3, the value raised from
+// The node loop of every level (faces 1..6, pawns 0..3, the value raised from
 // alpha or lowered from beta, the cut-offs) is `search_node`, shared by the
 // levels; each level gives its own rule of what follows a move (`next`).
-// What makes it fast leaves every choice as the Parts make it:
+// What makes it fast leaves every choice as the rules make it:
 // - A child scored at once (a leaf) is scored from its parent's evaluation
 //   terms and the move alone, without touching the board (`score_after`).
 // - Of one pawn's moves into leaves that capture nothing, only the longest
@@ -26,7 +26,7 @@
 //   searches the root moves best bound first and skips those whose bound is
 //   below the best score found.
 // tests/ai/reference_search.h checks the choices against the unpruned tree
-// searched exactly in the order of the Parts.
+// searched exactly in the order the rules give.
 //
 // A search can be abandoned: a requested stop (the match was left) and a live
 // board that breaks the invariants both end it. A stop unwinds, undoing every
@@ -50,7 +50,7 @@
 
 namespace ai {
 
-// Which capture rule a move lands with (Part 3.2, capture rules).
+// Which capture rule a move lands with.
 enum class CaptureRule {
     root,   // the searching seat's move with the drawn die: first human entry of a crowd
     inner,  // every move inside the recursive search: a lone entry of the other side only
@@ -73,7 +73,7 @@ struct Move {
     int victim_total = 0;
 };
 
-// The evaluation weights of one level (Parts 3.3-3.5).
+// The evaluation weights of one level.
 struct EvaluationWeights {
     int in_base_penalty;          // per pawn in base, searching seat only
     int home_column_bonus;        // per pawn at total 52..56
@@ -112,19 +112,19 @@ public:
     // Search nodes entered by the last find_best_move (evaluated leaves not counted).
     std::uint64_t nodes_searched() const { return nodes_searched_; }
 
-    // Part 3.2 interface.
+    // The search board's interface.
     void copy();
     static std::optional<Entry> remove(Pieces& pieces, int current_player, int my_id);
     static std::optional<Entry> remove2(Pieces& pieces, int current_player);
     int get_dice_value_all_in_home();
 
-    // Steps 2-4 of find_best_move (Part 3.3): copy, store the seats, count the
+    // Steps 2-4 of find_best_move: copy, store the seats, count the
     // pawns out of base, check the copied board. True when all four pawns of
     // the searching seat are in base.
     bool begin_search(int current_player, int oponent_player);
 
     // One move of seat `seat`'s pawn `pawn` by `face` on the search board, and
-    // its undo (Part 3.2). Moves must be undone in reverse order.
+    // its undo. Moves must be undone in reverse order.
     Move apply_move(int seat, int pawn, int face, CaptureRule rule);
     void undo_move(const Move& move);
 
@@ -137,7 +137,7 @@ public:
     int oponent_player() const { return oponent_player_; }
     int human_player_out_of_home() const { return human_player_out_of_home_; }
     int AI_player_out_of_home() const { return AI_player_out_of_home_; }
-    // True when the last copied live board broke the invariants of Part 3.2.
+    // True when the last copied live board broke the invariants of the search board.
     bool board_broken() const { return broken_; }
 
     static bool is_safe_cell(int cell);
@@ -145,7 +145,7 @@ public:
     static bool has_move(int total, int face);
 
 protected:
-    // The root of every level (Part 3.3, steps 7 and 8): each pawn of the
+    // The root of every level: each pawn of the
     // searching seat that can move with the die, scored by `score_reply(alpha)`
     // (the level's search with the human to reply), the tie going to the
     // later pawn. Ends with the first legal pawn when the board is broken.
@@ -162,7 +162,7 @@ protected:
     template <typename Level>
     float reply_leaf_bound() const;
 
-    // Step 5 of Part 3.3: the searching seat has all four pawns in base, no search.
+    // Step 5 of find_best_move: the searching seat has all four pawns in base, no search.
     std::array<int, 2> all_in_base_result(int die_index);
 
     // Draws a face from `sequence` through the match's roller; returns face - 1.
@@ -185,7 +185,7 @@ protected:
         int number_of_six;
     };
 
-    // One search node of Part 3.3, step 2 (the searching seat, `AI`) or step
+    // One search node of the level-1 search, step 2 (the searching seat, `AI`) or step
     // 3 (the human): every move of the side with faces 1..6 and pawns 0..3,
     // the value raised from alpha or lowered from beta by each child, a
     // return as soon as it reaches beta or alpha. `Level` gives the rules:
@@ -247,7 +247,7 @@ protected:
     bool node_must_unwind();
     bool abandoned() const { return abandoned_; }
 
-    // The evaluation of Parts 3.3-3.5 (`evaluate`), integer arithmetic:
+    // The evaluation of the three levels (`evaluate`), integer arithmetic:
     // step 2 for one pawn with total t ...
     static constexpr int pawn_share(const EvaluationWeights& weights, int t, bool AI);
     // ... tabulated per level for every total ...
@@ -312,7 +312,7 @@ private:
     std::string broken_reason_;
 };
 
-// ---- Part 3.2: the cells and the moves -----------------------------------------
+// ---- the cells and the moves -----------------------------------------
 
 inline bool MinimaxParent::is_safe_cell(int cell) {
     // Bit i set for each cell i of star_index.
@@ -486,7 +486,7 @@ inline Move MinimaxParent::apply_move(int seat, int pawn, int face, CaptureRule 
         common_Paths[mover.my_current_index].pieces.push_back(entry);
 }
 
-// ---- The evaluation (Parts 3.3-3.5) --------------------------------------------
+// ---- The evaluation --------------------------------------------
 
 constexpr int MinimaxParent::pawn_share(const EvaluationWeights& weights, int t, bool AI) {
     if (t < 1) return AI ? -weights.in_base_penalty : 0;  // in base: not counted
@@ -566,7 +566,7 @@ inline float MinimaxParent::score_after(const Shares& node, const Move& move) co
     return static_cast<float>(node.sign * (mover - other));
 }
 
-// ---- One search node (Part 3.3, steps 2 and 3) ---------------------------------
+// ---- One search node ---------------------------------
 
 inline bool MinimaxParent::node_must_unwind() {
     ++nodes_searched_;
@@ -712,7 +712,7 @@ float MinimaxParent::search_node(Level& level, bool AI, float alpha, float beta,
     return value;
 }
 
-// ---- The root (Part 3.3, steps 7 and 8) ----------------------------------------
+// ---- The root ----------------------------------------
 
 template <typename Level>
 float MinimaxParent::reply_leaf_bound() const {

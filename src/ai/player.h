@@ -1,5 +1,5 @@
 #pragma once
-// One pawn of the search board (Part 3.2): the five ints the search reads and
+// One pawn of the search board: the five ints the search reads and
 // changes. `my_current_index` is the common path cell while the total is 1..51
 // and the seat's initial index in base; in the home column it is no cell index
 // and the search only adds and subtracts steps on it.

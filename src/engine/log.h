@@ -19,8 +19,8 @@ void append(std::ostringstream& out, const T& v) { out << v; }
 }  // namespace detail
 
 // log("swap Turn:", player) writes "swap Turn:3".
-template <typename... Parts>
-void log(const Parts&... parts) {
+template <typename... Pieces>
+void log(const Pieces&... parts) {
     std::ostringstream out;
     (detail::append(out, parts), ...);
     log_line(out.str());

@@ -1,4 +1,4 @@
-// The worked examples of Parts 3.3, 3.4 and 3.5, to the number.
+// The worked examples of the three levels' evaluations, to the number.
 #include <gtest/gtest.h>
 
 #include "ai/minimax1.h"

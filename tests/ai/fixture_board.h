@@ -1,6 +1,6 @@
 #pragma once
 // A plain live board for the search tests and the benchmark: the pawn grid and
-// each common path cell's list, kept consistent by `place` (Part 1.1), or bent
+// each common path cell's list, kept consistent by `place`, or bent
 // on purpose through the public fields to break the invariants.
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 namespace ai::testing {
 
-// my_initial_index by board position (Part 1.1).
+// my_initial_index by board position.
 inline constexpr std::array<int, 4> initial_index_of_position = {-1, 38, 25, 12};
 
 class FixtureBoard : public LiveBoard {

@@ -1,4 +1,4 @@
-// Part 3.2: applying and undoing one move on the search board.
+// applying and undoing one move on the search board.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -206,7 +206,7 @@ TEST_F(MoveTest, LeavingBaseAndUndoingItLeavesNoEntry) {
 namespace ai {
 
 // The search's shortcut classification of moves (pawn_faces, prey_cells,
-// plain_move) read against plan_move, the rules of Part 3.2.
+// plain_move) read against plan_move, the move rules.
 struct SearchInternals {
     static Move plan(const MinimaxParent& search, int seat, int pawn, int face) {
         return search.plan_move(seat, pawn, face, CaptureRule::inner);

@@ -1,5 +1,5 @@
 #pragma once
-// An independent, deliberately plain reading of Parts 3.2-3.5 to check the
+// An independent, deliberately plain reading of the search rules to check the
 // real search against: the board is copied for every child, there is no
 // pruning, and no move is undone. Slow, and only for tests.
 #include <algorithm>
@@ -118,7 +118,7 @@ struct RefSearch {
         return true;
     }
 
-    // The value of a node for the searching seat, no pruning (Parts 3.3-3.5).
+    // The value of a node for the searching seat, no pruning.
     long node(const RefBoard& b, bool is_ai, int depth, int sixes) const {
         const int limit = level == 2 ? 1 : 2;
         if (depth >= limit || (level == 2 && sixes >= 3)) return score(b);

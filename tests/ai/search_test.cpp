@@ -1,4 +1,4 @@
-// find_best_move of the three levels (Parts 3.3-3.5).
+// find_best_move of the three levels.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,7 +29,7 @@ std::unique_ptr<MinimaxParent> make_level(int level, const LiveBoard& board, Dic
 class EveryLevel : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Values(1, 2, 3));
 
-// Each level against the plain reference reading of the Parts, without
+// Each level against the plain reference reading of the rules, without
 // pruning or undo: the same pawn on hundreds of varied positions and faces.
 TEST_P(EveryLevel, ChoosesThePawnOfTheUnprunedReferenceTree) {
     const int level = GetParam();
@@ -223,7 +223,7 @@ TEST(ThreadedSearch, StopFromAnotherThreadUnwindsARunningSearch) {
     }
 }
 
-// ---- a live board that breaks the invariants of Part 3.2 -------------------
+// ---- a live board that breaks the invariants of the search board -------------------
 
 struct BrokenCase {
     std::string name;
