@@ -84,8 +84,9 @@ TEST_F(PawnRules, ACaptureSendsTheLonePawnBackStepByStepAndTheCapturerRollsAgain
     EXPECT_FALSE(gm().rolling_dice);
     EXPECT_EQ(gm().num_of_six, 0);
     // ...and it walks back one cell each 0.05 s to its start cell 26.
-    engine().run_for(0.05);
     expect_near(pos(3, 0), common(3).world_xy(), "first step back");
+    engine().run_for(0.05);
+    expect_near(pos(3, 0), common(2).world_xy(), "second step back");
     ASSERT_TRUE(run_until([&] { return gm().turn_complete; }, 3));
     expect_near(pos(3, 0), pawn(3, 0).init_position, "base spot");
     EXPECT_EQ(gm().destination[2][0], -1);
@@ -243,9 +244,9 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         start(1, 4, 1, seed);
         std::mt19937_64 rng(seed);
-        const double end = 20 * 60;
+        const long budget = 10 * 60 * 60;   // ten minutes of play, across the matches started
         long frames = 0;
-        while (now() < end && gm().game_continue) {
+        while (frames < budget && gm().game_continue) {
             auto& e = engine();
             if (e.loaded_scenes().empty()) break;
             const int what = static_cast<int>(rng() % 100);
