@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -14,7 +16,9 @@ namespace {
 struct Outcome { int status; std::string err; };
 
 Outcome run_ludo(const std::string& args) {
-    const std::string err_file = ::testing::TempDir() + "/ludo-stderr.txt";
+    static int n = 0;
+    const std::string err_file =
+        ::testing::TempDir() + "/ludo-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + ".txt";
     const std::string cmd = std::string(LUDO_BINARY) + " " + args + " >/dev/null 2>" + err_file;
     const int raw = std::system(cmd.c_str());
     std::ifstream in(err_file);
