@@ -115,7 +115,8 @@ void GameManager_For_2Player_AI::show_exit_panel() {
     if (n > static_cast<float>(max_turn_to_exit)) {
         text += "\nIf You Exit You Will Lose " + shortest(bet_amount) + " TK";
     } else if (n > static_cast<float>(min_turn_to_exit)) {
-        text += "\nIf You Exit You Will Lose " + shortest(bet_amount * (exit_charge / 100.0f)) + " TK";
+        // Multiplied before dividing, so that 15 % of 400 reads 60, not 60.000004.
+        text += "\nIf You Exit You Will Lose " + shortest(bet_amount * exit_charge / 100.0f) + " TK";
     }
     if (exit_message) exit_message->set_text(text);
 }

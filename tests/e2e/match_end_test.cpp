@@ -1,0 +1,144 @@
+// The end of a match against the computer: payouts, the balance, level
+// unlocks and the history row, through the real stores on a fresh data folder;
+// the exit panel's warning.
+#include "match_fixture.h"
+
+#include "engine/ui.h"
+#include "records/db_connector.h"
+
+class MatchEndAI : public MatchFixture {
+protected:
+    int balance() { return engine().prefs().get_int("total_point", -99); }
+    std::vector<std::string> rows() { return DBConnector::getInstance().get_data().value_or(std::vector<std::string>{}); }
+    // The human's last pawn comes home with a one.
+    void human_finishes() {
+        run("place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\ntap dice_container1");
+        ASSERT_TRUE(run_until([&] { return !gm().game_continue && !gm().show_game_over_menu; }, 5));
+    }
+    std::string text(const char* name) { return engine().find_object(name)->text()->text; }
+};
+
+TEST_F(MatchEndAI, FourSeatsHumanFirstAtLevelOnePaysThreeHundredAndUnlocksLevelTwo) {
+    start(1, 4, 1);
+    engine().prefs().set_int("total_point", 1000);
+    const int sounds_before = engine().mixer().plays(4);
+    human_finishes();
+    EXPECT_EQ(engine().mixer().plays(4), sounds_before + 1);
+    EXPECT_TRUE(gm().menu->active_in_hierarchy());
+    EXPECT_EQ(text("position_text"), "You Have Achieved 1st Position And Earn");
+    EXPECT_EQ(text("win_money_text"), "300");
+    EXPECT_EQ(text("current_balance_text"), "1300");
+    EXPECT_EQ(balance(), 1300);
+    EXPECT_EQ(engine().prefs().get_int("level-2", -1), 1);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].substr(0, r[0].rfind(',') + 1), "1,Level-1,Win,300,");
+    EXPECT_FALSE(gm().search_thread_running());
+    engine().run_for(2);   // shown once
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(engine().mixer().plays(4), sounds_before + 1);
+}
+
+TEST_F(MatchEndAI, PayoutsByPlaceAndSeats) {
+    struct Case { int seats, level, finished_before; const char* text; int amount; };
+    const Case cases[] = {
+        {2, 1, 0, "You Have Won The Match And Earn", 100},
+        {3, 1, 0, "You Have Achieved 1st Position And Earn", 200},
+        {3, 2, 1, "You Have Achieved 2nd Position And Earn", 100},
+        {4, 2, 1, "You Have Achieved 2nd Position And Earn", 200},
+        {4, 2, 2, "You Have Achieved 3rd Position And Earn", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        start(1, c.seats, c.level);
+        engine().prefs().set_int("total_point", 500);
+        for (int k = 0; k < c.finished_before; ++k) {   // computer seats that finished first
+            gm().win[k + 1] = k + 1;
+            gm().player_position = k + 1;
+        }
+        human_finishes();
+        EXPECT_EQ(text("position_text"), c.text);
+        EXPECT_EQ(balance(), 500 + c.amount);
+        EXPECT_EQ(engine().prefs().get_int("level-" + std::to_string(c.level + 1), -1), c.level);
+    }
+}
+
+TEST_F(MatchEndAI, ALossCostsAHundredNeverBelowZero) {
+    struct Case { int seats; int before; int after; const char* text; };
+    const Case cases[] = {{2, 50, 0, "You Have Lost The Match And Lost"},
+                          {2, 1000, 900, "You Have Lost The Match And Lost"},
+                          {3, 300, 200, "You Have Achieved Last Position And Lost"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seats);
+        start(1, c.seats);
+        engine().prefs().set_int("total_point", c.before);
+        // The computer seat after the human finishes the match: three pawns home, one a step away.
+        const int rival = gm().total_join[1];
+        if (c.seats == 3) { gm().win[gm().total_join[2] - 1] = 1; gm().player_position = 1; }
+        const std::string p = std::to_string(rival);
+        run("place " + p + " 0 57\nplace " + p + " 1 57\nplace " + p + " 2 57\nplace " + p + " 3 56\n");
+        run("dice 3 1\ntap dice_container1");   // the human cannot move; the computer draws its one
+        ASSERT_TRUE(run_until([&] { return !gm().game_continue && !gm().show_game_over_menu; }, 10));
+        EXPECT_EQ(text("position_text"), c.text);
+        EXPECT_EQ(balance(), c.after);
+        EXPECT_EQ(text("current_balance_text"), std::to_string(c.after));
+        EXPECT_EQ(text("win_money_text"), "100");
+        const auto r = rows();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_NE(r[0].find(",Lose," + std::to_string(c.after) + ","), std::string::npos) << r[0];
+        EXPECT_EQ(engine().prefs().get_int("level-2", -1), -1);
+    }
+}
+
+TEST(MatchEndDate, TwelveHourClockWithoutAmPm) {
+    std::tm t{};
+    t.tm_year = 2027 - 1900; t.tm_mon = 0; t.tm_mday = 3; t.tm_hour = 14; t.tm_min = 5; t.tm_sec = 9;
+    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 02:05:09");
+    t.tm_hour = 0;
+    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 12:05:09");
+    t.tm_hour = 12;
+    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 12:05:09");
+}
+
+TEST_F(MatchEndAI, TheExitPanelWarnsByTheNumberOfRolls) {
+    start(1, 4);
+    const std::pair<float, std::string> cases[] = {
+        {2, "Are You Sure To Exit ?"},
+        {4, "Are You Sure To Exit ?\nIf You Exit You Will Lose 60 TK"},
+        {31, "Are You Sure To Exit ?\nIf You Exit You Will Lose 400 TK"},
+    };
+    for (const auto& [rolls, expected] : cases) {
+        gm().number_of_turn = rolls;
+        gm().show_exit_panel();
+        EXPECT_EQ(text("exit_message"), expected);
+        EXPECT_TRUE(gm().exit_panel->active_in_hierarchy());
+        gm().no();
+        EXPECT_FALSE(gm().exit_panel->active_in_hierarchy());
+    }
+    // Opened from the open menu and cancelled: the next tap on the menu button opens the menu again.
+    gm().show_menu();
+    gm().show_exit_panel();
+    gm().no();
+    gm().show_menu();
+    EXPECT_TRUE(gm().menu_panel->active_in_hierarchy());
+    // Leaving takes nothing off the balance and writes no row.
+    engine().prefs().set_int("total_point", 700);
+    gm().exit2();
+    engine().frame();
+    EXPECT_EQ(engine().prefs().get_int("total_point", 0), 700);
+    EXPECT_TRUE(DBConnector::getInstance().get_data().value_or(std::vector<std::string>{"x"}).empty());
+}
+
+TEST_F(MatchEndAI, TheSettingsPanelFollowsTheMixer) {
+    start(1, 2);
+    auto* sfx = gm().sFXManager;
+    sfx->VolumeChange(-40);
+    gm().show_settings_panel();
+    EXPECT_FALSE(gm().sound_on);
+    EXPECT_EQ(gm().volume_btn->sprite()->image, "icon_sound_off");
+    gm().sound_on_off();
+    EXPECT_FLOAT_EQ(sfx->GetVolume(), -7);
+    EXPECT_EQ(gm().volume_btn->sprite()->image, "icon_sound_on");
+    gm().volume_controller->get_component<engine::Slider>()->drag_to(-39);
+    EXPECT_FLOAT_EQ(sfx->GetVolume(), -39);
+}
