@@ -37,6 +37,11 @@ TEST_F(MatchEndAI, FourSeatsHumanFirstAtLevelOnePaysThreeHundredAndUnlocksLevelT
     engine().run_for(2);   // shown once
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(engine().mixer().plays(4), sounds_before + 1);
+    // The statistics screen lists the match.
+    run("scene History");
+    EXPECT_EQ(text("total_match_text"), "Total Matches : 1");
+    EXPECT_EQ(text("win_text"), "1");
+    EXPECT_EQ(text("total_point_text"), "Total Point : 1300.00$");
 }
 
 TEST_F(MatchEndAI, PayoutsByPlaceAndSeats) {
