@@ -18,7 +18,9 @@ protected:
 }  // namespace
 
 TEST_F(MatchEnd, TwoSeatsThreeAndOneSeatThreeFinishingWinsTheMatch) {
+    const std::size_t rows = DBConnector::getInstance().get_data().value_or(std::vector<std::string>{}).size();
     start_match(3, 2);
+    ASSERT_TRUE(run("pref total_point 1000"));
     ASSERT_NO_FATAL_FAILURE(finish_seat_on_turn());
 
     EXPECT_TRUE(gm().game_over);
@@ -40,6 +42,15 @@ TEST_F(MatchEnd, TwoSeatsThreeAndOneSeatThreeFinishingWinsTheMatch) {
     ASSERT_TRUE(run("tap dice_container1\nwait 65"));
     EXPECT_FALSE(log_.contains("more six") || log_.contains("less six"));
     EXPECT_TRUE(shown("game_over_panel"));
+
+    // The local match keeps no score.
+    EXPECT_EQ(engine().prefs().get_int("total_point", -1), 1000);
+    EXPECT_FALSE(engine().prefs().has("level-2") || engine().prefs().has("level-3"));
+    EXPECT_EQ(DBConnector::getInstance().get_data()->size(), rows);
+
+    ASSERT_TRUE(run("tap yes_exit\nwait 0.1"));
+    EXPECT_NE(engine().find_scene("Home"), nullptr);
+    EXPECT_EQ(GameManager_For_4Player::gm, nullptr);
 }
 
 TEST_F(MatchEnd, FourSeatsPlayOnUntilTheThirdFinishesThenGameOver) {
