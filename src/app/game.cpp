@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "ads/ad_manager.h"
 #include "ads/ads_test_scene.h"
 #include "art/art.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
@@ -47,14 +48,31 @@ void Game::open(const std::string& scene) {
 
 void Game::register_scenes() {
     register_ads_test_scene(*engine_, ads());
+    // Both match scenes carry their own advertisement manager: the interstitial
+    // is preloaded when the match starts and shown when it ends (not in a
+    // development run).
+    const bool dev = engine_->dev();
+    auto add_ads = [this](engine::Scene& s) { s.create("ads").add_component<AdManager>(ads()); };
     MatchServices match;
     match.dice = &dice_;
-    engine_->register_scene("2Player_AI", [this, match](engine::Scene& s) { build_2player_ai_scene(s, match, sounds_); });
+    match.on_interstitial_preload = [dev](GameManager_For_2Player_AI&) {
+        if (auto* a = AdManager::Instance(); a && !dev) a->loadInterstialAd();
+    };
+    match.on_show_interstitial = [dev](const std::string& scene) {
+        if (auto* a = AdManager::Instance(); a && !dev) a->show_ads(scene);
+    };
+    engine_->register_scene("2Player_AI", [this, match, add_ads](engine::Scene& s) {
+        build_2player_ai_scene(s, match, sounds_);
+        add_ads(s);
+    });
     engine_->register_scene("History", [](engine::Scene& s) { build_history_scene(s); });
     engine_->add_static_dump("GameManager_For_2Player_AI", [] { return GameManager_For_2Player_AI::dump_statics(); });
     LocalMatchServices local;
     local.dice = &dice_;
-    engine_->register_scene("4Player_Online", [this, local](engine::Scene& s) { build_4player_online_scene(s, local, sounds_); });
+    engine_->register_scene("4Player_Online", [this, local, add_ads, dev](engine::Scene& s) {
+        build_4player_online_scene(s, local, sounds_);
+        if (!dev) add_ads(s);
+    });
     engine_->add_static_dump("GameManager_For_4Player", [] { return GameManager_For_4Player::dump_statics(); });
     MenuServices menus;
     menus.sound_sources = sounds_;

@@ -147,3 +147,12 @@ TEST_F(MatchEndAI, TheSettingsPanelFollowsTheMixer) {
     gm().volume_controller->get_component<engine::Slider>()->drag_to(-39);
     EXPECT_FLOAT_EQ(sfx->GetVolume(), -39);
 }
+
+TEST_F(MatchEndAI, TheEndOfAMatchShowsTheInterstitialThatTheStartPreloaded) {
+    start(1, 2, 1, 1, false, /*dev=*/false);
+    engine().run_for(1.0);   // the preloaded interstitial has loaded
+    human_finishes();
+    engine().frame();
+    EXPECT_NE(engine().find_object("ad_close"), nullptr);
+    EXPECT_EQ(engine().loaded_scenes()[0]->name(), "2Player_AI");   // no scene change after it
+}

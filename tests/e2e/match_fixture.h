@@ -26,14 +26,14 @@ inline std::string fresh_data_dir() {
 
 class MatchFixture : public ::testing::Test {
 protected:
-    void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false) {
+    void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false, bool dev = true) {
         GameOptions o;
         o.engine.headless = true;
         o.engine.draw = draw;
         o.engine.audio = false;
         o.engine.data_dir = fresh_data_dir();
         o.engine.asset_dir = LUDO_ASSET_DIR;
-        o.engine.dev = true;
+        o.engine.dev = dev;
         o.seed = seed;
         o.seeded = true;
         game = std::make_unique<Game>(o);
