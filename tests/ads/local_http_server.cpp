@@ -84,8 +84,10 @@ void LocalHttpServer::serve() {
             if (mode_ == Mode::Answer && got.find("\r\n\r\n") != std::string::npos) {
                 const std::string answer = "HTTP/1.1 " + std::to_string(status_) +
                                            " Test\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                (void)!write(fd, answer.data(), answer.size());
+                // Counted before the answer leaves: a client that has read it
+                // may look at the count at once.
                 ++answered_;
+                (void)!write(fd, answer.data(), answer.size());
                 close(fd);
                 clients.erase(fd);
             }
