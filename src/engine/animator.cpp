@@ -2,9 +2,14 @@
 
 namespace engine {
 
-void Animator::set_bool(const std::string& name, bool value) { bools_[name] = value; }
+// Flags are set every frame by many objects: a flag that is there already is
+// found and set without making a string.
+void Animator::set_bool(std::string_view name, bool value) {
+    if (auto it = bools_.find(name); it != bools_.end()) it->second = value;
+    else bools_.emplace(name, value);
+}
 
-bool Animator::get_bool(const std::string& name) const {
+bool Animator::get_bool(std::string_view name) const {
     auto it = bools_.find(name);
     return it != bools_.end() && it->second;
 }

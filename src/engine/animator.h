@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/clock.h"
 #include "engine/math.h"
@@ -30,12 +31,12 @@ class Animator {
 public:
     using Look = std::function<void(const Animator&, double now_seconds, Visual&)>;
 
-    void set_bool(const std::string& name, bool value);
-    bool get_bool(const std::string& name) const;
+    void set_bool(std::string_view name, bool value);
+    bool get_bool(std::string_view name) const;
     void set_trigger(const std::string& name);
     // When the trigger was last fired (seconds on the engine clock), or < 0.
     double trigger_time(const std::string& name) const;
-    const std::map<std::string, bool>& bools() const { return bools_; }
+    const std::map<std::string, bool, std::less<>>& bools() const { return bools_; }
 
     void set_look(Look look) { look_ = std::move(look); }
     void apply(double now_seconds, Visual& visual) const { if (look_) look_(*this, now_seconds, visual); }
@@ -44,7 +45,7 @@ public:
     void set_time_source(const Clock* clock) { clock_ = clock; }
 
 private:
-    std::map<std::string, bool> bools_;
+    std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, double> triggers_;
     Look look_;
     const Clock* clock_ = nullptr;

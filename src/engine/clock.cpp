@@ -5,34 +5,26 @@
 
 namespace engine {
 
+// Under the virtual clock each hand-off between the frame loop and a worker
+// costs two context switches and no more: a frame that wakes nobody touches
+// no condition variable, and every notify is made with the mutex released,
+// so the woken side never wakes only to block on the mutex again.
+
 Clock::Clock(bool virtual_time) : virtual_(virtual_time), origin_(std::chrono::steady_clock::now()) {}
 
 Clock::~Clock() = default;
 
-Nanos Clock::now() const {
-    std::lock_guard lock(mutex_);
-    return now_;
-}
-
-std::uint64_t Clock::frame() const {
-    std::lock_guard lock(mutex_);
-    return frame_;
-}
-
 void Clock::begin_frame() {
     if (virtual_) {
-        Nanos next;
-        {
-            std::lock_guard lock(mutex_);
-            next = static_cast<Nanos>((frame_ + 1) * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond);
-        }
+        const auto next = static_cast<Nanos>((frame() + 1) * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond);
         begin_frame_at(next);
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        now_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_).count();
-        ++frame_;
+        now_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_).count(),
+                   std::memory_order_release);
+        frame_.fetch_add(1, std::memory_order_acq_rel);
     }
     cv_.notify_all();
 }
@@ -42,21 +34,31 @@ void Clock::begin_frame_at(Nanos to) {
         std::lock_guard lock(mutex_);
         // Keep frame numbers consistent with time: frame k sits at k/60 s.
         const auto target_frame = static_cast<std::uint64_t>((static_cast<__int128>(to) * kFramesPerSecond + kSecond - 1) / kSecond);
-        frame_ = std::max(frame_ + 1, target_frame);
-        now_ = std::max(now_, static_cast<Nanos>(frame_ * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond));
+        const std::uint64_t frame = std::max(frame_.load() + 1, target_frame);
+        frame_.store(frame, std::memory_order_release);
+        now_.store(std::max(now_.load(), static_cast<Nanos>(frame * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond)),
+                   std::memory_order_release);
     }
     wake_due_and_wait();
 }
 
 void Clock::wake_due_and_wait() {
     std::unique_lock lock(mutex_);
+    const Nanos now = now_.load();
+    bool woke = false;
     for (Parked& p : parked_) {
-        if (!p.woken && (p.deadline <= now_ || (p.ready && (*p.ready)()))) {
+        if (!p.woken && (p.deadline <= now || (p.ready && (*p.ready)()))) {
             p.woken = true;
             ++running_;
+            woke = true;
         }
     }
-    cv_.notify_all();
+    if (running_ == 0) return;
+    if (woke) {
+        lock.unlock();
+        parked_cv_.notify_all();
+        lock.lock();
+    }
     main_cv_.wait(lock, [&] { return running_ == 0; });
 }
 
@@ -87,8 +89,8 @@ void Clock::leave() {
 }
 
 bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool()>* ready) {
-    std::unique_lock lock(mutex_);
     if (!virtual_) {
+        std::unique_lock lock(mutex_);
         const auto wait_ns = deadline - std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             std::chrono::steady_clock::now() - origin_).count();
         if (wait_ns > 0) {
@@ -96,14 +98,25 @@ bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool
         }
         return !stop.stop_requested();
     }
+    // A stop request wakes the parked thread. The callback takes the mutex
+    // once so that its notify cannot fall between the waiter's test and its
+    // wait; it is declared before the lock, so it goes after the lock is released.
+    std::stop_callback wake_on_stop(stop, [this] {
+        { std::lock_guard lock(mutex_); }
+        parked_cv_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
     const std::uint64_t ticket = next_ticket_++;
     parked_.push_back({ticket, deadline, false, ready});
-    --running_;
-    main_cv_.notify_all();
+    if (--running_ == 0) {
+        lock.unlock();
+        main_cv_.notify_one();
+        lock.lock();
+    }
     auto mine = [&] {
         return std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.ticket == ticket; });
     };
-    cv_.wait(lock, stop, [&] { return mine()->woken; });
+    parked_cv_.wait(lock, [&] { return mine()->woken || stop.stop_requested(); });
     auto it = mine();
     if (!it->woken) ++running_;  // stopped while parked: running again until it leaves
     parked_.erase(it);
@@ -123,18 +136,12 @@ bool Clock::sleep_for(Nanos duration, std::stop_token stop) {
 bool Clock::wait_next_frame(std::stop_token stop) {
     if (!virtual_) {
         std::unique_lock lock(mutex_);
-        const auto seen = frame_;
-        cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [&] { return frame_ != seen; });
+        const auto seen = frame_.load();
+        cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [&] { return frame_.load() != seen; });
         return !stop.stop_requested();
     }
-    Nanos next;
-    {
-        std::lock_guard lock(mutex_);
-        next = now_ + 1;
-    }
-    return park(next, stop);
+    return park(now() + 1, stop);
 }
-
 
 bool Clock::wait_until(const std::function<bool()>& ready, std::stop_token stop) {
     if (ready()) return !stop.stop_requested();

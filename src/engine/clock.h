@@ -14,6 +14,7 @@
 // timed waits on a condition variable that the stop token interrupts.
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,9 +38,9 @@ public:
     Clock& operator=(const Clock&) = delete;
 
     bool is_virtual() const { return virtual_; }
-    Nanos now() const;                 // the time of the current frame
+    Nanos now() const { return now_.load(std::memory_order_acquire); }   // the time of the current frame
     double seconds() const { return nanos_to_seconds(now()); }
-    std::uint64_t frame() const;       // frames begun so far
+    std::uint64_t frame() const { return frame_.load(std::memory_order_acquire); }   // frames begun so far
 
     // Main thread: start a new frame. Virtual: advance one frame (or to `to`,
     // which must not lie in the past) and run the lock-step hand-off.
@@ -81,10 +82,13 @@ private:
     const bool virtual_;
     std::chrono::steady_clock::time_point origin_;
     mutable std::mutex mutex_;
-    std::condition_variable_any cv_;       // workers wait here
-    std::condition_variable_any main_cv_;  // the frame loop waits here for workers to park
-    Nanos now_ = 0;
-    std::uint64_t frame_ = 0;
+    std::condition_variable_any cv_;       // real clock: workers wait here
+    std::condition_variable parked_cv_;    // virtual clock: parked workers wait here
+    std::condition_variable main_cv_;      // virtual clock: the frame loop waits here for workers to park
+    // Written by the frame loop under mutex_; read anywhere without it (under
+    // the virtual clock a worker reads them only while the frame loop waits).
+    std::atomic<Nanos> now_{0};
+    std::atomic<std::uint64_t> frame_{0};
     int registered_ = 0;
     int running_ = 0;                      // registered threads not parked
     struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; const std::function<bool()>* ready; };

@@ -313,6 +313,14 @@ void Engine::deliver_pointer() {
     }
 }
 
+// The per-frame passes below walk snapshots (a component added during the pass
+// waits for the next frame) kept in buffers that are reused from frame to frame.
+void Engine::snapshot_running_scenes(std::vector<Scene*>& out) const {
+    out.clear();
+    for (auto& s : scenes_) out.push_back(s.get());
+    if (overlay_) out.push_back(overlay_.get());
+}
+
 void Engine::start_pending() {
     if (!awake_queue_.empty()) {
         auto queue = std::move(awake_queue_);
@@ -323,21 +331,33 @@ void Engine::start_pending() {
             c->awake();
         }
     }
-    for (Scene* s : running_scenes()) {
-        for (Component* c : s->components()) {
+    std::vector<Scene*> scenes = std::move(scene_buffer_);
+    std::vector<Component*> list = std::move(component_buffer_);
+    snapshot_running_scenes(scenes);
+    for (Scene* s : scenes) {
+        list.assign(s->components_.begin(), s->components_.end());
+        for (Component* c : list) {
             if (c->started_ || c->destroyed_ || !c->active_and_enabled()) continue;
             c->started_ = true;
             c->start();
         }
     }
+    scene_buffer_ = std::move(scenes);
+    component_buffer_ = std::move(list);
 }
 
 void Engine::update_components() {
-    std::vector<Component*> all;
-    for (Scene* s : running_scenes())
-        for (Component* c : s->components()) all.push_back(c);
+    std::vector<Scene*> scenes = std::move(scene_buffer_);
+    std::vector<Component*> all = std::move(component_buffer_);
+    snapshot_running_scenes(scenes);
+    all.clear();
+    for (Scene* s : scenes)
+        for (Component* c : s->components_)
+            if (!c->no_update_) all.push_back(c);
     for (Component* c : all)
-        if (!c->destroyed_ && c->started_ && c->active_and_enabled()) c->update();
+        if (!c->destroyed_ && c->started_ && !c->no_update_ && c->active_and_enabled()) c->update();
+    scene_buffer_ = std::move(scenes);
+    component_buffer_ = std::move(all);
 }
 
 void Engine::frame() {

@@ -151,6 +151,7 @@ private:
     void update_components();
     void build_scene(const std::string& name);
     void present();
+    void snapshot_running_scenes(std::vector<Scene*>& out) const;
 
     EngineConfig config_;
     Clock clock_;
@@ -175,6 +176,8 @@ private:
 
     std::unordered_map<std::uint64_t, Component*> live_;
     std::vector<Component*> awake_queue_;
+    std::vector<Scene*> scene_buffer_;          // reused by the per-frame passes
+    std::vector<Component*> component_buffer_;
 
     Object* pressed_ = nullptr;
     Object* focused_ = nullptr;

@@ -17,9 +17,12 @@ namespace {
 std::mutex g_captures_mutex;
 std::vector<LogCapture*> g_captures;
 std::atomic<bool> g_quiet{false};
+std::atomic<int> g_capture_count{0};
 }  // namespace
 
 void set_log_quiet(bool quiet) { g_quiet = quiet; }
+
+bool log_wanted() { return !g_quiet.load(std::memory_order_relaxed) || g_capture_count.load(std::memory_order_acquire) > 0; }
 
 void log_line(std::string_view line) {
     if (!g_quiet) SDL_Log("%.*s", static_cast<int>(line.size()), line.data());
@@ -30,12 +33,14 @@ void log_line(std::string_view line) {
 LogCapture::LogCapture() : state_(new State) {
     std::lock_guard lock(g_captures_mutex);
     g_captures.push_back(this);
+    ++g_capture_count;
 }
 
 LogCapture::~LogCapture() {
     {
         std::lock_guard lock(g_captures_mutex);
         std::erase(g_captures, this);
+        --g_capture_count;
     }
     delete state_;
 }

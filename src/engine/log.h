@@ -18,9 +18,14 @@ template <typename T>
 void append(std::ostringstream& out, const T& v) { out << v; }
 }  // namespace detail
 
+// Whether a line would go anywhere: false when output is silenced and no
+// capture listens, and then log() does not even format its line.
+bool log_wanted();
+
 // log("swap Turn:", player) writes "swap Turn:3".
 template <typename... Pieces>
 void log(const Pieces&... parts) {
+    if (!log_wanted()) return;
     std::ostringstream out;
     (detail::append(out, parts), ...);
     log_line(out.str());

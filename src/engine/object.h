@@ -68,7 +68,9 @@ public:
 
     virtual void awake() {}              // the scene has been built
     virtual void start() {}              // before its first update
-    virtual void update() {}
+    // A component that does not override update() is called once and then
+    // skipped: the base update marks it as having nothing to do each frame.
+    virtual void update() { no_update_ = true; }
     virtual void on_destroy() {}
     virtual void on_application_quit() {}
     virtual void on_application_pause(bool /*paused*/) {}
@@ -98,6 +100,7 @@ private:
     bool started_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
+    bool no_update_ = false;
 };
 
 class Object {
