@@ -275,6 +275,42 @@ TEST_F(RealWindow, HomeMatchStatisticsOverlaysAndQuit) {
     EXPECT_EQ(wait_exit(20), 0) << "the program quits and exits cleanly";
 }
 
+// In a match against the computer: a real press on the own dice container,
+// then on a pawn it highlights, and the pawn walks.
+TEST_F(RealWindow, DiceAndAHighlightedPawnByRealPresses) {
+    on_scenes({"Home"}, "single_player");
+    click("single_player");
+    on_scenes({"game_config"}, "play");
+    click("play");
+    on_scenes({"2Player_AI"}, "dice_container1");
+    auto gm = [](const json& d) -> const json& { return d["components"]["GameManager_For_2Player_AI"]; };
+    bool walked = false;
+    for (int attempt = 0; attempt < 12 && !walked; ++attempt) {
+        // The human's turn, waiting for the roll.
+        json d = wait_for("the human's roll", [&](const json& s) {
+            return s["components"].contains("GameManager_For_2Player_AI") && gm(s)["player_turn"] == 1 &&
+                   gm(s)["rolling_dice"] == true && gm(s)["turn_complete"] == true;
+        }, 30);
+        click("dice_container1");
+        d = wait_for("the face shown", [&](const json& s) { return gm(s)["rolling_complete"] == true || gm(s)["player_turn"] != 1; });
+        // A pawn it highlights, pressed for real (a single choice may already be moving by itself).
+        std::string pawn;
+        for (const json& p : d["pawns"])
+            if (p["anim"]["pawn_anim"] == true && pawn.empty()) pawn = p["object"];   // the one a single choice moves too
+        if (pawn.empty()) continue;
+        const int before = [&] { for (const json& p : d["pawns"]) if (p["object"] == pawn) return p["total"].get<int>(); return -1; }();
+        click(pawn);
+        wait_for(pawn + " walking", [&](const json& s) {
+            for (const json& p : s["pawns"])
+                if (p["object"] == pawn) return p["total"].get<int>() > before || p["anim"]["move"] == true;
+            return false;
+        });
+        picture("09_pawn_walking");
+        walked = true;
+    }
+    EXPECT_TRUE(walked) << "no roll let a pawn move in twelve tries";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 1) g_program = argv[1];
