@@ -366,6 +366,11 @@ void Engine::frame() {
 }
 
 void Engine::frame_after_clock() {
+    update_after_clock();
+    present();
+}
+
+void Engine::update_after_clock() {
     input_.begin_frame();
     poll_events();
     start_pending();
@@ -373,7 +378,6 @@ void Engine::frame_after_clock() {
     update_components();
     scheduler_.tick();
     apply_scene_changes();
-    present();
 }
 
 void Engine::present() {

@@ -102,6 +102,11 @@ public:
     // The rest of a frame whose clock step was taken already (a loop that jumps
     // over frames in which nothing is due calls Clock::begin_frame_at first).
     void frame_after_clock();
+    // The two halves of frame_after_clock, for measurements: everything but
+    // the drawing (input, starts, updates, sequences, scene changes), then the
+    // drawing and presenting.
+    void update_after_clock();
+    void present();
     void run_for(double seconds);                        // virtual clock: frames until that much time has passed
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
@@ -150,7 +155,6 @@ private:
     void start_pending();
     void update_components();
     void build_scene(const std::string& name);
-    void present();
     void snapshot_running_scenes(std::vector<Scene*>& out) const;
 
     EngineConfig config_;

@@ -1,0 +1,297 @@
+// The game's frame figures, in process, through the real Game: headless on the
+// virtual clock, drawn by the software renderer into the 1080x1920 offscreen
+// picture, as `ludo --headless` draws. Prints one JSON object of flat keys.
+//
+// Times are the main thread's CPU time (CLOCK_THREAD_CPUTIME_ID) of each
+// frame, reported as medians: a whole frame is the clock step, input, starts,
+// updates, due sequences, scene changes and the drawing; an update is all of
+// that but the drawing. Under the virtual clock the search thread runs in
+// lock-step while the frame loop waits, so its time is not the frame's.
+//
+//   update_us_match       a four-seat match against the computer, mid-game, crowds on
+//                         cells, frames in which a pawn walks
+//   frame_ms_home         the home screen
+//   frame_ms_match        the same match frames as update_us_match, drawn
+//   frame_ms_local        the pass-and-play match, four seats, crowds, a pawn walking
+//   frame_ms_history_10k  the statistics screen over 10,000 history rows
+//   history_open_ms_10k   wall time from loading that screen to its first frame drawn
+#include <sqlite3.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game.h"
+#include "app/script_runner.h"
+#include "engine/log.h"
+#include "match_local/game_manager_for_4player.h"
+#include "records/database_manager.h"
+#include "records/db_connector.h"
+
+#ifndef LUDO_ASSET_DIR
+#define LUDO_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+constexpr int kFrames = 240;   // measured frames per figure
+
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag) {
+        path_ = (std::filesystem::temp_directory_path() / ("ludo-bench-" + tag + "-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::unique_ptr<Game> make_game(const std::string& dir) {
+    GameOptions o;
+    o.engine.headless = true;
+    o.engine.virtual_clock = true;
+    o.engine.draw = true;
+    o.engine.audio = false;
+    o.engine.data_dir = dir;
+    o.engine.asset_dir = LUDO_ASSET_DIR;
+    o.engine.dev = true;
+    o.seed = 1;
+    o.seeded = true;
+    return std::make_unique<Game>(o);
+}
+
+struct Timing {
+    std::vector<double> update, frame;
+};
+
+// One frame, timed in its two halves.
+void timed_frame(engine::Engine& e, Timing& t) {
+    const double a = cpu_seconds();
+    e.clock().begin_frame();
+    e.update_after_clock();
+    const double b = cpu_seconds();
+    e.present();
+    const double c = cpu_seconds();
+    t.update.push_back(b - a);
+    t.frame.push_back(c - a);
+}
+
+// Runs frames until `want` of them pass `sample`; those are timed. The others
+// run whole too (drawn), so that every timed frame follows a drawn one.
+Timing sample_frames(engine::Engine& e, const std::function<void()>& act, const std::function<bool()>& sample,
+                     int want, int limit) {
+    Timing t;
+    for (int i = 0; i < limit && static_cast<int>(t.frame.size()) < want; ++i) {
+        act();
+        if (sample()) timed_frame(e, t);
+        else e.frame();
+    }
+    return t;
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "frame_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void run(Game& game, const std::string& script) {
+    const ScriptResult r = run_script_text(game, script, "bench");
+    if (!r.ok) fail(r.error);
+}
+
+engine::Vec2 screen_of(engine::Engine& e, const engine::Object* o) { return e.world_to_screen(o->world_position()); }
+
+// Crowds: two, three and two pawns on shared cells, others spread out.
+const char* kCrowds =
+    "place 1 0 10\nplace 1 1 10\nplace 1 2 30\n"
+    "place 2 0 14\nplace 2 1 14\nplace 2 2 14\nplace 2 3 40\n"
+    "place 3 0 20\nplace 3 1 33\n"
+    "place 4 0 8\nplace 4 1 8\nplace 4 2 45\n";
+
+// The human seat of the match against the computer: rolls as soon as it may,
+// moves the first pawn that can move.
+void act_match_human(Game& game) {
+    auto* gm = GameManager_For_2Player_AI::gm;
+    if (!gm) return;
+    const int me = GameManager_For_2Player_AI::my_player_id;
+    if (!gm->game_continue || gm->player_turn != me || !gm->turn_complete) return;
+    engine::Engine& e = game.engine();
+    if (gm->rolling_dice && !gm->rolling_complete) {
+        e.inject_tap(screen_of(e, gm->container[me - 1]));
+        return;
+    }
+    if (gm->move_id != me || !gm->rolling_complete || !gm->manual_turn) return;
+    for (int k = 0; k < 4; ++k) {
+        if (gm->parentPlayer2[me - 1][k]->can_move_with(gm->dice_value)) {
+            gm->parentPlayer2[me - 1][k]->on_mouse_down();
+            return;
+        }
+    }
+}
+
+bool match_pawn_walks() {
+    auto* gm = GameManager_For_2Player_AI::gm;
+    if (!gm) return false;
+    for (auto& seat : gm->parentPlayer2)
+        for (auto* p : seat)
+            if (p && p->anim && p->anim->get_bool("move")) return true;
+    return false;
+}
+
+// Every seat of the pass-and-play match is played on the device: the seat on
+// turn taps its dice, then its first pawn that can move.
+void act_local(Game& game) {
+    auto* gm = GameManager_For_4Player::gm;
+    if (!gm || gm->game_over) return;
+    const int t = gm->player_turn;
+    if (t < 1 || t > 4 || !gm->turn_complete2) return;
+    engine::Engine& e = game.engine();
+    if (gm->rolling_dice && gm->container[t - 1] && gm->container[t - 1]->active_in_hierarchy()) {
+        e.inject_tap(screen_of(e, gm->container[t - 1]));
+        return;
+    }
+    if (gm->move_id != t || !gm->rolling_complete) return;
+    for (int k = 0; k < 4; ++k) {
+        auto* p = gm->parentPlayer2[t - 1][k];
+        if (p && p->can_move_with(gm->dice_value)) {
+            p->on_mouse_down();
+            return;
+        }
+    }
+}
+
+bool local_pawn_walks() {
+    auto* gm = GameManager_For_4Player::gm;
+    if (!gm) return false;
+    for (auto& seat : gm->parentPlayer2)
+        for (auto* p : seat)
+            if (p && p->anim && p->anim->get_bool("move")) return true;
+    return false;
+}
+
+void add_history_rows(const std::string& dir, int rows) {
+    DatabaseManager::set_data_folder(dir);
+    if (!DBConnector::getInstance().create_table()) fail("the history table could not be made");
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/" + DatabaseManager::file_name).c_str(), &db) != SQLITE_OK) fail("no history file");
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Gomoku (LevelName,Result,TotalPoint,Date) VALUES (?,?,?,?)", -1, &stmt, nullptr);
+    const char* results[] = {"Win", "Lose", "Draw"};
+    for (int i = 0; i < rows; ++i) {
+        const std::string level = "Level " + std::to_string(i % 3 + 1);
+        const std::string point = std::to_string((i % 7) * 100);
+        const std::string date = std::to_string(2020 + i % 5) + "-0" + std::to_string(i % 9 + 1) + "-1" +
+                                 std::to_string(i % 10) + " 12:" + std::to_string(10 + i % 50);
+        sqlite3_bind_text(stmt, 1, level.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, results[i % 3], -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 3, point.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, date.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE) fail("a history row could not be written");
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+int main() {
+    engine::set_log_quiet(true);
+    nlohmann::json out;
+
+    {   // The home screen.
+        TempDir dir("home");
+        auto game = make_game(dir.path());
+        game->open("Home");
+        game->engine().run_for(1.0);
+        Timing t = sample_frames(game->engine(), [] {}, [] { return true; }, kFrames, kFrames);
+        out["frame_ms_home"] = median(t.frame) * 1e3;
+        out["update_us_home"] = median(t.update) * 1e6;
+    }
+
+    {   // The match against the computer: four seats, crowds, a pawn walking.
+        TempDir dir("match");
+        auto game = make_game(dir.path());
+        GameManager_For_2Player_AI::my_player_id = 1;
+        GameManager_For_2Player_AI::number_of_player = 4;
+        GameManager_For_2Player_AI::level = 1;
+        game->open("2Player_AI");
+        run(*game, kCrowds);
+        Timing t = sample_frames(game->engine(), [&] { act_match_human(*game); }, match_pawn_walks, kFrames, 60 * 600);
+        if (static_cast<int>(t.frame.size()) < kFrames) fail("the match had too few frames with a pawn walking");
+        out["update_us_match"] = median(t.update) * 1e6;
+        out["frame_ms_match"] = median(t.frame) * 1e3;
+    }
+
+    {   // The pass-and-play match: four seats, crowds, a pawn walking.
+        TempDir dir("local");
+        auto game = make_game(dir.path());
+        GameManager_For_4Player::my_player_id = 1;
+        GameManager_For_4Player::number_of_player = 4;
+        game->open("4Player_Online");
+        run(*game, kCrowds);
+        Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, local_pawn_walks, kFrames, 60 * 600);
+        if (static_cast<int>(t.frame.size()) < kFrames) fail("the local match had too few frames with a pawn walking");
+        out["update_us_local"] = median(t.update) * 1e6;
+        out["frame_ms_local"] = median(t.frame) * 1e3;
+    }
+
+    {   // The statistics screen over 10,000 rows.
+        TempDir dir("history");
+        add_history_rows(dir.path(), 10000);
+        auto game = make_game(dir.path());
+        game->open("Home");
+        std::vector<double> opens;
+        for (int i = 0; i < 5; ++i) {
+            const double start = wall_seconds();
+            game->open("History");
+            opens.push_back(wall_seconds() - start);
+            game->open("Home");
+        }
+        out["history_open_ms_10k"] = median(opens) * 1e3;
+        game->open("History");
+        game->engine().run_for(0.5);
+        Timing t = sample_frames(game->engine(), [] {}, [] { return true; }, kFrames, kFrames);
+        out["frame_ms_history_10k"] = median(t.frame) * 1e3;
+    }
+
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
