@@ -7,6 +7,10 @@
 #include "ads/ad_manager.h"
 #include "ads/ads_test_scene.h"
 #include "art/art.h"
+#include "device/communicate_with_android.h"
+#include "device/desktop_device_bridge.h"
+#include "device/pause_controller.h"
+#include "device/pause_controller2.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
@@ -19,6 +23,13 @@
 #include "records/scene_history.h"
 
 namespace {
+// The screens a player spends time on tell the Android side when the game may pause.
+void add_pause_handling(engine::Scene& s) {
+    engine::Object& o = s.create("pause_handling");
+    o.add_component<device::PauseController>();
+    o.add_component<device::PauseController2>();
+}
+
 std::uint64_t clock_seed() {
     return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
@@ -32,6 +43,7 @@ Game::Game(GameOptions options)
         for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
     }
     for (const art::Sound& sound : art::make_sounds()) sounds_.push_back(engine_->mixer().add_source(sound.samples, sound.rate));
+    install_device_bridge();
     register_scenes();
     add_dump_extensions();
 }
@@ -46,13 +58,28 @@ void Game::open(const std::string& scene) {
     engine_->frame();
 }
 
+// On the desktop the bridge's share, mail and notes go through the engine's
+// platform: in a headless run nothing leaves the process.
+void Game::install_device_bridge() {
+    engine::Engine* e = engine_.get();
+    device::DesktopDeviceBridge::Platform platform;
+    platform.set_clipboard = [e](const std::string& text) { return e->platform().set_clipboard(text); };
+    platform.open_url = [e](const std::string& url) { return e->platform().open_url(url); };
+    platform.show_note = [e](const std::string& text) { e->show_note(text); };
+    device::Communicate_With_Android::install(
+        std::make_unique<device::DesktopDeviceBridge>(e->settings().mail_address, std::move(platform)));
+}
+
 void Game::register_scenes() {
     register_ads_test_scene(*engine_, ads());
     // Both match scenes carry their own advertisement manager: the interstitial
     // is preloaded when the match starts and shown when it ends (not in a
     // development run).
     const bool dev = engine_->dev();
-    auto add_ads = [this](engine::Scene& s) { s.create("ads").add_component<AdManager>(ads()); };
+    auto add_ads = [this](engine::Scene& s) {
+        s.create("ads").add_component<AdManager>(ads());
+        add_pause_handling(s);
+    };
     MatchServices match;
     match.dice = &dice_;
     match.on_interstitial_preload = [dev](GameManager_For_2Player_AI&) {
@@ -72,12 +99,16 @@ void Game::register_scenes() {
     engine_->register_scene("4Player_Online", [this, local, add_ads, dev](engine::Scene& s) {
         build_4player_online_scene(s, local, sounds_);
         if (!dev) add_ads(s);
+        else add_pause_handling(s);
     });
     engine_->add_static_dump("GameManager_For_4Player", [] { return GameManager_For_4Player::dump_statics(); });
     MenuServices menus;
     menus.sound_sources = sounds_;
     menus.ads = &ads();
-    engine_->register_scene("Home", [menus](engine::Scene& s) { build_home_scene(s, menus); });
+    engine_->register_scene("Home", [menus](engine::Scene& s) {
+        build_home_scene(s, menus);
+        add_pause_handling(s);
+    });
     engine_->register_scene("game_config", [menus](engine::Scene& s) { build_game_config_scene(s, menus); });
     engine_->register_scene("CommonMenu", [menus](engine::Scene& s) { build_common_menu_scene(s, menus); });
     engine_->register_scene("Help", [menus](engine::Scene& s) { build_help_scene(s, menus); });

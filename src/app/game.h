@@ -37,6 +37,7 @@ public:
     void open(const std::string& scene);
 
 private:
+    void install_device_bridge();
     void register_scenes();
     void add_dump_extensions();
 

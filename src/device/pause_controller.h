@@ -9,20 +9,24 @@
 #include <string>
 
 #include "device/android_activity_callback_handler.h"
+#include "engine/object.h"
 
 namespace device {
 
-class PauseController {
+class PauseController : public engine::Component {
 public:
+    const char* type_name() const override { return "PauseController"; }
     static constexpr const char* default_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
 
     // Without a VM (the desktop) there is no activity to register with; the handler
     // keeps its value all the same.
     explicit PauseController(JavaVM* vm = nullptr, std::string activity_class = default_activity_class);
 
-    void start();
+    void start() override;
     void destroy();
     void application_pause(bool paused);
+    void on_destroy() override { destroy(); }
+    void on_application_pause(bool paused) override { application_pause(paused); }
     // Bound to controls that send the player out of the game on purpose (a share
     // dialog, a link) so that the game is not paused meanwhile.
     void thisMethodTriggersOutsideActionYouDontWantToBePaused();

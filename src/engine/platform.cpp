@@ -16,9 +16,13 @@ bool Platform::open_url(const std::string& url) {
     return true;
 }
 
-void Platform::set_clipboard(const std::string& text) {
+bool Platform::set_clipboard(const std::string& text) {
     clipboard_ = text;
-    if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0) log("Could not set the clipboard: ", SDL_GetError());
+    if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0) {
+        log("Could not set the clipboard: ", SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 std::string Platform::clipboard() const {

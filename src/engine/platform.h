@@ -12,7 +12,7 @@ public:
     explicit Platform(bool headless) : headless_(headless) {}
 
     bool open_url(const std::string& url);
-    void set_clipboard(const std::string& text);
+    bool set_clipboard(const std::string& text);
     std::string clipboard() const;
     void keep_screen_awake(bool on);
     bool screen_kept_awake() const { return awake_; }

@@ -3,6 +3,7 @@
 #include "match_fixture.h"
 
 #include "app/simulate.h"
+#include "device/communicate_with_android.h"
 #include "engine/log.h"
 
 TEST_F(MatchFixture, AComputerTurnRollsAfterItsPauseAndItsSearch) {
@@ -54,4 +55,17 @@ TEST(Simulate, EveryMatchEndsAtEveryLevelAndASeedRepeats) {
             }
         }
     }
+}
+
+TEST_F(MatchFixture, OnTheDesktopShareCopiesTheLinkAndMailOpensAMailtoLink) {
+    start(1, 2);
+    auto& bridge = device::Communicate_With_Android::get_instance();
+    bridge.share_game(engine().settings().store_link, "Let's play beautiful game..");
+    const std::string clip = engine().platform().clipboard();
+    EXPECT_NE(clip.find(engine().settings().store_link), std::string::npos) << clip;
+    EXPECT_NE(clip.find("Let's play beautiful game.."), std::string::npos) << clip;
+    EXPECT_FALSE(engine().note().empty());
+    bridge.send_mail();
+    ASSERT_FALSE(engine().platform().opened_urls().empty());
+    EXPECT_EQ(engine().platform().opened_urls().back(), "mailto:" + engine().settings().mail_address);
 }

@@ -86,6 +86,8 @@ protected:
         options.seed = 5;
         options.seeded = true;
         game_ = std::make_unique<Game>(options);
+        // The game installs its own desktop bridge; these tests listen in its place.
+        device::Communicate_With_Android::install(std::make_unique<RecordingBridge>(bridge_));
     }
 
     ::testing::AssertionResult run(const std::string& script) {
