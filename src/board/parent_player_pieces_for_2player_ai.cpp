@@ -1,5 +1,6 @@
 #include "board/parent_player_pieces_for_2player_ai.h"
 
+#include "board/pawn_rules.h"
 #include "engine/log.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 
@@ -90,31 +91,10 @@ void ParentPlayerPieces_For_2Player_AI::place_at(engine::Vec2 xy, float depth) {
 
 void ParentPlayerPieces_For_2Player_AI::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void ParentPlayerPieces_For_2Player_AI::leave_cell(PathPoint_2Player_AI* cell) {
-    if (!cell) return;
-    cell->remove(this);
-    if (cell->count() == 1) {
-        Pawn* left = cell->at(0);
-        left->anim->set_bool("idle2", false);
-        left->place_at(cell->world_xy(), cell->local_depth());
-    }
-}
+void ParentPlayerPieces_For_2Player_AI::leave_cell(PathPoint_2Player_AI* cell) { board::leave_cell(*this, cell); }
 
 void ParentPlayerPieces_For_2Player_AI::draw_crowd(PathPoint_2Player_AI* cell, bool home_column) {
-    const int n = cell->count();
-    if (n == 1) {
-        cell->at(0)->anim->set_bool("idle2", false);
-        return;
-    }
-    for (int k = 0; k < n; ++k) {
-        Pawn* p = cell->at(k);
-        p->anim->set_bool("idle2", true);
-        board::Offset o;
-        const bool placed = home_column ? board::home_stack_offset(n, k, &o) : board::common_stack_offset(n, k, &o);
-        if (!placed) continue;
-        const engine::Vec2 c = cell->world_xy();
-        p->place_at({c.x + o.dx * position_change, c.y + o.dy * position_change}, cell->local_depth() + o.dz);
-    }
+    board::draw_crowd(cell, position_change, home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::Common);
 }
 
 Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index, int num_of_steps, int current_player,
@@ -333,14 +313,6 @@ bool ParentPlayerPieces_For_2Player_AI::win_check(int current_player) {
     return true;
 }
 
-ParentPlayerPieces_For_2Player_AI* ParentPlayerPieces_For_2Player_AI::remove(
-    std::vector<ParentPlayerPieces_For_2Player_AI*>& pieces, int player_type) {
-    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-        if ((*it)->player_type != player_type) {
-            Pawn* p = *it;
-            pieces.erase(it);
-            return p;
-        }
-    }
-    return nullptr;
+ParentPlayerPieces_For_2Player_AI* ParentPlayerPieces_For_2Player_AI::remove(std::vector<ParentPlayerPieces_For_2Player_AI*>& pieces, int player_type) {
+    return board::remove_other_seat(pieces, player_type);
 }

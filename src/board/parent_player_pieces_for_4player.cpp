@@ -1,5 +1,6 @@
 #include "board/parent_player_pieces_for_4player.h"
 
+#include "board/pawn_rules.h"
 #include "engine/log.h"
 #include "match_local/game_manager_for_4player.h"
 
@@ -120,32 +121,11 @@ void ParentPlayerPieces_For_4Player::place_at(engine::Vec2 xy, float depth) {
 
 void ParentPlayerPieces_For_4Player::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void ParentPlayerPieces_For_4Player::leave_cell(PathPoint* cell) {
-    if (!cell) return;
-    cell->remove(this);
-    if (cell->count() == 1) {
-        Pawn* left = cell->at(0);
-        left->anim->set_bool("idle2", false);
-        left->place_at(cell->world_xy(), cell->local_depth());
-    }
-}
+void ParentPlayerPieces_For_4Player::leave_cell(PathPoint* cell) { board::leave_cell(*this, cell); }
 
 void ParentPlayerPieces_For_4Player::draw_crowd(PathPoint* cell, bool home_column) {
-    const int n = cell->count();
-    if (n == 1) {
-        cell->at(0)->anim->set_bool("idle2", false);
-        return;
-    }
-    for (int k = 0; k < n; ++k) {
-        Pawn* p = cell->at(k);
-        p->anim->set_bool("idle2", true);
-        board::Offset o;
-        const bool placed =
-            home_column ? board::home_stack_offset(n, k, &o) : board::local_common_stack_offset(n, k, &o);
-        if (!placed) continue;
-        const engine::Vec2 c = cell->world_xy();
-        p->place_at({c.x + o.dx * position_change, c.y + o.dy * position_change}, cell->local_depth() + o.dz);
-    }
+    board::draw_crowd(cell, position_change,
+                      home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::LocalCommon);
 }
 
 std::string ParentPlayerPieces_For_4Player::colour_sprite() const {
@@ -364,12 +344,5 @@ bool ParentPlayerPieces_For_4Player::win_check(int current_player) {
 
 ParentPlayerPieces_For_4Player* ParentPlayerPieces_For_4Player::remove(
     std::vector<ParentPlayerPieces_For_4Player*>& pieces, int player_type) {
-    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-        if ((*it)->player_type != player_type) {
-            Pawn* p = *it;
-            pieces.erase(it);
-            return p;
-        }
-    }
-    return nullptr;
+    return board::remove_other_seat(pieces, player_type);
 }

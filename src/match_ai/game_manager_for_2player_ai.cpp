@@ -8,6 +8,7 @@
 #include "ai/minimax2.h"
 #include "ai/minimax3.h"
 #include "board/array_layout.h"
+#include "board/seating.h"
 #include "engine/log.h"
 #include "match_ai/live_board_2player_ai.h"
 
@@ -55,12 +56,7 @@ void GameManager_For_2Player_AI::start() {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
     // 6. Who takes part, in seating order.
-    total_join.clear();
-    if (number_of_player == 2) {
-        total_join = {me, (me + 1) % 4 + 1};
-    } else {
-        for (int k = 0; k < number_of_player; ++k) total_join.push_back((me - 1 + k) % 4 + 1);
-    }
+    total_join = board::joining_players(me, number_of_player);
     // 7.-8.
     sFXManager = SFXManager::Instance();
     // 9.-11.
@@ -109,38 +105,7 @@ void GameManager_For_2Player_AI::start() {
     engine::log("Level:", level.load());
 }
 
-void GameManager_For_2Player_AI::set_board_for_player_four_and_two() {
-    const int me = my_player_id;
-    index_controller.clear();
-    for (int j = 0; j < 4; ++j) {
-        const int i = (me - 1 + j) % 4;
-        const int s = i + 1;
-        for (int k = 0; k < 4; ++k) {
-            Pawn* p = parentPlayer[j][k];
-            if (!p) continue;
-            if (!p->object().children().empty()) p->object().children().front()->set_sprite(pawn_Sprite_Array[i]);
-            p->player_type = s;
-            parentPlayer2[i][k] = p;
-            p->my_initial_index = board::kInitialIndex[j];
-            p->my_current_position = board::kInitialIndex[j];
-        }
-        if (Object* panel = user_profile[j]) {
-            panel->set_sprite(container_back[i]);
-            if (i != j && i + j != 3) panel->scale.x = -std::abs(panel->scale.x);
-        }
-        if (container[i] && container_position[j]) container[i]->set_world_position(container_position[j]->world_position());
-        index_controller.push_back(s);
-    }
-    for (int s = 1; s <= 4; ++s) {
-        if (std::find(total_join.begin(), total_join.end(), s) != total_join.end()) continue;
-        win[s - 1] = 0;
-        const int j = board_position_of(s);
-        engine::hide(player_pieces[j]);
-        engine::hide(profile_image[j]);
-        engine::hide(user_profile[j]);
-        engine::hide(container[s - 1]);
-    }
-}
+void GameManager_For_2Player_AI::set_board_for_player_four_and_two() { board::seat_players(*this, my_player_id); }
 
 void GameManager_For_2Player_AI::set_random_profile(int /*id*/) {
     std::vector<int> noted;

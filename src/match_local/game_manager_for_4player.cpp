@@ -6,6 +6,7 @@
 #include "ads/ad_manager.h"
 #include "ai/dice_sequences.h"
 #include "board/array_layout.h"
+#include "board/seating.h"
 #include "engine/log.h"
 #include "menus/scene_loader.h"
 
@@ -85,12 +86,7 @@ void GameManager_For_4Player::start() {
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
     sFXManager = SFXManager::Instance();
     // 4. Who takes part, in seating order; nothing of an earlier match is kept.
-    total_join.clear();
-    if (number_of_player == 2) {
-        total_join = {me, (me + 1) % 4 + 1};
-    } else {
-        for (int k = 0; k < number_of_player; ++k) total_join.push_back((me - 1 + k) % 4 + 1);
-    }
+    total_join = board::joining_players(me, number_of_player);
     // 5.
     preload_interstitial();
     // 6.
@@ -119,41 +115,9 @@ void GameManager_For_4Player::start() {
 }
 
 void GameManager_For_4Player::set_board_for_player_four_and_two() {
-    const int me = my_player_id;
-    index_controller.clear();
-    for (int j = 0; j < 4; ++j) {
-        const int i = (me - 1 + j) % 4;
-        const int s = i + 1;
-        for (int k = 0; k < 4; ++k) {
-            Pawn* p = parentPlayer[j][k];
-            if (!p) continue;
-            if (!p->object().children().empty()) p->object().children().front()->set_sprite(pawn_Sprite_Array[i]);
-            p->player_type = s;
-            parentPlayer2[i][k] = p;
-            p->my_initial_index = board::kInitialIndex[j];
-            p->my_current_position = board::kInitialIndex[j];
-        }
-        if (Object* panel = user_profile[j]) {
-            panel->set_sprite(container_back[i]);
-            if (i != j && i + j != 3) panel->scale.x = -std::abs(panel->scale.x);
-        }
-        if (container[i] && container_position[j])
-            container[i]->set_world_position(container_position[j]->world_position());
-        index_controller.push_back(s);
-    }
-    for (int s = 1; s <= 4; ++s) {
-        if (std::find(total_join.begin(), total_join.end(), s) != total_join.end()) {
-            engine::log("player join:", s);
-            continue;
-        }
-        engine::log("player not join:", s);
-        win[s - 1] = 0;
-        const int j = board_position_of(s);
-        engine::hide(player_pieces[j]);
-        engine::hide(profile_image[j]);
-        engine::hide(user_profile[j]);
-        engine::hide(container[s - 1]);
-    }
+    board::seat_players(*this, my_player_id, [](int id, bool joined) {
+        engine::log(joined ? "player join:" : "player not join:", id);
+    });
 }
 
 // ---------------------------------------------------------------------------
