@@ -295,3 +295,17 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
         EXPECT_GT(frames, 1000);
     }
 }
+
+// A time-out that falls while the human's pawn is still walking forces
+// nothing: the move's end starts the next turn, and its timer.
+TEST_F(PawnRules, ATimeOutDuringTheHumansWalkForcesNothing) {
+    run("place 1 0 10\nplace 1 1 20\ndice 6 6\ntap dice_container1\nwait 0.65");
+    gm().player_turn_time = 0.5f;   // runs out within the six-step walk below
+    run("tap_pawn 1 0");
+    ASSERT_TRUE(run_until([&] { return gm().turn_complete; }, 3));
+    EXPECT_EQ(pawn(1, 0).my_total_move, 16);
+    EXPECT_EQ(pawn(1, 1).my_total_move, 20);
+    EXPECT_EQ(gm().player_turn, 1);
+    EXPECT_TRUE(gm().rolling_dice);   // the six's extra roll is the human's to make
+    EXPECT_FALSE(gm().turn_end);
+}
