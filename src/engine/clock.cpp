@@ -38,6 +38,7 @@ void Clock::begin_frame_at(Nanos to) {
         frame_.store(frame, std::memory_order_release);
         now_.store(std::max(now_.load(), static_cast<Nanos>(frame * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond)),
                    std::memory_order_release);
+        handing_off_ = true;
     }
     wake_due_and_wait();
 }
@@ -45,21 +46,22 @@ void Clock::begin_frame_at(Nanos to) {
 void Clock::wake_due_and_wait() {
     std::unique_lock lock(mutex_);
     const Nanos now = now_.load();
-    bool woke = false;
     for (Parked& p : parked_) {
         if (!p.woken && (p.deadline <= now || (p.ready && (*p.ready)()))) {
             p.woken = true;
             ++running_;
-            woke = true;
         }
     }
-    if (running_ == 0) return;
-    if (woke) {
-        lock.unlock();
-        parked_cv_.notify_all();
-        lock.lock();
+    if (running_ == 0) {
+        handing_off_ = false;
+        return;
     }
+    // Besides the woken threads, a new one may wait for this hand-off (see park).
+    lock.unlock();
+    parked_cv_.notify_all();
+    lock.lock();
     main_cv_.wait(lock, [&] { return running_ == 0; });
+    handing_off_ = false;
 }
 
 bool Clock::has_thread_deadline(Nanos* deadline) const {
@@ -88,8 +90,12 @@ void Clock::leave() {
     main_cv_.notify_all();
 }
 
-bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool()>* ready) {
+bool Clock::park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready) {
     if (!virtual_) {
+        const Nanos deadline = duration == std::numeric_limits<Nanos>::max()
+                                   ? duration
+                                   : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - origin_).count() + duration;
         std::unique_lock lock(mutex_);
         const auto wait_ns = deadline - std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             std::chrono::steady_clock::now() - origin_).count();
@@ -106,6 +112,20 @@ bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool
         parked_cv_.notify_all();
     });
     std::unique_lock lock(mutex_);
+    // A thread that runs while no hand-off is under way has just been
+    // registered (every other one runs only while the frame loop waits for
+    // it). It joins the next hand-off and takes its time from that frame, as
+    // if it had been woken there: whether it was quicker or slower than the
+    // frame loop must not change what happens.
+    if (!handing_off_) {
+        parked_cv_.wait(lock, [&] { return handing_off_ || stop.stop_requested(); });
+        if (stop.stop_requested()) return false;
+    }
+    // A condition that holds already is not waited for (the frame loop tests
+    // conditions under the mutex too, so `ready` reads only atomics).
+    if (ready && (*ready)()) return !stop.stop_requested();
+    const Nanos now = now_.load();
+    const Nanos deadline = duration == std::numeric_limits<Nanos>::max() ? duration : now + duration;
     const std::uint64_t ticket = next_ticket_++;
     parked_.push_back({ticket, deadline, false, ready});
     if (--running_ == 0) {
@@ -123,15 +143,7 @@ bool Clock::park(Nanos deadline, std::stop_token& stop, const std::function<bool
     return !stop.stop_requested();
 }
 
-bool Clock::sleep_for(Nanos duration, std::stop_token stop) {
-    Nanos deadline;
-    if (virtual_) {
-        deadline = now() + duration;
-    } else {
-        deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_).count() + duration;
-    }
-    return park(deadline, stop);
-}
+bool Clock::sleep_for(Nanos duration, std::stop_token stop) { return park(duration, stop); }
 
 bool Clock::wait_next_frame(std::stop_token stop) {
     if (!virtual_) {
@@ -140,12 +152,12 @@ bool Clock::wait_next_frame(std::stop_token stop) {
         cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [&] { return frame_.load() != seen; });
         return !stop.stop_requested();
     }
-    return park(now() + 1, stop);
+    return park(1, stop);
 }
 
 bool Clock::wait_until(const std::function<bool()>& ready, std::stop_token stop) {
-    if (ready()) return !stop.stop_requested();
     if (!virtual_) {
+        if (ready()) return !stop.stop_requested();
         std::unique_lock lock(mutex_);
         while (!stop.stop_requested()) {
             cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });

@@ -76,7 +76,9 @@ public:
     };
 
 private:
-    bool park(Nanos deadline, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
+    // Parks for `duration` from the time of the frame the thread runs in
+    // (the largest Nanos: until `ready` holds, or for ever).
+    bool park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
     void wake_due_and_wait();
 
     const bool virtual_;
@@ -91,6 +93,7 @@ private:
     std::atomic<std::uint64_t> frame_{0};
     int registered_ = 0;
     int running_ = 0;                      // registered threads not parked
+    bool handing_off_ = false;             // a frame has begun and waits for the woken threads to park
     struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; const std::function<bool()>* ready; };
     std::vector<Parked> parked_;
     std::uint64_t next_ticket_ = 0;
