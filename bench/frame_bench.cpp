@@ -92,7 +92,13 @@ std::unique_ptr<Game> make_game(const std::string& dir) {
     o.engine.dev = true;
     o.seed = 1;
     o.seeded = true;
-    return std::make_unique<Game>(o);
+    auto game = std::make_unique<Game>(o);
+    // Every timed frame rasterises, as a window's frame does: the headless
+    // target's shortcut of not drawing a frame equal to the last one is off.
+    engine::Renderer2D::Options draw = game->engine().renderer()->options();
+    draw.persistent_target = false;
+    game->engine().renderer()->set_options(draw);
+    return game;
 }
 
 struct Timing {

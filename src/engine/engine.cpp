@@ -64,7 +64,12 @@ Engine::Engine(EngineConfig config)
         }
         if (sdl_renderer_) {
             SDL_SetRenderDrawBlendMode(sdl_renderer_, SDL_BLENDMODE_BLEND);
-            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, kWidth, kHeight, config_.asset_dir);
+            // The offscreen picture of a headless run keeps its pixels from frame
+            // to frame, and its software renderer gains from the layer cache.
+            Renderer2D::Options options;
+            options.layer_cache = config_.headless;
+            options.persistent_target = config_.headless;
+            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, kWidth, kHeight, config_.asset_dir, options);
         }
     }
 }
@@ -388,6 +393,7 @@ void Engine::present() {
         if (clock_.now() < note_until_) renderer2d_->draw_note(note_);
         else note_.clear();
     }
+    renderer2d_->finish();
     if (window_) SDL_RenderPresent(sdl_renderer_);
 }
 

@@ -15,20 +15,6 @@ namespace engine {
 namespace {
 constexpr std::size_t kTextCacheLimit = 1024;
 
-std::string text_key(const TextRenderer& t, int px_size, int wrap_px, bool outline_pass) {
-    std::string k;
-    k.reserve(t.text.size() + 32);
-    k += std::to_string(px_size); k += '|';
-    k += t.bold ? 'b' : 'r';
-    k += outline_pass ? 'o' : 'f';
-    k += std::to_string(wrap_px); k += '|';
-    k += std::to_string(t.color.r) + "," + std::to_string(t.color.g) + "," + std::to_string(t.color.b);
-    k += static_cast<char>(t.align);
-    k += '|';
-    k += t.text;
-    return k;
-}
-
 // Coverage of a rounded rectangle at pixel (x, y): 4x4 supersampling on the corners only.
 float rounded_coverage(int x, int y, int w, int h, int r) {
     auto inside = [&](float px, float py) {
@@ -68,8 +54,31 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
 }
 }  // namespace
 
-Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir)
-    : r_(renderer), width_(width), height_(height), font_dir_(std::move(font_dir)) {
+std::size_t Renderer2D::TextKeyHash::operator()(const TextKeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    const std::uint64_t style = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.px_size)) << 40) ^
+                                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.wrap_px)) << 20) ^
+                                (static_cast<std::uint64_t>(k.color) << 3) ^ (k.bold << 2) ^ (k.outline << 1) ^
+                                (static_cast<std::uint64_t>(k.align) << 60);
+    return h ^ (std::hash<std::uint64_t>{}(style) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+}
+std::size_t Renderer2D::TextKeyHash::operator()(const TextKey& k) const {
+    return (*this)(TextKeyView{k.text, k.px_size, k.wrap_px, k.color, k.bold, k.outline, k.align});
+}
+namespace {
+template <typename A, typename B>
+bool same_text_key(const A& a, const B& b) {
+    return a.px_size == b.px_size && a.wrap_px == b.wrap_px && a.color == b.color && a.bold == b.bold &&
+           a.outline == b.outline && a.align == b.align && std::string_view(a.text) == std::string_view(b.text);
+}
+}  // namespace
+bool Renderer2D::TextKeyEq::operator()(const TextKeyView& a, const TextKeyView& b) const { return same_text_key(a, b); }
+bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKey& b) const { return same_text_key(a, b); }
+bool Renderer2D::TextKeyEq::operator()(const TextKeyView& a, const TextKey& b) const { return same_text_key(a, b); }
+bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKeyView& b) const { return same_text_key(a, b); }
+
+Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir, Options options)
+    : r_(renderer), width_(width), height_(height), font_dir_(std::move(font_dir)), options_(options) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
 }
 
@@ -77,7 +86,29 @@ Renderer2D::~Renderer2D() {
     for (auto& [k, v] : images_) SDL_DestroyTexture(v.texture);
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.texture);
+    if (layer_) SDL_DestroyTexture(layer_);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+}
+
+void Renderer2D::forget_frames() {
+    last_blits_.clear();
+    target_holds_last_ = false;
+    layer_valid_ = false;
+    layer_count_ = 0;
+    stable_.fill(0);
+}
+
+// A texture that goes may come back at the same address with other pixels:
+// no list from before may then be taken to show the same picture.
+void Renderer2D::destroy_texture(SDL_Texture* t) {
+    if (!t) return;
+    SDL_DestroyTexture(t);
+    forget_frames();
+}
+
+void Renderer2D::set_options(Options options) {
+    options_ = options;
+    forget_frames();
 }
 
 void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
@@ -86,7 +117,7 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         auto& slot = images_[name];
-        if (slot.texture) SDL_DestroyTexture(slot.texture);
+        if (slot.texture) destroy_texture(slot.texture);
         slot = {t, surface->w, surface->h};
     }
     SDL_FreeSurface(surface);
@@ -130,12 +161,15 @@ TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) {
     return f;
 }
 
-Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float ppu, bool outline_pass) {
-    const int px_size = std::max(6, static_cast<int>(std::lround(t.size * ppu)));
-    const int wrap_px = t.wrap > 0 ? static_cast<int>(t.wrap * ppu) : 0;
-    const std::string key = text_key(t, px_size, wrap_px, outline_pass);
+Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass) {
+    const int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
+    const int wrap_px = wrap > 0 ? static_cast<int>(wrap * ppu) : 0;
+    const TextKeyView key{t.text, px_size, wrap_px,
+                          (static_cast<std::uint32_t>(t.color.r) << 16) | (static_cast<std::uint32_t>(t.color.g) << 8) | t.color.b,
+                          static_cast<std::uint8_t>(t.bold), static_cast<std::uint8_t>(outline_pass),
+                          static_cast<std::uint8_t>(t.align)};
     if (auto it = text_cache_.find(key); it != text_cache_.end()) {
-        text_lru_.splice(text_lru_.begin(), text_lru_, it->second.pos);
+        if (it->second.pos != text_lru_.begin()) text_lru_.splice(text_lru_.begin(), text_lru_, it->second.pos);
         return it->second.c;
     }
     const int outline = outline_pass ? std::max(2, px_size / 16) : 0;
@@ -152,13 +186,14 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float ppu, bo
         }
     }
     if (text_cache_.size() >= kTextCacheLimit) {
-        auto& victim = text_cache_.at(text_lru_.back());
-        if (victim.c.texture) SDL_DestroyTexture(victim.c.texture);
-        text_cache_.erase(text_lru_.back());
+        auto victim = text_cache_.find(text_lru_.back());
+        if (victim->second.c.texture) destroy_texture(victim->second.c.texture);
+        text_cache_.erase(victim);
         text_lru_.pop_back();
     }
-    text_lru_.push_front(key);
-    text_cache_[key] = {c, text_lru_.begin()};
+    TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align};
+    text_lru_.push_front(owned);
+    text_cache_.emplace(std::move(owned), CacheEntry{c, text_lru_.begin()});
     return c;
 }
 
@@ -186,23 +221,39 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
 }
 
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
-    if (clear) {
-        SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
-        SDL_RenderClear(r_);
+    if (clear || !pending_) {
+        blits_.clear();
+        pending_ = true;
     }
     draw_list_.clear();
     for (Scene* s : scenes) {
-        for (Object* o : s->objects()) {
+        for (const auto& owned : s->objects_) {
+            const Object* o = owned.get();
             if (o->renderer.index() == 0 && !o->find_animator()) continue;
             if (!o->active_in_hierarchy()) continue;
-            draw_list_.push_back(o);
+            draw_list_.push_back({o->world_depth(), o});
         }
     }
     // Larger depth first; equal depths keep scene and creation order (later on top).
-    std::stable_sort(draw_list_.begin(), draw_list_.end(),
-                     [](const Object* a, const Object* b) { return a->world_depth() > b->world_depth(); });
+    std::stable_sort(draw_list_.begin(), draw_list_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     const float ppu = pixels_per_unit(cam);
-    for (const Object* o : draw_list_) draw_object(*o, cam, ppu, now);
+    for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
+}
+
+void Renderer2D::add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
+                          const int* src, bool ex) {
+    if (!t) return;
+    Blit b;
+    b.texture = t;
+    if (src) { b.sx = src[0]; b.sy = src[1]; b.sw = src[2]; b.sh = src[3]; }
+    b.dx = x; b.dy = y; b.dw = w; b.dh = h;
+    b.angle = angle;
+    b.flip = flip;
+    // The software renderer turns or flips a copy through a scratch picture of
+    // its own: a plain copy is many times cheaper where there is nothing to turn.
+    b.ex = ex && (angle != 0 || flip != 0);
+    b.r = mod.r; b.g = mod.g; b.b = mod.b; b.a = mod.a;
+    blits_.push_back(b);
 }
 
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {
@@ -213,15 +264,11 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
     const Vec2 centre = world_to_screen(cam, o.world_position() + v.offset);
     const double angle = -(o.world_rotation() + v.rotation);
     const auto alpha = static_cast<Uint8>(std::clamp(v.alpha, 0.0f, 1.0f) * 255);
-    auto blit = [&](SDL_Texture* t, float w, float h, Color tint, SDL_RendererFlip flip, const SDL_Rect* src = nullptr,
-                    float left = NAN) {
-        if (!t) return;
-        SDL_FRect dst{std::isnan(left) ? centre.x - w / 2 : left, centre.y - h / 2, w, h};
-        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(t, static_cast<Uint8>(tint.a * alpha / 255));
-        SDL_RenderCopyExF(r_, t, src, &dst, angle, nullptr, flip);
+    auto blit = [&](SDL_Texture* t, float w, float h, Color tint, int flip, const int* src = nullptr, float left = NAN) {
+        const Color mod{tint.r, tint.g, tint.b, static_cast<Uint8>(tint.a * alpha / 255)};
+        add_blit(t, std::isnan(left) ? centre.x - w / 2 : left, centre.y - h / 2, w, h, angle, flip, mod, src);
     };
-    const auto flip = static_cast<SDL_RendererFlip>((ws.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ws.y < 0 ? SDL_FLIP_VERTICAL : 0));
+    const int flip = (ws.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ws.y < 0 ? SDL_FLIP_VERTICAL : 0);
 
     if (!v.underlay.empty()) {
         if (auto it = images_.find(v.underlay); it != images_.end()) {
@@ -243,10 +290,8 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const int radius = static_cast<int>(std::lround(b->radius * ppu));
         if (b->shadow) {
             Cached sh = box_texture(w + 12, h + 12, radius + 6, rgb(0x000000, 70), rgb(0, 0), 0);
-            SDL_FRect dst{centre.x - (w + 12) / 2.0f, centre.y - (h + 12) / 2.0f + 12, static_cast<float>(w + 12),
-                          static_cast<float>(h + 12)};
-            SDL_SetTextureAlphaMod(sh.texture, alpha);
-            SDL_RenderCopyF(r_, sh.texture, nullptr, &dst);
+            add_blit(sh.texture, centre.x - (w + 12) / 2.0f, centre.y - (h + 12) / 2.0f + 12, static_cast<float>(w + 12),
+                     static_cast<float>(h + 12), 0, SDL_FLIP_NONE, Color{255, 255, 255, alpha}, nullptr, false);
         }
         Cached c = box_texture(w, h, radius, b->fill, b->edge, static_cast<int>(std::lround(b->edge_height * ppu)));
         blit(c.texture, static_cast<float>(c.w) * v.scale, static_cast<float>(c.h) * v.scale, rgb(0xFFFFFF), SDL_FLIP_NONE);
@@ -258,20 +303,19 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const float fill = std::clamp(f->fill, 0.0f, 1.0f);
         if (fill > 0) {
             Cached fg = box_texture(w, h, h / 2, f->fg, rgb(0, 0), 0);
-            SDL_Rect src{0, 0, std::max(1, static_cast<int>(w * fill)), h};
-            blit(fg.texture, static_cast<float>(src.w), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE, &src,
+            const int src[4] = {0, 0, std::max(1, static_cast<int>(w * fill)), h};
+            blit(fg.texture, static_cast<float>(src[2]), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE, src,
                  centre.x - w / 2.0f);
         }
     } else if (auto* t = std::get_if<TextRenderer>(&o.renderer)) {
         if (t->text.empty()) return;
-        TextRenderer scaled = *t;
-        scaled.size *= std::fabs(ws.y) * v.scale;
-        scaled.wrap *= std::fabs(ws.x);
+        const float size = t->size * std::fabs(ws.y) * v.scale;
+        const float wrap = t->wrap * std::fabs(ws.x);
         for (int pass = t->outline ? 0 : 1; pass < 2; ++pass) {
-            Cached c = text_texture(scaled, ppu, pass == 0);
+            Cached c = text_texture(*t, size, wrap, ppu, pass == 0);
             if (!c.texture) continue;
             float left;
-            const float box_w = scaled.wrap > 0 ? scaled.wrap * ppu : 0;
+            const float box_w = wrap > 0 ? wrap * ppu : 0;
             if (box_w > 0) {
                 left = t->align == Align::Left ? centre.x - box_w / 2
                        : t->align == Align::Right ? centre.x + box_w / 2 - c.w : centre.x - c.w / 2.0f;
@@ -279,7 +323,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
                 left = t->align == Align::Left ? centre.x : t->align == Align::Right ? centre.x - c.w : centre.x - c.w / 2.0f;
             }
             if (pass == 0) {  // the outlined glyphs are wider by the outline on each side
-                const int outline = std::max(2, static_cast<int>(std::lround(scaled.size * ppu)) / 16);
+                const int outline = std::max(2, static_cast<int>(std::lround(size * ppu)) / 16);
                 if (t->align == Align::Left) left -= outline;
                 if (t->align == Align::Right) left += outline;
             }
@@ -289,25 +333,89 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
 }
 
 void Renderer2D::draw_note(const std::string& text) {
+    if (!pending_) {
+        blits_.clear();
+        pending_ = true;
+    }
     TextRenderer t;
     t.text = text;
     t.size = px(34);
     t.wrap = px(860);
     t.color = rgb(0xFFFFFF);
     const float ppu = kPixelsPerUnit;
-    Cached c = text_texture(t, ppu, false);
+    Cached c = text_texture(t, t.size, t.wrap, ppu, false);
     if (!c.texture) return;
     const int w = c.w + 80, h = c.h + 48;
     Cached bg = box_texture(w, h, 40, rgb(0x101426, 225), rgb(0, 0), 0);
-    SDL_FRect bd{(width_ - w) / 2.0f, height_ - 360.0f, static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyF(r_, bg.texture, nullptr, &bd);
-    SDL_FRect td{(width_ - c.w) / 2.0f, bd.y + 24, static_cast<float>(c.w), static_cast<float>(c.h)};
-    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(c.texture, 255);
-    SDL_RenderCopyF(r_, c.texture, nullptr, &td);
+    const float top = height_ - 360.0f;
+    add_blit(bg.texture, (width_ - w) / 2.0f, top, static_cast<float>(w), static_cast<float>(h), 0, SDL_FLIP_NONE,
+             rgb(0xFFFFFF), nullptr, false);
+    add_blit(c.texture, (width_ - c.w) / 2.0f, top + 24, static_cast<float>(c.w), static_cast<float>(c.h), 0,
+             SDL_FLIP_NONE, rgb(0xFFFFFF), nullptr, false);
+}
+
+void Renderer2D::run(const Blit& b) {
+    SDL_SetTextureColorMod(b.texture, b.r, b.g, b.b);
+    SDL_SetTextureAlphaMod(b.texture, b.a);
+    const SDL_Rect src{b.sx, b.sy, b.sw, b.sh};
+    const SDL_FRect dst{b.dx, b.dy, b.dw, b.dh};
+    const SDL_Rect* part = b.sw > 0 ? &src : nullptr;
+    if (b.ex) SDL_RenderCopyExF(r_, b.texture, part, &dst, b.angle, nullptr, static_cast<SDL_RendererFlip>(b.flip));
+    else SDL_RenderCopyF(r_, b.texture, part, &dst);
+}
+
+void Renderer2D::clear_target() {
+    SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
+    SDL_RenderClear(r_);
+}
+
+void Renderer2D::finish() {
+    if (!pending_) return;
+    pending_ = false;
+    last_from_cache_ = 0;
+    if (options_.persistent_target && target_holds_last_ && blits_ == last_blits_) {
+        last_drawn_ = 0;
+        return;
+    }
+    std::size_t first = 0;   // the first copy drawn on the target itself
+    if (options_.layer_cache) {
+        const auto common = static_cast<std::size_t>(
+            std::mismatch(blits_.begin(), blits_.end(), last_blits_.begin(), last_blits_.end()).first - blits_.begin());
+        stable_[stable_at_++ % stable_.size()] = common;
+        const std::size_t stable = *std::min_element(stable_.begin(), stable_.end());
+        if (!layer_ && stable > 0) {
+            layer_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+            if (layer_) SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        }
+        const bool still = layer_valid_ && common >= layer_count_;
+        const std::size_t want = still ? std::max(layer_count_, stable) : stable;
+        if (layer_ && want > 0 && (!still || want > layer_count_)) {
+            SDL_SetRenderTarget(r_, layer_);
+            std::size_t from = still ? layer_count_ : 0;
+            if (!still) clear_target();
+            for (std::size_t i = from; i < want; ++i) run(blits_[i]);
+            SDL_SetRenderTarget(r_, nullptr);
+            layer_count_ = want;
+            layer_valid_ = true;
+        } else if (!still) {
+            layer_valid_ = false;
+            layer_count_ = 0;
+        }
+        if (layer_valid_) {
+            SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+            first = layer_count_;
+            last_from_cache_ = layer_count_;
+        }
+    }
+    if (first == 0) clear_target();
+    for (std::size_t i = first; i < blits_.size(); ++i) run(blits_[i]);
+    last_drawn_ = blits_.size() - first;
+    last_blits_.swap(blits_);
+    target_holds_last_ = true;
 }
 
 bool Renderer2D::save_png(const std::string& path) {
+    finish();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;

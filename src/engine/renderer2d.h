@@ -4,10 +4,22 @@
 // Everything that does not change from frame to frame is drawn once into a
 // texture and reused: pictures, texts (keyed by their content and style),
 // rounded boxes (keyed by size and colour).
+//
+// A frame is first written down as a list of copies (texture, rectangles,
+// angle, tints), back to front, and then carried out by finish(). With the
+// layer cache on (the software renderer), the longest run of copies at the
+// back of the list that has stayed the same for a few frames is kept drawn
+// in a screen-sized texture: a frame copies that texture and draws only the
+// copies in front of it, which gives the same pixels as drawing them all. On
+// a target that keeps its pixels between frames (the headless offscreen
+// picture), a frame whose list equals the last one is not drawn at all.
+#include <array>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,9 +42,15 @@ struct Camera {
 
 struct ScreenRect { float x, y, w, h; };
 
+struct RendererOptions {
+    bool layer_cache = false;        // keep the unchanging back of the frame in a texture
+    bool persistent_target = false;  // the target keeps its pixels between frames
+};
+
 class Renderer2D {
 public:
-    Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir);
+    using Options = RendererOptions;
+    Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir, Options options = {});
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
@@ -47,30 +65,93 @@ public:
     Vec2 screen_to_world(const Camera& cam, Vec2 s) const;
     ScreenRect screen_rect(const Camera& cam, const Object& o) const;
 
+    // draw() with `clear` starts a frame's list; further draw() and
+    // draw_note() calls add to it; finish() carries it out (save_png does too).
     void draw(const std::vector<Scene*>& scenes, const Camera& cam, double now_seconds, bool clear = true);
     void draw_note(const std::string& text);                       // a short note near the bottom
+    void finish();
     bool save_png(const std::string& path);
 
     std::size_t cached_textures() const { return text_cache_.size() + box_cache_.size(); }
+    // What the last finish() did: copies drawn, and copies taken from the layer cache.
+    std::size_t last_drawn() const { return last_drawn_; }
+    std::size_t last_from_cache() const { return last_from_cache_; }
+    const Options& options() const { return options_; }
+    void set_options(Options options);
+
+    // One copy of a frame's list.
+    struct Blit {
+        SDL_Texture* texture = nullptr;
+        int sx = 0, sy = 0, sw = 0, sh = 0;   // source part; sw 0: all of it
+        float dx = 0, dy = 0, dw = 0, dh = 0;
+        double angle = 0;
+        int flip = 0;
+        bool ex = true;                       // SDL_RenderCopyExF, else SDL_RenderCopyF
+        std::uint8_t r = 255, g = 255, b = 255, a = 255;
+        friend bool operator==(const Blit&, const Blit&) = default;
+    };
+
+    struct TextKey {
+        std::string text;
+        int px_size = 0, wrap_px = 0;
+        std::uint32_t color = 0;
+        std::uint8_t bold = 0, outline = 0, align = 0;
+    };
+    struct TextKeyView {
+        std::string_view text;
+        int px_size = 0, wrap_px = 0;
+        std::uint32_t color = 0;
+        std::uint8_t bold = 0, outline = 0, align = 0;
+    };
+    struct TextKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const TextKeyView& k) const;
+        std::size_t operator()(const TextKey& k) const;
+    };
+    struct TextKeyEq {
+        using is_transparent = void;
+        bool operator()(const TextKeyView& a, const TextKeyView& b) const;
+        bool operator()(const TextKey& a, const TextKey& b) const;
+        bool operator()(const TextKeyView& a, const TextKey& b) const;
+        bool operator()(const TextKey& a, const TextKeyView& b) const;
+    };
 
 private:
     struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
     TTF_Font* font(int pixel_size, bool bold, int outline);
-    Cached text_texture(const TextRenderer& t, float ppu, bool outline_pass);
+    Cached text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass);
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
+    void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
+                  const int* src = nullptr, bool ex = true);
+    void run(const Blit& b);
+    void clear_target();
+    void forget_frames();              // a texture went: no list may be compared with an older one
+    void destroy_texture(SDL_Texture* t);
 
     SDL_Renderer* r_;
     int width_, height_;
     std::string font_dir_;
+    Options options_;
     std::unordered_map<std::string, Cached> images_;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
-    using LruList = std::list<std::string>;
+    using LruList = std::list<TextKey>;
     struct CacheEntry { Cached c; LruList::iterator pos; };
-    std::unordered_map<std::string, CacheEntry> text_cache_;
+    std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;
     LruList text_lru_;
     std::unordered_map<std::string, Cached> box_cache_;
-    std::vector<const Object*> draw_list_;
+    struct Item { float depth; const Object* object; };
+    std::vector<Item> draw_list_;
+
+    std::vector<Blit> blits_, last_blits_;   // this frame's list and the last one carried out
+    bool pending_ = false;
+    bool target_holds_last_ = false;         // the target shows last_blits_ (persistent targets)
+    SDL_Texture* layer_ = nullptr;           // the layer cache
+    std::size_t layer_count_ = 0;            // it holds last_blits_[0, layer_count_)
+    bool layer_valid_ = false;
+    std::array<std::size_t, 2> stable_{};    // the common prefix with the frame before, last frames
+    std::size_t stable_at_ = 0;
+    std::size_t last_drawn_ = 0, last_from_cache_ = 0;
 };
 
 }  // namespace engine

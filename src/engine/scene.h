@@ -46,6 +46,7 @@ public:
 private:
     friend class Engine;
     friend class Object;
+    friend class Renderer2D;
     void register_component(Component* c) { components_.push_back(c); }
     void flush_destroyed();
     void destroy_all();

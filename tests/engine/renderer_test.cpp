@@ -1,0 +1,126 @@
+// The renderer's shortcuts draw exactly what drawing every copy draws: the
+// same scene, frame after frame, through a renderer with the layer cache and
+// the unchanged-frame skip and through a plain one, gives the same pixels.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/renderer2d.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 1080, kH = 1920;
+
+// A picture with soft edges and see-through parts, so that blending shows.
+SDL_Surface* picture(int w, int h, std::uint32_t seed) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<std::uint32_t*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = (x * 255 / std::max(1, w - 1) + seed) & 0xFF;
+            const std::uint32_t r = (y * 7 + seed) & 0xFF, g = (x * 3 + y) & 0xFF, b = (seed * 13 + x * y) & 0xFF;
+            px[y * s->pitch / 4 + x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    return s;
+}
+
+struct Target {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    std::unique_ptr<Renderer2D> renderer;
+
+    explicit Target(Renderer2D::Options options) {
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        renderer = std::make_unique<Renderer2D>(sdl, kW, kH, "", options);
+        renderer->add_image("back", picture(kW, kH, 1));
+        renderer->add_image("piece", picture(64, 96, 2));
+        renderer->add_image("panel", picture(400, 150, 3));
+    }
+    ~Target() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    void draw(Scene& scene, const Camera& cam, double now) {
+        renderer->draw({&scene}, cam, now);
+        renderer->finish();
+        SDL_RenderFlush(sdl);
+    }
+    bool same_pixels(const Target& other) const {
+        for (int y = 0; y < kH; ++y)
+            if (std::memcmp(static_cast<const char*>(surface->pixels) + y * surface->pitch,
+                            static_cast<const char*>(other.surface->pixels) + y * other.surface->pitch, kW * 4) != 0)
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
+    EngineConfig config;
+    config.headless = true;
+    config.draw = false;
+    config.audio = false;
+    config.data_dir = ::testing::TempDir();
+    Engine e(config);
+    Scene scene(e, "test");
+
+    Object& back = scene.create("back");
+    back.renderer = SpriteRenderer{"back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    back.depth = 10;
+    Object& panel = scene.create("panel");
+    panel.renderer = SpriteRenderer{"panel", {px(400), px(150)}, rgb(0xFFFFFF)};
+    panel.position = {0, px(500)};
+    panel.depth = 5;
+    Object& walker = scene.create("walker");          // moves now and then, behind the boxes
+    walker.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    walker.depth = 3;
+    Object& box = scene.create("box");
+    box.renderer = BoxRenderer{{px(300), px(200)}, rgb(0x3366CC, 180), px(32), rgb(0x112244, 200), px(8), true};
+    box.depth = 2;
+    Object& spinner = scene.create("spinner");        // turns and fades in some frames
+    spinner.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF, 200)};
+    spinner.position = {px(-200), px(-300)};
+    spinner.depth = 1;
+    Object& bar = scene.create("bar");
+    bar.renderer = FillBar{0.3f, {px(500), px(40)}};
+    bar.position = {0, px(-700)};
+    bar.depth = 0;
+    Object& flipped = scene.create("flipped");        // drawn mirrored, appears and goes
+    flipped.renderer = SpriteRenderer{"panel", {px(400), px(150)}, rgb(0xFFFFFF)};
+    flipped.scale = {-1, 1};
+    flipped.position = {0, px(-300)};
+    flipped.depth = -1;
+
+    Target cached(Renderer2D::Options{true, true});
+    Target plain(Renderer2D::Options{false, false});
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+
+    int from_cache = 0, skipped = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 5 == 0) walker.position = {px(-300 + 13 * frame), px(100 + 7 * frame)};
+        spinner.rotation = frame >= 20 && frame < 30 ? 9.0f * frame : 0.0f;
+        if (frame % 11 == 0) bar.set_fill(frame / 60.0f);
+        flipped.active = (frame / 13) % 2 == 1;
+        if (frame == 40) back.position = {px(30), 0};
+        const double now = frame / 60.0;
+        cached.draw(scene, cam, now);
+        plain.draw(scene, cam, now);
+        ASSERT_TRUE(cached.same_pixels(plain)) << "frame " << frame;
+        from_cache += cached.renderer->last_from_cache() > 0;
+        skipped += cached.renderer->last_drawn() == 0 && cached.renderer->last_from_cache() == 0;
+    }
+    // The shortcuts were taken, not just allowed.
+    EXPECT_GT(from_cache, 20);
+    EXPECT_GT(skipped, 10);
+    EXPECT_EQ(plain.renderer->last_from_cache(), 0u);
+}
