@@ -66,9 +66,13 @@ Engine::Engine(EngineConfig config)
             SDL_SetRenderDrawBlendMode(sdl_renderer_, SDL_BLENDMODE_BLEND);
             // The offscreen picture of a headless run keeps its pixels from frame
             // to frame, and its software renderer gains from the layer cache.
+            // A window shows its last presented frame until the next present, so a
+            // frame equal to it is neither drawn nor presented there either.
+            SDL_RendererInfo info{};
+            const bool software = SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
             Renderer2D::Options options;
-            options.layer_cache = config_.headless;
-            options.persistent_target = config_.headless;
+            options.layer_cache = config_.headless || software;
+            options.persistent_target = true;
             renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, kWidth, kHeight, config_.asset_dir, options);
         }
     }
@@ -286,6 +290,13 @@ void Engine::poll_events() {
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) set_paused(true);
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED) set_paused(false);
+                    if (renderer2d_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                        e.window.event == SDL_WINDOWEVENT_RESTORED))
+                        renderer2d_->invalidate();
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                case SDL_RENDER_DEVICE_RESET:
+                    if (renderer2d_) renderer2d_->invalidate();
                     break;
                 default: break;
             }
@@ -394,7 +405,7 @@ void Engine::present() {
         else note_.clear();
     }
     renderer2d_->finish();
-    if (window_) SDL_RenderPresent(sdl_renderer_);
+    if (window_ && renderer2d_->last_drew()) SDL_RenderPresent(sdl_renderer_);
 }
 
 void Engine::run_for(double seconds) {
@@ -402,12 +413,34 @@ void Engine::run_for(double seconds) {
     while (clock_.now() < end && !quit_) frame();
 }
 
+// Frames are paced at the display's rate (vsync, where the renderer has it,
+// only paces frames that are presented). When a frame changed nothing on
+// screen and no sequence waits for the next frame, the loop sleeps until the
+// next input or the next due sequence, at most kIdleWait: an idle screen
+// costs next to nothing.
 void Engine::run_windowed() {
     using namespace std::chrono;
-    const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / 60));
+    constexpr Nanos kIdleWait = kSecond / 10;
+    int rate = 60;
+    if (SDL_DisplayMode mode{}; window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        rate = mode.refresh_rate;
+    const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
     auto next = steady_clock::now();
     while (!quit_) {
         frame();
+        if (renderer2d_ && !renderer2d_->last_drew() && injected_.empty()) {
+            Nanos due = 0;
+            bool every_frame = false;
+            const bool timed = scheduler_.next_due(&due, &every_frame);
+            if (!every_frame) {
+                Nanos wait = kIdleWait;
+                if (timed) wait = std::clamp(due - clock_.now() - duration_cast<nanoseconds>(frame_time).count(), Nanos{0}, kIdleWait);
+                if (!note_.empty()) wait = std::min(wait, std::max(Nanos{0}, note_until_ - clock_.now()));
+                if (wait > kSecond / 1000) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait / 1'000'000));
+                next = steady_clock::now();
+                continue;
+            }
+        }
         next += frame_time;
         const auto now = steady_clock::now();
         if (next > now) std::this_thread::sleep_until(next);

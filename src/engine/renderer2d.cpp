@@ -375,8 +375,10 @@ void Renderer2D::finish() {
     last_from_cache_ = 0;
     if (options_.persistent_target && target_holds_last_ && blits_ == last_blits_) {
         last_drawn_ = 0;
+        last_drew_ = false;
         return;
     }
+    last_drew_ = true;
     std::size_t first = 0;   // the first copy drawn on the target itself
     if (options_.layer_cache) {
         const auto common = static_cast<std::size_t>(

@@ -78,6 +78,12 @@ public:
     std::size_t last_from_cache() const { return last_from_cache_; }
     const Options& options() const { return options_; }
     void set_options(Options options);
+    // The target lost its pixels (a window was exposed or resized): the next
+    // frame is drawn whole.
+    void invalidate() { forget_frames(); }
+    // Whether the last finish() drew anything (false: the frame equalled the
+    // one the target already shows).
+    bool last_drew() const { return last_drew_; }
 
     // One copy of a frame's list.
     struct Blit {
@@ -152,6 +158,7 @@ private:
     std::array<std::size_t, 2> stable_{};    // the common prefix with the frame before, last frames
     std::size_t stable_at_ = 0;
     std::size_t last_drawn_ = 0, last_from_cache_ = 0;
+    bool last_drew_ = false;
 };
 
 }  // namespace engine
