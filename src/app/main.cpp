@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <SDL.h>
+#include <time.h>
 
 #include "app/command_line.h"
 #include "app/game.h"
@@ -64,6 +65,16 @@ void apply_match_choices(const CommandLine& cl) {
     if (cl.level) GameManager_For_2Player_AI::level = *cl.level;
 }
 
+// For start-up measurements (scripts/bench): with LUDO_FIRST_FRAME_MARK set,
+// the monotonic clock at the moment the first frame has been drawn.
+void mark_first_frame() {
+    const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
+    if (!mark || !*mark) return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec);
+}
+
 int run_headless(const CommandLine& cl) {
     Game game(options_for(cl, true));
     apply_match_choices(cl);
@@ -73,6 +84,7 @@ int run_headless(const CommandLine& cl) {
         return 2;
     }
     game.open(scene);
+    mark_first_frame();
     if (!cl.script.empty()) {
         ScriptResult r = run_script_file(game, cl.script);
         if (!r.ok) {

@@ -34,6 +34,11 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
     r = std::min({r, w / 2, h / 2});
     auto* px = static_cast<Uint32*>(s->pixels);
     const int pitch = s->pitch / 4;
+    // Inside the corners every pixel is covered whole, and a box is drawn over
+    // one colour or two: the blend of the last covered pixel is kept and reused
+    // for the next one over the same colour.
+    bool memo = false;
+    Uint32 memo_dst = 0, memo_out = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const float cov = rounded_coverage(x, y, w, h, r);
@@ -41,6 +46,12 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
             const int X = x0 + x, Y = y0 + y;
             if (X < 0 || Y < 0 || X >= s->w || Y >= s->h) continue;
             Uint32& dst = px[Y * pitch + X];
+            const bool whole = cov >= 1.0f;
+            if (whole && memo && dst == memo_dst) {
+                dst = memo_out;
+                continue;
+            }
+            const Uint32 before = dst;
             const float sa = cov * c.a / 255.0f;
             const float da = ((dst >> 24) & 0xFF) / 255.0f;
             const float oa = sa + da * (1 - sa);
@@ -49,6 +60,11 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
                 return oa > 0 ? static_cast<Uint32>((sc * sa + dc * da * (1 - sa)) / oa + 0.5f) : 0u;
             };
             dst = (static_cast<Uint32>(oa * 255 + 0.5f) << 24) | (mix(16, c.r) << 16) | (mix(8, c.g) << 8) | mix(0, c.b);
+            if (whole) {
+                memo = true;
+                memo_dst = before;
+                memo_out = dst;
+            }
         }
     }
 }
