@@ -11,8 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -111,7 +118,72 @@ bool run(const std::string& path, const std::string& sql, const std::vector<std:
     }
 }
 
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+void sync_folder_of(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Whether the file at `path` is damaged, and why: SQLite calls it not a
+// database or corrupt, or its integrity check (which reads every page of
+// every table) does not come back "ok". Other failures (no permission, a
+// locked file) are not damage.
+bool damaged(const std::string& path, std::string& why) {
+    const std::string name = !path.empty() && path.front() != '/' ? "./" + path : path;
+    sqlite3* raw_db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr);
+    Connection db(raw_db);
+    if (rc != SQLITE_OK) return false;
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+    sqlite3_stmt* raw_stmt = nullptr;
+    rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw_stmt, nullptr);
+    Statement stmt(raw_stmt);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+        const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
+        if (verdict == "ok") return false;
+        why = "quick_check: " + verdict;
+        return true;
+    }
+    const int primary = rc & 0xff;
+    why = sqlite3_errmsg(db.get());
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 }  // namespace
+
+std::string DatabaseManager::set_aside_if_damaged() {
+    const std::string path = database_path();
+    std::string why;
+    if (!exists(path) || !damaged(path, why)) return "";
+    std::string target;
+    for (int n = 1;; ++n) {
+        target = path + ".damaged-" + std::to_string(n);
+        if (!exists(target) && !exists(target + "-journal") && !exists(target + "-wal")) break;
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        engine::log("DatabaseManager: the history file ", path, " is damaged (", why, ") and could not be moved aside: ",
+                    std::strerror(errno));
+        return "";
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (exists(path + suffix)) std::rename((path + suffix).c_str(), (target + suffix).c_str());
+    }
+    sync_folder_of(path);
+    engine::log("DatabaseManager: the history file ", path, " is damaged (", why, "); moved it to ", target,
+                " and started a new history");
+    return target;
+}
 
 DatabaseManager::DatabaseManager() : connection(connection_for(data_folder())) {}
 
@@ -140,7 +212,10 @@ std::optional<std::string> DatabaseManager::create_table(const std::string& tabl
     std::string sql = "CREATE TABLE IF NOT EXISTS " + table + "(" + columns.front() + " INTEGER PRIMARY KEY AUTOINCREMENT,";
     for (std::size_t i = 1; i + 1 < columns.size(); ++i) sql += columns[i] + " TEXT,";
     sql += columns.back() + " TEXT)";
-    if (!run(database_path(), sql, {}, nullptr)) return std::nullopt;
+    if (!run(database_path(), sql, {}, nullptr)) {
+        ++failed_writes_;
+        return std::nullopt;
+    }
     return "Table Created";
 }
 
@@ -164,7 +239,10 @@ std::optional<std::string> DatabaseManager::insert_table_data(const std::string&
     const std::vector<std::string> marks(values.size(), "?");
     const std::string sql =
         "INSERT INTO " + table + " (" + joined(columns, ",") + ")" + " VALUES " + " (" + joined(marks, ",") + ")";
-    if (!run(database_path(), sql, values, nullptr)) return std::nullopt;
+    if (!run(database_path(), sql, values, nullptr)) {
+        ++failed_writes_;
+        return std::nullopt;
+    }
     return "Data Inserted";
 }
 

@@ -39,6 +39,16 @@ public:
     const std::string& connection_string() const { return connection; }
     std::string database_path() const;
 
+    // Called once as a run starts, before the first operation: a history file
+    // that SQLite cannot read as a healthy database (the table rows cannot all
+    // be read back) is renamed to "<file>.damaged-<n>" together with its
+    // journal, never written into, and the line is logged; the history starts
+    // afresh. Returns where the file went, "" when it was healthy or absent
+    // (a file that only cannot be opened, for want of permission, is left as it is).
+    std::string set_aside_if_damaged();
+    // How many writes (inserts, table creations) have failed in this run.
+    int failed_writes() const { return failed_writes_; }
+
     DatabaseManager(const DatabaseManager&) = delete;
     DatabaseManager& operator=(const DatabaseManager&) = delete;
 
@@ -46,4 +56,5 @@ private:
     DatabaseManager();
 
     std::string connection;  // "URI=file:" + the history file's path
+    int failed_writes_ = 0;
 };
