@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "app/storage_notices.h"
 
 #include <chrono>
 
@@ -38,7 +39,10 @@ std::uint64_t clock_seed() {
 Game::Game(GameOptions options)
     : options_(std::move(options)), dice_(options_.seeded ? options_.seed : clock_seed()) {
     if (!options_.engine.data_dir.empty()) DatabaseManager::set_data_folder(options_.engine.data_dir);
+    const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
+    engine_->overlay().create("storage_notices").add_component<StorageNotices>(
+        StorageNotices::messages_at_start(*engine_, history_set_aside));
     if (engine_->renderer()) {
         for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
     }

@@ -1,0 +1,53 @@
+#include "app/storage_notices.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "records/database_manager.h"
+
+std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engine, const std::string& history_set_aside) {
+    std::vector<std::string> out;
+    if (!engine.prefs().set_aside_path().empty())
+        out.push_back("Your saved balance and levels were damaged and have been put aside; they start afresh.");
+    if (!history_set_aside.empty())
+        out.push_back("Your match history was damaged and has been put aside; a new history begins.");
+    if (!engine.settings().problems.empty())
+        out.push_back("Some settings could not be read; they keep their usual values.");
+    return out;
+}
+
+StorageNotices::StorageNotices(std::vector<std::string> at_start)
+    : at_start_(std::move(at_start)), failed_writes_before_(DatabaseManager::getInstance().failed_writes()) {}
+
+bool StorageNotices::cannot_save() const {
+    return !engine().prefs().persistent() || DatabaseManager::getInstance().failed_writes() > failed_writes_before_;
+}
+
+void StorageNotices::update() {
+    engine::Engine& e = engine();
+    if (!start_shown_ && e.find_scene("Home")) {
+        start_shown_ = true;
+        std::vector<std::string> lines = at_start_;
+        if (cannot_save() && !told_cannot_save_) {
+            told_cannot_save_ = true;
+            lines.push_back(kCannotSave);
+        }
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        if (!text.empty()) {
+            engine::log("Told the player: ", text);
+            e.show_note(text, kSeconds);
+        }
+        return;
+    }
+    if (!told_cannot_save_ && cannot_save()) {
+        told_cannot_save_ = true;
+        engine::log("Told the player: ", kCannotSave);
+        e.show_note(kCannotSave, kSeconds);
+    }
+}
+
+void StorageNotices::dump(nlohmann::json& out) const {
+    out["start_shown"] = start_shown_;
+    out["told_cannot_save"] = told_cannot_save_;
+}
