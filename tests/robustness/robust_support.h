@@ -4,14 +4,19 @@
 // after every frame of any run.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "engine/log.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "board/parent_player_pieces_for_4player.h"
 #include "match_ai/game_manager_for_2player_ai.h"
@@ -57,6 +63,15 @@ public:
 
 private:
     std::string path_;
+};
+
+// Keeps the game's log lines off the test's output while alive (captures still hear them).
+class QuietLog {
+public:
+    QuietLog() { engine::set_log_quiet(true); }
+    ~QuietLog() { engine::set_log_quiet(false); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
 };
 
 inline GameOptions headless_options(const std::string& data_dir, std::uint64_t seed, bool draw = false) {
@@ -131,6 +146,79 @@ inline int os_threads() {
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         ++n;
     return n;
+}
+
+// A match against the computer (colour 1, two seats) that the human wins with
+// one roll: three pawns home, the fourth one step before, a one.
+inline constexpr const char* kWinningRoll =
+    "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\ntap dice_container1\nwait 3\n";
+
+// The text of a scene object, "" when there is none.
+inline std::string text_of(engine::Engine& e, const std::string& name) {
+    engine::Object* o = e.find_object(name);
+    auto* t = o ? o->text() : nullptr;
+    return t ? t->text : "";
+}
+
+// Runs `body` in a child process and hands back what it printed to `out` and
+// how it ended. With `unprivileged`, a child of root gives up root first (to
+// the user nobody), so that file permissions bind it as they bind a player.
+struct ChildResult {
+    int status = -1;      // exit code, or -signal
+    std::string out;
+};
+
+inline ChildResult in_child(const std::function<void(std::ostream& out)>& body, bool unprivileged = false) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+            ::prctl(PR_SET_DUMPABLE, 1);
+        }
+        std::ostringstream out;
+        body(out);
+        const std::string text = out.str();
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = ::write(fds[1], text.data() + sent, text.size() - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+        ::_exit(0);   // no exit handlers of the parent's copy run in the child
+    }
+    ::close(fds[1]);
+    ChildResult r;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return r;
+}
+
+// "key=value" lines, as the children above print their findings.
+inline std::map<std::string, std::string> facts(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+// Makes a folder and what is in it readable but not writable for everybody
+// but root (who gives root up in in_child to feel it).
+inline void make_read_only(const std::string& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) ::chmod(entry.path().c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
 }
 
 // ---------------------------------------------------------------------------
