@@ -1,0 +1,173 @@
+// The real program killed at random moments. `ludo --headless` runs a script
+// that plays one won match after another to its end (place, dice), so each
+// match writes the level key, the balance and a history row. While it runs,
+// this test reads the files as another program would and notes every value
+// it sees committed; then it kills the program with SIGKILL at a random
+// moment, hundreds of times. After each kill both files are healthy, the next
+// start finds nothing to set aside, and every value and row seen before is
+// still there.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "records/database_manager.h"
+#include "records/db_connector.h"
+#include "records/pref_keys.h"
+#include "robust_support.h"
+
+#ifndef LUDO_BINARY
+#define LUDO_BINARY "ludo"
+#endif
+
+namespace {
+
+constexpr int kFirstBalance = 1000;   // the home screen's start balance
+constexpr int kWin = 100;             // a won two-seat match
+
+std::string match_script(int matches) {
+    std::string s = "wait 0.1\n";
+    for (int i = 0; i < matches; ++i) {
+        if (i % 5 == 4) s += "scene Home\nwait 0.1\n";
+        s += std::string("scene 2Player_AI\n") +
+             "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\ntap dice_container1\nwait 1.2\n";
+    }
+    return s;
+}
+
+pid_t start_ludo(const std::string& data, const std::string& script, int level, unsigned seed) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    const std::string level_text = std::to_string(level), seed_text = std::to_string(seed);
+    ::execl(LUDO_BINARY, LUDO_BINARY, "--headless", "--data-dir", data.c_str(), "--seed", seed_text.c_str(), "--color",
+            "1", "--players", "2", "--level", level_text.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+// What a reader sees committed in the files at one moment.
+struct Seen {
+    std::optional<int> balance;
+    std::map<std::string, int> levels;          // "level-2" -> value
+    std::map<std::int64_t, std::string> rows;   // Id -> the whole row
+};
+
+// A reader beside the running game: read-only connections, and a read that
+// meets a write under way is simply not counted.
+Seen peek(const std::string& data) {
+    Seen s;
+    if (auto v = robust::sql_rows(data + "/prefs.db", "SELECT key || '=' || int_value FROM prefs WHERE int_value IS NOT NULL")) {
+        for (const std::string& kv : *v) {
+            const auto eq = kv.find('=');
+            const std::string key = kv.substr(0, eq);
+            const int value = std::stoi(kv.substr(eq + 1));
+            if (key == pref_keys::total_point) s.balance = value;
+            else if (key.rfind("level-", 0) == 0) s.levels[key] = value;
+        }
+    }
+    if (auto v = robust::sql_rows(data + "/GameHistory",
+                                  "SELECT Id || ',' || LevelName || ',' || Result || ',' || TotalPoint || ',' || Date FROM Gomoku")) {
+        for (const std::string& row : *v) s.rows[std::stoll(row.substr(0, row.find(',')))] = row;
+    }
+    return s;
+}
+
+void merge(Seen& into, const Seen& s) {
+    if (s.balance) into.balance = std::max(into.balance.value_or(0), *s.balance);
+    for (auto& [k, v] : s.levels) into.levels[k] = v;
+    for (auto& [id, row] : s.rows) into.rows[id] = row;
+}
+
+TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
+    robust::QuietLog quiet;
+    robust::TempFolder dir;
+    const std::string data = dir.file("data");
+    const std::string script = dir.file("matches.txt");
+    robust::write_file(script, match_script(200));
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kill_after_ms(0, 1200), poll_ms(1, 25), level(1, 3);
+
+    constexpr int kKills = 200;
+    Seen committed;   // every value seen committed so far
+    int kills = 0, rounds_with_writes = 0, peeks = 0;
+    for (int round = 0; round < kKills; ++round) {
+        const pid_t child = start_ludo(data, script, level(rng), rng());
+        ASSERT_GT(child, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kill_after_ms(rng));
+        const std::size_t rows_before = committed.rows.size();
+        int status = 0;
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(child, &status, WNOHANG) == child) { ended = true; break; }
+            if (std::filesystem::exists(data)) {
+                merge(committed, peek(data));
+                ++peeks;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms(rng)));
+        }
+        ASSERT_FALSE(ended) << "ludo ended by itself with status " << status << ", round " << round;
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        ++kills;
+        if (committed.rows.size() > rows_before) ++rounds_with_writes;
+        if (!std::filesystem::exists(data + "/prefs.db")) continue;   // killed before it had a file
+
+        // Both files are healthy as the game opens them (its opening rolls
+        // back what a kill left half done), and nothing is set aside.
+        {
+            engine::PreferenceStore prefs(data + "/prefs.db");
+            ASSERT_TRUE(prefs.persistent()) << "round " << round;
+            ASSERT_EQ(prefs.set_aside_path(), "") << "round " << round;
+            const int balance = prefs.get_int(pref_keys::total_point, -1);
+            if (committed.balance) {
+                ASSERT_GE(balance, *committed.balance) << "round " << round;
+            }
+            for (const auto& [key, value] : committed.levels)
+                ASSERT_EQ(prefs.get_int(key, -1), value) << key << ", round " << round;
+        }
+        DatabaseManager::set_data_folder(data);
+        ASSERT_EQ(DatabaseManager::getInstance().set_aside_if_damaged(), "") << "round " << round;
+        for (const char* f : {"/prefs.db", "/GameHistory"}) {
+            if (std::filesystem::exists(data + f)) {
+                ASSERT_EQ(robust::quick_check(data + f), "ok") << f << ", round " << round;
+            }
+        }
+        const auto rows = DBConnector::getInstance().get_data();
+        ASSERT_TRUE(rows) << "round " << round;
+        const Seen now = peek(data);
+        for (const auto& [id, row] : committed.rows) {
+            auto it = now.rows.find(id);
+            ASSERT_NE(it, now.rows.end()) << "row " << row << " lost, round " << round;
+            ASSERT_EQ(it->second, row) << "round " << round;
+        }
+        ASSERT_EQ(rows->size(), now.rows.size());
+        // The balance of a won match is settled before its row is written.
+        if (now.balance) {
+            ASSERT_LE(static_cast<int>(now.rows.size()), (*now.balance - kFirstBalance) / kWin) << "round " << round;
+        }
+        merge(committed, now);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << entry.path();
+    EXPECT_GT(rounds_with_writes, 0) << "no kill came after a write: the kills proved nothing";
+    EXPECT_FALSE(committed.rows.empty());
+    std::printf("[ kill     ] %d kills of ludo, %d of them after new rows, %zu rows and balance %d seen committed, "
+                "%d reads beside the game\n",
+                kills, rounds_with_writes, committed.rows.size(), committed.balance.value_or(0), peeks);
+}
+
+}  // namespace
