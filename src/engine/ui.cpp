@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,35 @@ std::string utf8_prefix(const std::string& s, std::size_t n) {
         }
     }
     return s;
+}
+
+std::string utf8_valid(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = -1;
+        std::uint32_t cp = 0, least = 0;
+        if (c < 0x80) extra = 0, cp = c;
+        else if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1Fu, least = 0x80;
+        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0Fu, least = 0x800;
+        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07u, least = 0x10000;
+        int k = 1;
+        for (; extra > 0 && k <= extra && i + k < s.size(); ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        const bool whole = extra == 0 || (extra > 0 && k == extra + 1);
+        if (whole && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.append(s, i, static_cast<std::size_t>(extra) + 1);
+            i += static_cast<std::size_t>(extra) + 1;
+        } else {
+            ++i;   // the lead byte goes; what follows is looked at afresh
+        }
+    }
+    return out;
 }
 
 void Button::awake() {
@@ -100,7 +130,7 @@ void TextInput::awake() {
 void TextInput::on_click() { engine().set_focused_text_field(&object()); }
 
 void TextInput::set_text(const std::string& t) {
-    text_ = utf8_prefix(t, max_chars_);
+    text_ = utf8_prefix(utf8_valid(t), max_chars_);
     refresh();
 }
 

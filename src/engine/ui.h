@@ -51,7 +51,8 @@ private:
 };
 
 // A one-line text field: tap to type. Keeps at most `max_chars` characters
-// (counted as UTF-8 code points, never cut inside one).
+// (counted as UTF-8 code points, never cut inside one); bytes that are not
+// UTF-8 are dropped, so the text can always be drawn, stored and dumped.
 class TextInput : public Component {
 public:
     TextInput(std::string placeholder, std::size_t max_chars) : placeholder_(std::move(placeholder)), max_chars_(max_chars) {}
@@ -75,5 +76,8 @@ private:
 
 std::size_t utf8_length(const std::string& s);
 std::string utf8_prefix(const std::string& s, std::size_t code_points);
+// `s` without the bytes that do not make well-formed UTF-8 (stray or missing
+// continuation bytes, overlong forms, surrogates, values past U+10FFFF).
+std::string utf8_valid(const std::string& s);
 
 }  // namespace engine
