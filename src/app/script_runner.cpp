@@ -99,7 +99,9 @@ bool place_pawn(Controller& gm, int player, int k, int total, std::string& error
 bool write_dump(Game& game, const std::string& path) {
     std::ofstream out(path);
     if (!out) return false;
-    out << game.engine().dump().dump(2) << "\n";
+    // Texts that are not UTF-8 (a script's pref_text may store any bytes) are
+    // written with U+FFFD in their place rather than ending the program.
+    out << game.engine().dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return static_cast<bool>(out);
 }
 

@@ -18,7 +18,7 @@ void StateProbe::write() {
     {
         std::ofstream out(temporary, std::ios::trunc);
         if (!out) return;
-        out << engine().dump().dump() << "\n";
+        out << engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         if (!out) return;
     }
     std::rename(temporary.c_str(), path_.c_str());
