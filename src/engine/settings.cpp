@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,15 @@ ProgramSettings ProgramSettings::load(const std::string& path) {
     read(j, "bet_min", s.bet_min, s.problems);
     read(j, "bet_max", s.bet_max, s.problems);
     read(j, "player_activity_class", s.player_activity_class, s.problems);
+    // The bet limits are whole-dollar amounts a float holds exactly, the lower first.
+    auto sane = [](double v) { return std::isfinite(v) && v >= 0 && v <= 1e7; };
+    const ProgramSettings defaults;
+    if (!sane(s.bet_min) || !sane(s.bet_max) || s.bet_min > s.bet_max) {
+        s.problems.push_back("settings \"bet_min\" and \"bet_max\" must be amounts from 0 to 10000000, the lower "
+                             "first; using the defaults");
+        s.bet_min = defaults.bet_min;
+        s.bet_max = defaults.bet_max;
+    }
     if (s.ads_fill != "fill" && s.ads_fill != "no-fill" && s.ads_fill != "error") {
         s.problems.push_back("setting \"ads_fill\" must be fill, no-fill or error; using fill");
         s.ads_fill = "fill";
