@@ -103,7 +103,8 @@ Renderer2D::~Renderer2D() {
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.texture);
     if (layer_) SDL_DestroyTexture(layer_);
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (Face& f : faces_)
+        if (f.font) TTF_CloseFont(f.font);
 }
 
 void Renderer2D::forget_frames() {
@@ -164,17 +165,24 @@ ScreenRect Renderer2D::screen_rect(const Camera& cam, const Object& o) const {
 }
 
 TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) {
-    auto key = std::make_tuple(pixel_size, bold, outline);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    const std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
-    if (!f) {
-        log("Font ", path, " could not be opened: ", TTF_GetError());
-    } else if (outline > 0) {
-        TTF_SetFontOutline(f, outline);
+    Face& face = faces_[bold ? 1 : 0];
+    if (!face.tried) {
+        face.tried = true;
+        const std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+        face.font = TTF_OpenFont(path.c_str(), pixel_size);
+        if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
+        face.size = pixel_size;
     }
-    fonts_[key] = f;
-    return f;
+    if (!face.font) return nullptr;
+    if (face.size != pixel_size) {
+        TTF_SetFontSize(face.font, pixel_size);
+        face.size = pixel_size;
+    }
+    if (face.outline != outline) {
+        TTF_SetFontOutline(face.font, outline);
+        face.outline = outline;
+    }
+    return face.font;
 }
 
 Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass) {

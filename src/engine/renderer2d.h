@@ -140,7 +140,10 @@ private:
     std::string font_dir_;
     Options options_;
     std::unordered_map<std::string, Cached> images_;
-    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+    // One open face per font file, set to the size and outline of each text
+    // as it is made (a face per size would hold a copy of the font's tables each).
+    struct Face { TTF_Font* font = nullptr; int size = 0, outline = 0; bool tried = false; };
+    std::array<Face, 2> faces_;   // regular, bold
     using LruList = std::list<TextKey>;
     struct CacheEntry { Cached c; LruList::iterator pos; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;
