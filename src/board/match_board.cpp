@@ -1,6 +1,8 @@
 #include "board/match_board.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "board/board_layout.h"
 #include "board/view_components.h"
@@ -59,6 +61,62 @@ void install_turn_indicator_look(Object& indicator) {
         v.offset = kit::at(c.x, c.y);
         v.alpha = 0.65f + 0.35f * static_cast<float>(std::sin(t * 5.0));
     });
+}
+
+// The seat on turn, as the turn indicator and the panels show it: the board
+// position whose flag is raised, and the colour of that position's panel
+// (0 red, 1 green, 2 yellow, 3 blue); -1 when no seat is shown on turn.
+int seat_on_turn(const engine::Animator& indicator, const std::array<Object*, 4>& panels, int* board_position) {
+    static const char* backs[4] = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
+    for (int k = 0; k < 4; ++k) {
+        if (!indicator.get_bool(std::to_string(k + 1)) || !panels[k]) continue;
+        auto* sprite = panels[k]->sprite();
+        for (int seat = 0; sprite && seat < 4; ++seat)
+            if (sprite->image == backs[seat]) {
+                *board_position = k;
+                return seat;
+            }
+    }
+    return -1;
+}
+
+// The shape of the seat on turn (circle red, triangle green, square yellow,
+// diamond blue) in a round badge on the top edge of its panel, so the turn
+// reads without its colour too. Each shape is a child of the badge, shown
+// while its seat is on turn.
+void add_turn_shape_badge(engine::Scene& s, Object& indicator, const std::array<Object*, 4>& panels) {
+    Object& badge = s.create("turn_shape", &indicator);
+    badge.renderer = engine::BoxRenderer{kit::size(76, 76), rgb(0x0E1640, 235), px(38)};
+    badge.depth = -1.1f;   // in front of the panels, the pictures on them and their covers
+    const engine::Animator* flags = &indicator.animator();
+    badge.animator().set_look([flags, panels](const engine::Animator&, double, engine::Visual& v) {
+        int p = -1;
+        if (seat_on_turn(*flags, panels, &p) < 0) { v.hidden = true; return; }
+        const Vec2 c = panel_centre_px(p);
+        v.offset = kit::at(c.x, c.y - 88);
+    });
+    auto shape = [&](const char* name, engine::Renderer look, float rotation) -> Object& {
+        Object& o = s.create(name, &badge);
+        o.renderer = std::move(look);
+        o.rotation = rotation;
+        o.depth = -0.01f;
+        return o;
+    };
+    Object* shapes[4] = {
+        &shape("turn_shape_circle", engine::BoxRenderer{kit::size(44, 44), rgb(0xFFFFFF), px(22)}, 0),
+        &shape("turn_shape_triangle", engine::SpriteRenderer{"icon_play", kit::size(74, 74), rgb(0xFFFFFF)}, 90),
+        &shape("turn_shape_square", engine::BoxRenderer{kit::size(40, 40), rgb(0xFFFFFF), px(5)}, 0),
+        &shape("turn_shape_diamond", engine::BoxRenderer{kit::size(36, 36), rgb(0xFFFFFF), px(4)}, 45),
+    };
+    for (int seat = 0; seat < 4; ++seat) {
+        shapes[seat]->animator().set_look([flags, panels, seat](const engine::Animator&, double, engine::Visual& v) {
+            int p = -1;
+            const int on_turn = seat_on_turn(*flags, panels, &p);
+            if (on_turn != seat) { v.hidden = true; return; }
+            const Vec2 c = panel_centre_px(p);
+            v.offset = kit::at(c.x, c.y - 88);
+        });
+    }
 }
 
 void install_home_burst_look(Object& burst) {
@@ -148,6 +206,7 @@ MatchBoard build_match_board(engine::Scene& s) {
         place.position = kit::at(c.x + 160, c.y);
         m.container_position[j] = &place;
     }
+    add_turn_shape_badge(s, *m.turn_indicator, m.user_profile);
     for (int id = 1; id <= 4; ++id) {
         Object& box = s.create("dice_container" + std::to_string(id));
         box.renderer = engine::SpriteRenderer{"dice_1", kit::size(120, 120), rgb(0xFFFFFF)};
