@@ -182,6 +182,9 @@ void Engine::destroy_component(Component& c) {
     scheduler_.stop_all(&c);  // anything its destroy call started
     live_.erase(c.serial_);
     std::erase(c.object().scene().components_, &c);
+    // A component made during a frame waits here for its awake call; when its
+    // scene goes at the end of that frame, it must not be looked at again.
+    std::erase(awake_queue_, &c);
 }
 
 Component* Engine::live_component(std::uint64_t serial) const {
