@@ -24,6 +24,8 @@ std::string case_name(const AloneCase& c) {
            std::to_string(c.seats) + "_level" + std::to_string(c.level);
 }
 
+void PrintTo(const AloneCase& c, std::ostream* os) { *os << case_name(c); }
+
 class LeftAlone : public ::testing::TestWithParam<AloneCase> {};
 
 TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {

@@ -29,7 +29,7 @@ struct MonkeyCase {
     bool draw;                // render every frame too (slower; the text and picture paths run)
 };
 
-std::ostream& operator<<(std::ostream& o, const MonkeyCase& c) { return o << c.name; }
+void PrintTo(const MonkeyCase& c, std::ostream* os) { *os << c.name; }
 
 // What a player may type; the field keeps what fits.
 const std::array<std::string, 8> kTexts = {

@@ -28,6 +28,8 @@ std::string case_name(const SoakCase& c) {
            "_" + c.human;
 }
 
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << case_name(c); }
+
 class Soak : public ::testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, EveryMatchEndsWithEverySeatPlacedOnce) {
