@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/command_line.h"
 #include "app/game.h"
@@ -123,6 +126,14 @@ int run_window(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // The pictures are made at start-up on several threads, in large buffers.
+    // With glibc's sliding mmap threshold and a pool per thread, that freed
+    // memory would stay resident for the whole run: here large blocks are
+    // mapped and given back when freed, and the threads share two pools.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
     std::string error;
     auto cl = parse_command_line(argc - 1, argv + 1, error);
     if (!cl) {
