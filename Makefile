@@ -22,14 +22,28 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Sanitizer builds: every test under ASan+UBSan, the threaded tests under TSan.
+# Sanitizer builds: every test under ASan+UBSan with LeakSanitizer, the
+# threaded tests under TSan. Any report fails its test: UBSan and TSan stop at
+# the first one, ASan always does, LeakSanitizer fails the process at its exit.
+# Tests that cannot run under a sanitizer are labelled nosan (with the reason
+# beside the label). lsan.supp names the leaks of system libraries the game
+# cannot free (the windowed program's D-Bus connection).
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+SAN_SUPP   := $(CURDIR)/tests/robustness
 check: deps
-	@cmake -S . -B build-asan -DLUDO_SANITIZE=address >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE nosan
-	@cmake -S . -B build-tsan -DLUDO_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threaded
+	@cmake -S . -B $(ASAN_BUILD) -DLUDO_SANITIZE=address >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS) -LE nosan
+	@cmake -S . -B $(TSAN_BUILD) -DLUDO_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) -L threaded -LE nosan
 
 bench: build
 	@scripts/bench $(BUILD)

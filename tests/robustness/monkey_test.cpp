@@ -16,6 +16,11 @@
 #include "records/pref_keys.h"
 #include "robust_support.h"
 
+// The sanitizer builds run a share of the game hours (they are many times slower).
+#ifndef ROBUST_RUN_SHARE
+#define ROBUST_RUN_SHARE 1.0
+#endif
+
 namespace {
 
 using robust::frame_problem;
@@ -59,7 +64,7 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
 
-    const engine::Nanos end = engine::seconds_to_nanos(c.game_hours * 3600);
+    const engine::Nanos end = engine::seconds_to_nanos(c.game_hours * ROBUST_RUN_SHARE * 3600);
     long long frames = 0;
     std::set<std::string> visited;
     std::size_t next_jump = 0;
@@ -177,8 +182,8 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
                     e.load_scene(to);
                 }
                 ++jumps;
-                episode_end = e.clock().seconds() +
-                              std::uniform_real_distribution<double>(c.longest_episode / 10, c.longest_episode)(rng);
+                const double longest = c.longest_episode * ROBUST_RUN_SHARE;
+                episode_end = e.clock().seconds() + std::uniform_real_distribution<double>(longest / 10, longest)(rng);
             }
         }
 
@@ -200,7 +205,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
         }
     }
     for (const char* scene : kJumps) EXPECT_TRUE(visited.count(scene)) << "never on " << scene;
-    if (c.alone_chance > 0) {
+    // A share of the hours (the sanitizer builds) may end before a match left alone
+    // does; left_alone_test.cpp plays such matches to their end there.
+    if (c.alone_chance > 0 && ROBUST_RUN_SHARE >= 1) {
         EXPECT_GT(matches_ended, 0);
     }
     if (alone) {
