@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
 #if defined(__GLIBC__)
     // The pictures are made at start-up on several threads, in large buffers.
     // With glibc's sliding mmap threshold and a pool per thread, that freed
-    // memory would stay resident for the whole run: here large blocks are
-    // mapped and given back when freed, and the threads share two pools.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // memory would stay resident for the whole run: here blocks of a
+    // megabyte or more are mapped and given back when freed (smaller ones
+    // are reused, which keeps start-up quick), and the threads share two pools.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
     std::string error;
