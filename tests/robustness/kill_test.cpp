@@ -28,6 +28,10 @@
 #ifndef LUDO_BINARY
 #define LUDO_BINARY "ludo"
 #endif
+// How many times the program is killed (the sanitizer builds, many times slower, half as often).
+#ifndef ROBUST_KILLS
+#define ROBUST_KILLS 200
+#endif
 
 namespace {
 
@@ -100,7 +104,7 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> kill_after_ms(0, 1200), poll_ms(1, 25), level(1, 3);
 
-    constexpr int kKills = 200;
+    constexpr int kKills = ROBUST_KILLS;
     Seen committed;   // every value seen committed so far
     int kills = 0, rounds_with_writes = 0, peeks = 0;
     for (int round = 0; round < kKills; ++round) {
