@@ -66,6 +66,10 @@ std::unique_ptr<ads::BannerView>& banner_slot() {
 engine::Sequence probe(std::string url, std::function<void(bool)> action) {
     engine::WebRequest request(std::move(url), AdManager::kProbeTimeoutSeconds);
     request.send();
+    // The answer is heard in a later frame, never within the call that asked:
+    // a worker quick enough to answer at once must not hide the loading bar
+    // before it was ever shown.
+    co_await engine::next_frame();
     co_await engine::wait_until([&request] { return request.done(); });
     if (!request.ok()) {
         engine::log("Connection Error");
