@@ -22,11 +22,40 @@ void Clock::begin_frame() {
     }
     {
         std::lock_guard lock(mutex_);
-        now_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_).count(),
-                   std::memory_order_release);
+        now_.store(std::max(now_.load(), real_elapsed_locked()), std::memory_order_release);
         frame_.fetch_add(1, std::memory_order_acq_rel);
     }
     cv_.notify_all();
+}
+
+Nanos Clock::real_elapsed_locked() const {
+    const auto at = paused_ ? paused_at_ : std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at - origin_).count();
+}
+
+void Clock::pause() {
+    {
+        std::lock_guard lock(mutex_);
+        if (paused_) return;
+        paused_ = true;
+        paused_at_ = std::chrono::steady_clock::now();
+    }
+    cv_.notify_all();
+}
+
+void Clock::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!paused_) return;
+        paused_ = false;
+        origin_ += std::chrono::steady_clock::now() - paused_at_;
+    }
+    cv_.notify_all();
+}
+
+bool Clock::paused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
 }
 
 void Clock::begin_frame_at(Nanos to) {
@@ -92,15 +121,19 @@ void Clock::leave() {
 
 bool Clock::park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready) {
     if (!virtual_) {
-        const Nanos deadline = duration == std::numeric_limits<Nanos>::max()
-                                   ? duration
-                                   : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - origin_).count() + duration;
+        // The wait is in the clock's time: a pause holds it, and only the
+        // time the clock runs counts towards it.
         std::unique_lock lock(mutex_);
-        const auto wait_ns = deadline - std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                            std::chrono::steady_clock::now() - origin_).count();
-        if (wait_ns > 0) {
-            cv_.wait_for(lock, stop, std::chrono::nanoseconds(wait_ns), [] { return false; });
+        const Nanos deadline =
+            duration == std::numeric_limits<Nanos>::max() ? duration : real_elapsed_locked() + duration;
+        while (!stop.stop_requested()) {
+            if (paused_) {
+                cv_.wait(lock, stop, [&] { return !paused_; });
+                continue;
+            }
+            const Nanos left = deadline - real_elapsed_locked();
+            if (left <= 0) break;
+            cv_.wait_for(lock, stop, std::chrono::nanoseconds(std::min(left, Nanos{kSecond})), [&] { return paused_; });
         }
         return !stop.stop_requested();
     }

@@ -47,6 +47,15 @@ public:
     void begin_frame();
     void begin_frame_at(Nanos to);
 
+    // Hidden means paused: from pause() to resume() the clock stands still.
+    // The real clock does not count the time in between (no wait comes due
+    // in it, and the next frame's time follows on from the last one); under
+    // the virtual clock no frame begins while the frame loop is held. Both
+    // calls are the frame loop's.
+    void pause();
+    void resume();
+    bool paused() const;
+
     // Earliest deadline of a parked thread (virtual clock), for loops that
     // jump over frames in which nothing is due.
     bool has_thread_deadline(Nanos* deadline) const;
@@ -80,9 +89,13 @@ private:
     // (the largest Nanos: until `ready` holds, or for ever).
     bool park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
     void wake_due_and_wait();
+    // Real clock: the time since the origin, not counting pauses (mutex_ held).
+    Nanos real_elapsed_locked() const;
 
     const bool virtual_;
-    std::chrono::steady_clock::time_point origin_;
+    std::chrono::steady_clock::time_point origin_;   // moved on by each pause of the real clock
+    bool paused_ = false;
+    std::chrono::steady_clock::time_point paused_at_;
     mutable std::mutex mutex_;
     std::condition_variable_any cv_;       // real clock: workers wait here
     std::condition_variable parked_cv_;    // virtual clock: parked workers wait here

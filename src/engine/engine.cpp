@@ -288,11 +288,14 @@ void Engine::poll_events() {
                     if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input_.back_held = false;
                     break;
                 case SDL_TEXTINPUT: input_.text += e.text.text; break;
-                case SDL_APP_DIDENTERBACKGROUND: set_paused(true); break;
-                case SDL_APP_DIDENTERFOREGROUND: set_paused(false); break;
+                case SDL_APP_DIDENTERBACKGROUND: set_hidden(true); break;
+                case SDL_APP_DIDENTERFOREGROUND: set_hidden(false); break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) set_paused(true);
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) set_paused(false);
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        set_hidden(true);
+                    if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                        set_hidden(false);
                     if (renderer2d_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                         e.window.event == SDL_WINDOWEVENT_RESTORED))
                         renderer2d_->invalidate();
@@ -380,6 +383,11 @@ void Engine::update_components() {
 }
 
 void Engine::frame() {
+    if (hidden_) {
+        input_.begin_frame();
+        poll_events();
+        if (hidden_) return;
+    }
     clock_.begin_frame();
     frame_after_clock();
 }
@@ -413,7 +421,7 @@ void Engine::present() {
 
 void Engine::run_for(double seconds) {
     const Nanos end = clock_.now() + seconds_to_nanos(seconds);
-    while (clock_.now() < end && !quit_) frame();
+    while (clock_.now() < end && !quit_ && !hidden_) frame();
 }
 
 // Frames are paced at the display's rate (vsync, where the renderer has it,
@@ -430,6 +438,12 @@ void Engine::run_windowed() {
     const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
     auto next = steady_clock::now();
     while (!quit_) {
+        if (hidden_) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(kIdleWait / 1'000'000));
+            frame();
+            next = steady_clock::now();
+            continue;
+        }
         frame();
         if (renderer2d_ && !renderer2d_->last_drew() && injected_.empty()) {
             Nanos due = 0;
@@ -457,6 +471,15 @@ void Engine::set_paused(bool paused) {
     for (Scene* s : running_scenes())
         for (Component* c : s->components())
             if (!c->destroyed_) c->on_application_pause(paused);
+}
+
+void Engine::set_hidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (hidden) clock_.pause();
+    else clock_.resume();
+    if (!hidden && renderer2d_) renderer2d_->invalidate();
+    set_paused(hidden);
 }
 
 void Engine::quit_application() {

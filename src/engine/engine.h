@@ -111,7 +111,15 @@ public:
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
     bool quit_requested() const { return quit_; }
-    void set_paused(bool paused);                        // application pause / resume
+    void set_paused(bool paused);                        // application pause / resume: the components hear it
+    // Hidden means paused: while the window is minimised or hidden, or the app
+    // is in the background (a browser's hidden page too), no frame runs and the
+    // clock stands still: no update, no sequence, no wait comes due. Shown
+    // again, everything goes on from where it stood, with nothing caught up.
+    // It tells the components as set_paused does. A hidden frame() only
+    // gathers the platform's events, to hear when the window comes back.
+    void set_hidden(bool hidden);
+    bool hidden() const { return hidden_; }
     void quit_application();                             // application-quit calls, then quit
 
     // A short note on screen, as a toast.
@@ -192,6 +200,7 @@ private:
     Nanos note_until_ = 0;
     bool quit_ = false;
     bool paused_ = false;
+    bool hidden_ = false;
     std::vector<DumpExtension> dump_extensions_;
     std::map<std::string, std::function<nlohmann::json()>> static_dumps_;
 };

@@ -105,6 +105,41 @@ TEST(Sequences, StoppedSequenceNeverResumesAndDestroyedOwnerEndsItsSequences) {
     EXPECT_EQ(b, b_at_change);
 }
 
+// Hidden means paused: no frame runs, the clock stands still, the
+// components hear the pause, and shown again a wait goes on from where it
+// stood rather than catching up.
+TEST(Hidden, FrameLoopAndClockStandStillAndGoOnWhereTheyStood) {
+    struct Listener : Probe {
+        std::vector<bool> heard;
+        void on_application_pause(bool paused) override { heard.push_back(paused); }
+    };
+    Engine e(test_config());
+    e.register_scene("s", [](Scene& s) { s.create("o").add_component<Listener>(); });
+    e.load_scene("s");
+    e.apply_scene_changes();
+    e.frame();
+    auto* probe = e.first_active_component<Listener>();
+    double woke = -1;
+    const double started = e.clock().seconds();
+    probe->start_sequence(wait_then(1.0, &woke, &e));
+    e.run_for(0.5);
+    const double hidden_at = e.clock().seconds();
+    const int updates = probe->updates;
+
+    e.set_hidden(true);
+    for (int i = 0; i < 600; ++i) e.frame();
+    e.run_for(10);
+    EXPECT_EQ(e.clock().seconds(), hidden_at);
+    EXPECT_EQ(probe->updates, updates);
+    EXPECT_LT(woke, 0) << "a wait came due while hidden";
+
+    e.set_hidden(false);
+    while (woke < 0) e.frame();
+    EXPECT_NEAR(woke - started, 1.0, 1.0 / 60 + 1e-9) << "the wait went on from where it stood";
+    EXPECT_GT(probe->updates, updates);
+    EXPECT_EQ(probe->heard, (std::vector<bool>{true, false}));
+}
+
 TEST(Scenes, InPlaceLoadDestroysOldComponentsAtTheEndOfTheFrame) {
     Engine e(test_config());
     bool destroyed = false;

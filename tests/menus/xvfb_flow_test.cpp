@@ -311,6 +311,76 @@ TEST_F(RealWindow, DiceAndAHighlightedPawnByRealPresses) {
     EXPECT_TRUE(walked) << "no roll let a pawn move in twelve tries";
 }
 
+// Minimising the window in the middle of a computer turn: while it is away
+// no frame runs (the state file, written by the frame loop, stands still),
+// and restored, the match goes on from where it stood: the game's clock and
+// the turn timer moved on by a fraction of a second, not by the time away.
+// Without a window manager under Xvfb the window is iconified as a window
+// manager does it, by unmapping it, and restored by mapping it again.
+TEST_F(RealWindow, MinimisedDuringAComputerTurnTheBoardAndTimerStandStill) {
+    on_scenes({"Home"}, "single_player");
+    click("single_player");
+    on_scenes({"game_config"}, "play");
+    click("play");
+    on_scenes({"2Player_AI"}, "dice_container1");
+    auto gm = [](const json& d) -> const json& { return d["components"]["GameManager_For_2Player_AI"]; };
+    auto computer_on_turn = [&](const json& s) {
+        return s["components"].contains("GameManager_For_2Player_AI") && gm(s)["player_turn"] != 1 &&
+               gm(s)["rolling_dice"] == true;
+    };
+    // The human rolls until the turn passes to the computer.
+    json d;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        d = wait_for("the human's roll or the computer's turn", [&](const json& s) {
+            return computer_on_turn(s) || (s["components"].contains("GameManager_For_2Player_AI") &&
+                                           gm(s)["player_turn"] == 1 && gm(s)["rolling_dice"] == true &&
+                                           gm(s)["turn_complete"] == true);
+        }, 30);
+        if (computer_on_turn(d)) break;
+        click("dice_container1");
+        d = wait_for("the face shown", [&](const json& s) { return gm(s)["rolling_complete"] == true || gm(s)["player_turn"] != 1; });
+        for (const json& p : d["pawns"])   // a choice of pawns: the first it highlights
+            if (p["anim"]["pawn_anim"] == true && gm(d)["player_turn"] == 1) {
+                click(p["object"]);
+                break;
+            }
+    }
+    ASSERT_TRUE(computer_on_turn(d)) << "the turn never passed to the computer";
+    auto timer = [](const json& s) {
+        double fill = 0;
+        for (const json& o : s["objects"])
+            if (o["name"].get<std::string>().rfind("progress_bar_", 0) == 0 && o.contains("fill"))
+                fill = std::max(fill, o["fill"].get<double>());
+        return fill;
+    };
+    auto board = [](const json& s) { return s["pawns"].dump() + s["cells"].dump(); };
+
+    int status = -1;
+    shell("xdotool windowunmap --sync " + window_, &status);
+    ASSERT_EQ(status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the last write of a frame has landed
+    const json away = wait_for("a dump", [](const json&) { return true; });
+    ASSERT_TRUE(computer_on_turn(away)) << "the computer moved before the window went away";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const json still = wait_for("a dump", [](const json&) { return true; });
+    EXPECT_EQ(still["time"], away["time"]) << "frames ran while the window was minimised";
+    EXPECT_EQ(board(still), board(away));
+    EXPECT_EQ(timer(still), timer(away));
+
+    shell("xdotool windowmap --sync " + window_, &status);
+    ASSERT_EQ(status, 0);
+    const double away_time = away["time"];
+    const json back = wait_for("frames again", [&](const json& s) { return s["time"].get<double>() > away_time; });
+    EXPECT_LT(back["time"].get<double>() - away_time, 1.0) << "the clock caught up on the time away";
+    EXPECT_LT(timer(back) - timer(away), 1.0 / 60) << "the turn timer caught up on the time away";
+    EXPECT_GE(timer(back), timer(away));
+    picture("10_restored_after_minimise");
+    // The computer's turn goes on and hands the turn back.
+    wait_for("the computer's move", [&](const json& s) {
+        return board(s) != board(away) || gm(s)["player_turn"] != away["components"]["GameManager_For_2Player_AI"]["player_turn"];
+    }, 20);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 1) g_program = argv[1];
