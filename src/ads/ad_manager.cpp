@@ -18,10 +18,13 @@
 #include "ads/ads_sdk.h"
 #include "engine/log.h"
 #include "engine/web_request.h"
+#include "lang/language.h"
 #include "menus/scene_loader.h"
 #include "records/pref_keys.h"
 
 namespace {
+
+std::string balance_text(int balance) { return lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(balance)}}); }
 
 template <typename Ad>
 struct Held {
@@ -223,11 +226,12 @@ void AdManager::show_rewarded_ads() {
         if (state_->no_fill_error && state_->load_ads_error_count == 1) {
             const int balance = add_to_balance(kRewardDollars);
             if (message)
-                message->set_text(
-                    "Fail To Load Ads.But You Have Received 500$.Do You Want To Load Ads Again To Receive More Dollar?");
-            if (total_point_text) total_point_text->set_text(std::to_string(balance) + "$");
+                message->set_text(lang::fill(
+                    lang::tr("Fail To Load Ads.But You Have Received {reward}$.Do You Want To Load Ads Again To Receive More Dollar?"),
+                    {{"reward", lang::number(kRewardDollars)}}));
+            if (total_point_text) total_point_text->set_text(balance_text(balance));
         } else if (message) {
-            message->set_text("Fail To Load Ads.Do You Want To Load Again?");
+            message->set_text(lang::tr("Fail To Load Ads.Do You Want To Load Again?"));
         }
         engine::hide(connection_fail);
     });
@@ -253,8 +257,10 @@ void AdManager::HandleUserEarnedReward() {
     engine::log("HandleRewardedAdUserRewarded event received 500$");
     const int balance = add_to_balance(kRewardDollars);
     engine::show(message_panel);
-    if (message) message->set_text("You have been received 500$.\nYour current balance : " + std::to_string(balance) + "$");
-    if (total_point_text) total_point_text->set_text(std::to_string(balance) + "$");
+    if (message)
+        message->set_text(lang::fill(lang::tr("You have been received {reward}$.\nYour current balance : {balance}$"),
+                                     {{"reward", lang::number(kRewardDollars)}, {"balance", lang::number(balance)}}));
+    if (total_point_text) total_point_text->set_text(balance_text(balance));
     InitializeRewardedAds();
 }
 

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "lang/language.h"
 #include "menus/screen_kit.h"
 
 namespace ads::look {
 
 using engine::Color;
+using lang::tr;
 using engine::Object;
 using engine::rgb;
 using kit::at;
@@ -83,7 +85,7 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     glow(s, &view, 4, 1020, 1640, 540);
 
     const bool rewarded = kind == FullScreenKind::Rewarded;
-    badge(s, &view, "Advertisement", at(205, 90), size(330, 72), 34);
+    badge(s, &view, tr("Advertisement"), at(205, 90), size(330, 72), 34);
 
     Object& close = kit::icon_button(s, "ad_close", &view, "icon_close", at(990, 90), 104, std::move(on_close),
                                      rgb(0x000000, 150));
@@ -103,7 +105,7 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     }
 
     title(s, &view, 320);
-    kit::label(s, "ad_tagline", &view, "The classic board game, on your phone", at(540, 450), 44, kit::color::white);
+    kit::label(s, "ad_tagline", &view, tr("The classic board game, on your phone"), at(540, 450), 44, kit::color::white);
 
     Object& frame = kit::card(s, "ad_board_card", &view, at(540, 960), size(880, 880), kit::color::white);
     frame.collider.reset();
@@ -113,18 +115,18 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     pawns_on(s, &board, 840);
 
     kit::label(s, "ad_line", &view,
-               rewarded ? "Race your pawns home and beat the computer at three levels!"
-                        : "Roll the dice, race your pawns home and beat the computer!",
+               rewarded ? tr("Race your pawns home and beat the computer at three levels!")
+                        : tr("Roll the dice, race your pawns home and beat the computer!"),
                at(540, 1490), 46, kit::color::white, true, 920);
-    feature(s, &view, "2\xE2\x80\x93" "4 players", 200, 1630, 270, 2);
-    feature(s, &view, "3 computer levels", 545, 1630, 370, 4);
-    feature(s, &view, "Free to play", 890, 1630, 270, 1);
-    kit::button(s, "ad_play", &view, "Play Now", at(540, 1790), size(640, 140), std::move(on_play));
+    feature(s, &view, tr("2\xE2\x80\x93" "4 players"), 200, 1630, 270, 2);
+    feature(s, &view, tr("3 computer levels"), 545, 1630, 370, 4);
+    feature(s, &view, tr("Free to play"), 890, 1630, 270, 1);
+    kit::button(s, "ad_play", &view, tr("Play Now"), at(540, 1790), size(640, 140), std::move(on_play));
     return ad;
 }
 
 void show_countdown(const FullScreenAd& ad, double seconds_left, double total_seconds) {
-    if (ad.countdown_text) ad.countdown_text->set_text("Reward in " + std::to_string(static_cast<int>(std::ceil(seconds_left))));
+    if (ad.countdown_text) ad.countdown_text->set_text(lang::fill(tr("Reward in {seconds}"), {{"seconds", lang::number(static_cast<int>(std::ceil(seconds_left)))}}));
     if (ad.progress) ad.progress->set_fill(static_cast<float>(1 - seconds_left / total_seconds));
 }
 
@@ -133,7 +135,7 @@ void show_reward_earned(const FullScreenAd& ad) {
         ad.countdown->position = at(700, 90);
         if (auto* box = ad.countdown->box()) box->fill = kit::color::green;
     }
-    if (ad.countdown_text) ad.countdown_text->set_text("Reward earned");
+    if (ad.countdown_text) ad.countdown_text->set_text(tr("Reward earned"));
     if (ad.progress) ad.progress->set_fill(1);
     if (ad.close) ad.close->active = true;
 }
@@ -159,11 +161,11 @@ Object& build_banner(engine::Scene& s, Object* root, AdPosition position, AdSize
     Object& thumb = kit::sprite(s, "ad_banner_board", &card, "board", off(left + 14 + 61, 0), size(122, 122));
     thumb.depth = -0.01f;
     kit::label(s, "ad_banner_title", &card, "LUDO", off(left + 166, -30), 46, kit::color::ink, true, 0, engine::Align::Left);
-    kit::label(s, "ad_banner_line", &card, "Race your pawns home. Play free!", off(left + 166, 28), 30, kit::color::muted,
+    kit::label(s, "ad_banner_line", &card, tr("Race your pawns home. Play free!"), off(left + 166, 28), 30, kit::color::muted,
                false, 0, engine::Align::Left);
     Object& mark = kit::chip(s, "ad_badge", &card, off(w / 2 - 118, -h / 2 + 22), size(210, 34), kit::color::yellow);
     mark.depth = -0.02f;
-    kit::label(s, "ad_badge_text", &mark, "Advertisement", off(0, -1), 24, kit::color::ink, true);
+    kit::label(s, "ad_badge_text", &mark, tr("Advertisement"), off(0, -1), 24, kit::color::ink, true);
     Object& play = kit::chip(s, "ad_banner_play", &card, off(w / 2 - 118, 22), size(180, 80), kit::color::orange);
     play.depth = -0.02f;
     kit::label(s, "ad_banner_play_text", &play, "PLAY", off(0, -2), 36, kit::color::white, true);

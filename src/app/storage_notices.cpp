@@ -3,16 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "lang/language.h"
 #include "records/database_manager.h"
 
 std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engine, const std::string& history_set_aside) {
     std::vector<std::string> out;
     if (!engine.prefs().set_aside_path().empty())
-        out.push_back("Your saved balance and levels were damaged and have been put aside; they start afresh.");
+        out.push_back(lang::tr("Your saved balance and levels were damaged and have been put aside; they start afresh."));
     if (!history_set_aside.empty())
-        out.push_back("Your match history was damaged and has been put aside; a new history begins.");
+        out.push_back(lang::tr("Your match history was damaged and has been put aside; a new history begins."));
     if (!engine.settings().problems.empty())
-        out.push_back("Some settings could not be read; they keep their usual values.");
+        out.push_back(lang::tr("Some settings could not be read; they keep their usual values."));
     return out;
 }
 

@@ -133,10 +133,14 @@ std::string number_text(std::string_view ascii) {
         if (n >= 5 && left >= 3 && (left - 3) % 2 == 0) grouped += ',';
     }
     grouped += ascii.substr(end);
-    const char32_t zero = zero_of(l);
-    if (zero == U'0') return grouped;
+    return digits(grouped);
+}
+
+std::string digits(std::string_view ascii) {
+    const char32_t zero = zero_of(language());
+    if (zero == U'0') return std::string(ascii);
     std::string out;
-    for (char c : grouped) {
+    for (char c : ascii) {
         if (c >= '0' && c <= '9') append_utf8(out, zero + static_cast<char32_t>(c - '0'));
         else out += c;
     }

@@ -48,6 +48,9 @@ std::string fill(std::string_view text, std::initializer_list<std::pair<std::str
 std::string number(long long value);
 // A number already written in ASCII ("-22.5", "0.00") in the current language.
 std::string number_text(std::string_view ascii);
+// Every ASCII digit of `text` in the current language's digits, nothing
+// grouped (dates, times).
+std::string digits(std::string_view ascii);
 // `text` with the digits of every script the game speaks made ASCII
 // ("১২৩" and "१२३" read "123"), for numbers the player types.
 std::string ascii_digits(std::string_view text);

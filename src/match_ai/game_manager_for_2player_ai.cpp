@@ -10,6 +10,7 @@
 #include "board/array_layout.h"
 #include "board/seating.h"
 #include "engine/log.h"
+#include "lang/language.h"
 #include "match_ai/live_board_2player_ai.h"
 
 using engine::Object;
@@ -19,11 +20,22 @@ using engine::wait_real;
 GameManager_For_2Player_AI::GameManager_For_2Player_AI(MatchServices services) : services_(std::move(services)) {
     for (auto& w : win) w = -1;
     for (auto& row : destination) row.fill(-1);
-    random_user_name = {"Rahim", "Ayesha", "Karim", "Nadia", "Tanvir", "Mitu", "Shakil", "Priya", "Arif", "Sumaiya"};
+    random_user_name = computer_names(lang::language());
     for (int i = 0; i < 10; ++i) random_profile_pic.push_back("avatar_" + std::to_string(i));
     for (int f = 0; f < 6; ++f) dice_side[f] = "dice_" + std::to_string(f + 1);
     pawn_Sprite_Array = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
     container_back = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
+}
+
+std::vector<std::string> GameManager_For_2Player_AI::computer_names(lang::Language l) {
+    switch (l) {
+        case lang::Language::Bengali:
+            return {"রহিম", "আয়েশা", "করিম", "নাদিয়া", "তানভীর", "মিতু", "শাকিল", "প্রিয়া", "আরিফ", "সুমাইয়া"};
+        case lang::Language::Hindi:
+            return {"राहुल", "प्रिया", "अमित", "नेहा", "विकास", "पूजा", "अर्जुन", "काव्या", "रोहन", "स्नेहा"};
+        default:
+            return {"Rahim", "Ayesha", "Karim", "Nadia", "Tanvir", "Mitu", "Shakil", "Priya", "Arif", "Sumaiya"};
+    }
 }
 
 GameManager_For_2Player_AI::~GameManager_For_2Player_AI() { stop_search_thread(); }
@@ -88,7 +100,7 @@ void GameManager_For_2Player_AI::start() {
     engine::hide(cover(me));
     current_enable = cover(me);
     // 17.
-    if (bet_amount_text) bet_amount_text->set_text(std::to_string(number_of_player * 100) + "$");
+    if (bet_amount_text) bet_amount_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // The exit warning names this stake (nothing else in the match sets it).
     bet_amount = static_cast<float>(number_of_player * 100);
     // 18.
@@ -133,7 +145,7 @@ void GameManager_For_2Player_AI::update() {
 
     const engine::Input& in = engine().input();
     // 2. Back key.
-    if ((in.back_down || in.back_held) && game_continue) show_exit_panel("Are You Sure To Exit ?");
+    if ((in.back_down || in.back_held) && game_continue) show_exit_panel(lang::tr("Are You Sure To Exit ?"));
 
     // 3. Turn indicator.
     if (game_continue && turn_indicator) {

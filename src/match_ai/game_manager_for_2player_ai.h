@@ -21,6 +21,7 @@
 #include "ai/minimax_parent.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
 #include "engine/engine.h"
+#include "lang/language.h"
 #include "match_ai/turn_change.h"
 #include "menus/sfx_manager.h"
 
@@ -143,6 +144,8 @@ public:
     std::mt19937 rand;
     std::string path;
     std::vector<std::string> random_user_name;
+    // The names of the computer seats, in the language and the script of its players.
+    static std::vector<std::string> computer_names(lang::Language l);
     bool menu_open = false;
     float volume = 0.5f;
     bool sound_on = true;

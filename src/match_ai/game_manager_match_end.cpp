@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/ui.h"
+#include "lang/language.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "records/db_connector.h"
 #include "records/pref_keys.h"
@@ -16,13 +17,13 @@ namespace {
 struct Payout { const char* text; int amount; };
 
 Payout payout(int seats, int place) {
-    if (seats == 2) return {"You Have Won The Match And Earn", 100};
-    if (seats == 3) return place == 1 ? Payout{"You Have Achieved 1st Position And Earn", 200}
-                                      : Payout{"You Have Achieved 2nd Position And Earn", 100};
+    if (seats == 2) return {N_("You Have Won The Match And Earn"), 100};
+    if (seats == 3) return place == 1 ? Payout{N_("You Have Achieved 1st Position And Earn"), 200}
+                                      : Payout{N_("You Have Achieved 2nd Position And Earn"), 100};
     switch (place) {
-        case 1: return {"You Have Achieved 1st Position And Earn", 300};
-        case 2: return {"You Have Achieved 2nd Position And Earn", 200};
-        default: return {"You Have Achieved 3rd Position And Earn", 100};
+        case 1: return {N_("You Have Achieved 1st Position And Earn"), 300};
+        case 2: return {N_("You Have Achieved 2nd Position And Earn"), 200};
+        default: return {N_("You Have Achieved 3rd Position And Earn"), 100};
     }
 }
 
@@ -53,22 +54,22 @@ void GameManager_For_2Player_AI::end_of_match_display() {
     if (winning_player == human_turn) {
         // 2. Won.
         const Payout p = payout(number_of_player, player_position);
-        if (position_text) position_text->set_text(p.text);
+        if (position_text) position_text->set_text(lang::tr(p.text));
         engine::show(menu);
         prefs.set_int(pref_keys::level(level + 1), level);
         const int balance = prefs.get_int(pref_keys::total_point, 0);
-        if (current_balance_text) current_balance_text->set_text(std::to_string(balance + p.amount));
-        if (win_money_text) win_money_text->set_text(std::to_string(p.amount));
+        if (current_balance_text) current_balance_text->set_text(lang::number(balance + p.amount));
+        if (win_money_text) win_money_text->set_text(lang::number(p.amount));
         write_game_history("win", p.amount);
     } else {
         // 3. Lost.
         const int balance = prefs.get_int(pref_keys::total_point, 0);
-        if (current_balance_text) current_balance_text->set_text(std::to_string(std::max(0, balance - 100)));
-        if (win_money_text) win_money_text->set_text("100");
+        if (current_balance_text) current_balance_text->set_text(lang::number(std::max(0, balance - 100)));
+        if (win_money_text) win_money_text->set_text(lang::number(100));
         write_game_history("lose", 100);
         if (position_text)
-            position_text->set_text(number_of_player == 2 ? "You Have Lost The Match And Lost"
-                                                          : "You Have Achieved Last Position And Lost");
+            position_text->set_text(number_of_player == 2 ? lang::tr("You Have Lost The Match And Lost")
+                                                          : lang::tr("You Have Achieved Last Position And Lost"));
         engine::show(menu);
     }
     // 4.
@@ -111,12 +112,15 @@ void GameManager_For_2Player_AI::show_exit_panel() {
     menu_open = false;
     // 2.
     const float n = number_of_turn;
-    std::string text = "Are You Sure To Exit ?";
+    std::string text = lang::tr("Are You Sure To Exit ?");
+    auto loss = [](float amount) {
+        return lang::fill(lang::tr("If You Exit You Will Lose {amount} TK"), {{"amount", lang::number_text(shortest(amount))}});
+    };
     if (n > static_cast<float>(max_turn_to_exit)) {
-        text += "\nIf You Exit You Will Lose " + shortest(bet_amount) + " TK";
+        text += "\n" + loss(bet_amount);
     } else if (n > static_cast<float>(min_turn_to_exit)) {
         // Multiplied before dividing, so that 15 % of 400 reads 60, not 60.000004.
-        text += "\nIf You Exit You Will Lose " + shortest(bet_amount * exit_charge / 100.0f) + " TK";
+        text += "\n" + loss(bet_amount * exit_charge / 100.0f);
     }
     if (exit_message) exit_message->set_text(text);
 }

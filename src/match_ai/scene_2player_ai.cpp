@@ -2,9 +2,11 @@
 
 #include "board/array_layout.h"
 #include "board/match_board.h"
+#include "lang/language.h"
 #include "menus/screen_kit.h"
 
 using engine::Object;
+using lang::tr;
 
 namespace {
 
@@ -49,14 +51,14 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     // The exit confirmation.
     Object& exit_panel = kit::modal(s, "exit_panel", kit::size(860, 560));
     Object* card = exit_panel.find_child("card");
-    Object& message = kit::label(s, "exit_message", card, "Are You Sure To Exit ?", kit::off(0, -90), 44, kit::color::ink,
+    Object& message = kit::label(s, "exit_message", card, tr("Are You Sure To Exit ?"), kit::off(0, -90), 44, kit::color::ink,
                                  true, 760);
     exit_panel.active = false;
 
     Object& controller = s.create("GameManager");
     auto& gm = controller.add_component<GameManager_For_2Player_AI>(services);
-    kit::button(s, "exit2", card, "Yes", kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.exit2(); });
-    kit::button(s, "no", card, "No", kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); }, kit::Style::Secondary);
+    kit::button(s, "exit2", card, tr("Yes"), kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.exit2(); });
+    kit::button(s, "no", card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); }, kit::Style::Secondary);
 
     // The in-match menu: a button at the left of the top strip and its list.
     Object& menu_button = kit::icon_button(s, "show_menu", nullptr, "icon_menu", kit::at(100, 100), 110, [&gm] { gm.show_menu(); },
@@ -64,16 +66,16 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     menu_button.depth = -6;
     Object& menu_panel = kit::card(s, "menu_panel", nullptr, kit::at(250, 330), kit::size(420, 300));
     menu_panel.depth = -7;
-    kit::button(s, "show_settings_panel", &menu_panel, "Settings", kit::off(0, -70), kit::size(340, 110),
+    kit::button(s, "show_settings_panel", &menu_panel, tr("Settings"), kit::off(0, -70), kit::size(340, 110),
                 [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
-    kit::button(s, "show_exit_panel", &menu_panel, "Exit", kit::off(0, 70), kit::size(340, 110),
+    kit::button(s, "show_exit_panel", &menu_panel, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
                 [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
     menu_panel.active = false;
 
     // Sound settings.
     Object& settings_panel = kit::modal(s, "settings_panel", kit::size(860, 620));
     Object* settings_card = settings_panel.find_child("card");
-    kit::label(s, "settings_title", settings_card, "Sound", kit::off(0, -220), 64, kit::color::ink, true);
+    kit::label(s, "settings_title", settings_card, tr("Sound"), kit::off(0, -220), 64, kit::color::ink, true);
     Object& volume_button = kit::icon_button(s, "sound_on_off", settings_card, "icon_sound_on", kit::off(0, -60), 150,
                                              [&gm] { gm.sound_on_off(); });
     Object& slider = s.create("volume_controller", settings_card);
@@ -82,7 +84,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     slider.renderer = engine::FillBar{0, kit::size(640, 36), kit::color::orange, engine::rgb(0xD9DCEA)};
     slider.collider = kit::size(700, 110);
     slider.add_component<engine::Slider>(SFXManager::kSoundOffDb, 0.0f, [&gm](float) { gm.new_vloume(); });
-    kit::button(s, "close_settings_panel", settings_card, "Done", kit::off(0, 230), kit::size(360, 120),
+    kit::button(s, "close_settings_panel", settings_card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
                 [&gm] { gm.close_settings_panel(); });
     settings_panel.active = false;
 
@@ -91,12 +93,12 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     Object* over_card = over.find_child("card");
     kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -310), kit::size(180, 180)).depth = -0.01f;
     Object& position_text = kit::label(s, "position_text", over_card, "", kit::off(0, -150), 48, kit::color::ink, true, 800);
-    kit::label(s, "win_money_caption", over_card, "Amount", kit::off(-200, -20), 36, kit::color::muted);
+    kit::label(s, "win_money_caption", over_card, tr("Amount"), kit::off(-200, -20), 36, kit::color::muted);
     Object& win_money = kit::label(s, "win_money_text", over_card, "", kit::off(-200, 40), 60, kit::color::ink, true);
-    kit::label(s, "current_balance_caption", over_card, "Balance", kit::off(200, -20), 36, kit::color::muted);
+    kit::label(s, "current_balance_caption", over_card, tr("Balance"), kit::off(200, -20), 36, kit::color::muted);
     Object& balance = kit::label(s, "current_balance_text", over_card, "", kit::off(200, 40), 60, kit::color::ink, true);
-    kit::button(s, "yes", over_card, "Play Again", kit::off(-210, 300), kit::size(380, 130), [&gm] { gm.yes(); });
-    kit::button(s, "exit2:Home", over_card, "Home", kit::off(210, 300), kit::size(380, 130), [&gm] { gm.exit2(); },
+    kit::button(s, "yes", over_card, tr("Play Again"), kit::off(-210, 300), kit::size(380, 130), [&gm] { gm.yes(); });
+    kit::button(s, "exit2:Home", over_card, tr("Home"), kit::off(210, 300), kit::size(380, 130), [&gm] { gm.exit2(); },
                 kit::Style::Secondary);
     over.active = false;
 

@@ -8,6 +8,7 @@
 #include "board/array_layout.h"
 #include "board/seating.h"
 #include "engine/log.h"
+#include "lang/language.h"
 #include "menus/scene_loader.h"
 
 using engine::Object;
@@ -17,7 +18,6 @@ using engine::wait_real;
 namespace {
 
 // The letters A to D name player ids 1 to 4 (red, green, yellow, blue).
-std::string letter_of(int player_id) { return std::string(1, static_cast<char>('A' + player_id - 1)); }
 
 // The interstitial advertisement goes through the ads part when the scene
 // carries one; without it the match plays on the same.
@@ -109,7 +109,7 @@ void GameManager_For_4Player::start() {
         for (int id = 1; id <= 4; ++id)
             turn_indicator->animator().set_bool(std::to_string(board_position_of(id) + 1), false);
     // 10. The stake is only shown: the local match pays and charges nothing.
-    if (bet_show_text) bet_show_text->set_text(std::to_string(number_of_player * 100) + "$");
+    if (bet_show_text) bet_show_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // 11.
     swap_turn_to_next_player(player_turn, get_next_player(player_turn));
 }
@@ -370,12 +370,23 @@ void GameManager_For_4Player::close_not_join_panel() { engine::hide(player_not_j
 // ---------------------------------------------------------------------------
 // Match end and exit. The local match keeps no score: nothing is stored.
 
+std::string GameManager_For_4Player::seat_letter(int player_id) {
+    switch (player_id) {
+        case 1: return lang::trc("seat letter", "A");
+        case 2: return lang::trc("seat letter", "B");
+        case 3: return lang::trc("seat letter", "C");
+        default: return lang::trc("seat letter", "D");
+    }
+}
+
 void GameManager_For_4Player::show_position_panel(int player_id) {
     engine::show(position_panel);
     if (player_id < 1 || player_id > 4 || !position_text) return;
-    const std::string& place = position_str[static_cast<std::size_t>(std::clamp(player_position - 1, 0, 2))];
-    position_text->set_text("Congratulations to player " + letter_of(player_id) + ".You have achieved " + place +
-                            " Position");
+    // Each place is a sentence of its own, for the translations.
+    const char* sentence[] = {N_("Congratulations to player {seat}.You have achieved 1st Position"),
+                              N_("Congratulations to player {seat}.You have achieved 2nd Position"),
+                              N_("Congratulations to player {seat}.You have achieved 3rd Position")};
+    position_text->set_text(lang::fill(lang::tr(sentence[std::clamp(player_position - 1, 0, 2)]), {{"seat", seat_letter(player_id)}}));
 }
 
 void GameManager_For_4Player::cancel_posion_panel() {
@@ -383,10 +394,10 @@ void GameManager_For_4Player::cancel_posion_panel() {
     std::string message;
     if (number_of_player == 2) {
         if (winningPlayer < 1 || winningPlayer > 4) return;
-        message = "Congratulations! Player " + letter_of(winningPlayer) + " Have Won The Match";
+        message = lang::fill(lang::tr("Congratulations! Player {seat} Have Won The Match"), {{"seat", seat_letter(winningPlayer)}});
     } else {
         if (number_of_player != player_position + 1) return;
-        message = "Game Over";
+        message = lang::tr("Game Over");
     }
     Game_Over(message);
 }

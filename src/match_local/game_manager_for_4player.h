@@ -28,6 +28,8 @@ public:
 
     // Handed in by the configuration screen, for the whole run.
     static inline int my_player_id = 1;
+    // The letter of a seat as the current language writes it ("A" for player id 1).
+    static std::string seat_letter(int player_id);
     static inline int number_of_player = 4;
     static inline GameManager_For_4Player* gm = nullptr;
     static inline std::vector<int> total_join;

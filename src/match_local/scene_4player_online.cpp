@@ -2,9 +2,11 @@
 
 #include "board/array_layout.h"
 #include "board/match_board.h"
+#include "lang/language.h"
 #include "menus/screen_kit.h"
 
 using engine::Object;
+using lang::tr;
 
 namespace {
 
@@ -15,7 +17,9 @@ Colour& add_pawn(Object& o, int my_id) {
     return p;
 }
 
-std::string seat_name(int player_id) { return std::string("Player ") + static_cast<char>('A' + player_id - 1); }
+std::string seat_name(int player_id) {
+    return lang::fill(lang::tr("Player {seat}"), {{"seat", GameManager_For_4Player::seat_letter(player_id)}});
+}
 
 }  // namespace
 
@@ -67,16 +71,16 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     menu_button.depth = -6;
     Object& menu = kit::card(s, "menu", nullptr, kit::at(250, 330), kit::size(420, 300));
     menu.depth = -7;
-    kit::button(s, "show_settings_panel", &menu, "Settings", kit::off(0, -70), kit::size(340, 110),
+    kit::button(s, "show_settings_panel", &menu, tr("Settings"), kit::off(0, -70), kit::size(340, 110),
                 [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
-    kit::button(s, "show_exit_panel", &menu, "Exit", kit::off(0, 70), kit::size(340, 110),
+    kit::button(s, "show_exit_panel", &menu, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
                 [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
     menu.active = false;
 
     // Sound settings.
     Object& settings_panel = kit::modal(s, "settings_panel", kit::size(860, 620), -55);
     Object* settings_card = settings_panel.find_child("card");
-    kit::label(s, "settings_title", settings_card, "Sound", kit::off(0, -220), 64, kit::color::ink, true);
+    kit::label(s, "settings_title", settings_card, tr("Sound"), kit::off(0, -220), 64, kit::color::ink, true);
     Object& volume_button = kit::icon_button(s, "sound_on_off", settings_card, "icon_sound_on", kit::off(0, -60), 150,
                                              [&gm] { gm.sound_on_off(); });
     Object& slider = s.create("volume_controller", settings_card);
@@ -85,7 +89,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     slider.renderer = engine::FillBar{0, kit::size(640, 36), kit::color::orange, engine::rgb(0xD9DCEA)};
     slider.collider = kit::size(700, 110);
     slider.add_component<engine::Slider>(SFXManager::kSoundOffDb, 0.0f, [&gm](float) { gm.new_vloume(); });
-    kit::button(s, "close_settings_panel", settings_card, "Done", kit::off(0, 230), kit::size(360, 120),
+    kit::button(s, "close_settings_panel", settings_card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
                 [&gm] { gm.close_settings_panel(); });
     settings_panel.active = false;
 
@@ -93,10 +97,10 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     Object& position_panel = kit::modal(s, "position_panel", kit::size(900, 760));
     Object* position_card = position_panel.find_child("card");
     kit::sprite(s, "position_picture", position_card, "star", kit::off(0, -250), kit::size(170, 170)).depth = -0.01f;
-    kit::label(s, "position_title", position_card, "Well Played!", kit::off(0, -110), 64, kit::color::ink, true);
+    kit::label(s, "position_title", position_card, tr("Well Played!"), kit::off(0, -110), 64, kit::color::ink, true);
     Object& position_text = kit::label(s, "position_text", position_card, "", kit::off(0, 40), 46, kit::color::ink,
                                        false, 760);
-    kit::button(s, "cancel_posion_panel", position_card, "Continue", kit::off(0, 250), kit::size(420, 130),
+    kit::button(s, "cancel_posion_panel", position_card, tr("Continue"), kit::off(0, 250), kit::size(420, 130),
                 [&gm] { gm.cancel_posion_panel(); });
     position_panel.active = false;
 
@@ -106,30 +110,30 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -250), kit::size(220, 220)).depth = -0.01f;
     Object& game_over_text = kit::label(s, "game_over_text", over_card, "", kit::off(0, -30), 58, kit::color::ink,
                                         true, 780);
-    kit::button(s, "new_game", over_card, "Play Again", kit::off(-210, 280), kit::size(380, 130),
+    kit::button(s, "new_game", over_card, tr("Play Again"), kit::off(-210, 280), kit::size(380, 130),
                 [&gm] { gm.new_game(); });
-    kit::button(s, "yes_exit", over_card, "Home", kit::off(210, 280), kit::size(380, 130), [&gm] { gm.yes_exit(); },
+    kit::button(s, "yes_exit", over_card, tr("Home"), kit::off(210, 280), kit::size(380, 130), [&gm] { gm.yes_exit(); },
                 kit::Style::Secondary);
     over.active = false;
 
     // The exit confirmation: back to the configuration screen, or stay.
     Object& exit_panel = kit::modal(s, "exit_panel", kit::size(860, 560), -60);
     Object* exit_card = exit_panel.find_child("card");
-    kit::label(s, "exit_message", exit_card, "Are You Sure To Exit ?", kit::off(0, -90), 52, kit::color::ink, true,
+    kit::label(s, "exit_message", exit_card, tr("Are You Sure To Exit ?"), kit::off(0, -90), 52, kit::color::ink, true,
                760);
-    kit::button(s, "yes", exit_card, "Yes", kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.yes(); });
-    kit::button(s, "no", exit_card, "No", kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); },
+    kit::button(s, "yes", exit_card, tr("Yes"), kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.yes(); });
+    kit::button(s, "no", exit_card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); },
                 kit::Style::Secondary);
     exit_panel.active = false;
 
     // A notice about a seat that nobody plays; closed by its button.
     Object& not_join = kit::modal(s, "player_not_join", kit::size(860, 520));
     Object* not_join_card = not_join.find_child("card");
-    kit::label(s, "player_not_join_title", not_join_card, "Player Not Joined", kit::off(0, -140), 56,
+    kit::label(s, "player_not_join_title", not_join_card, tr("Player Not Joined"), kit::off(0, -140), 56,
                kit::color::ink, true);
-    kit::label(s, "player_not_join_text", not_join_card, "Nobody plays this seat in this match.", kit::off(0, -30), 38,
+    kit::label(s, "player_not_join_text", not_join_card, tr("Nobody plays this seat in this match."), kit::off(0, -30), 38,
                kit::color::muted, false, 740);
-    kit::button(s, "close_not_join_panel", not_join_card, "OK", kit::off(0, 150), kit::size(340, 120),
+    kit::button(s, "close_not_join_panel", not_join_card, tr("OK"), kit::off(0, 150), kit::size(340, 120),
                 [&gm] { gm.close_not_join_panel(); });
     not_join.active = false;
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ad_manager.h"
+#include "lang/language.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
 #include "menus/scene_loader.h"
@@ -44,6 +45,8 @@ void Game_Config::select_seats(int seats) {
     number_of_player = seats;
 }
 
+std::string Game_Config::level_label(int level) { return lang::fill(lang::tr("Level-{level}"), {{"level", lang::number(level)}}); }
+
 void Game_Config::show_menu_option() { engine::show(menu_panel); }
 
 void Game_Config::close_menu_panel() { engine::hide(menu_panel); }
@@ -52,22 +55,22 @@ void Game_Config::choose_level(int chosen) {
     auto unlocked = [this](const char* key) { return engine().prefs().get_int(key, 0) > 0; };
     switch (chosen) {
         case 1:
-            if (level_name_text) level_name_text->set_text("Level-1");
+            if (level_name_text) level_name_text->set_text(level_label(1));
             level_name = 1;
             break;
         case 2:
             if (!unlocked(pref_keys::level_2)) {
-                show_error("After winning level-1,You can play level-2");
+                show_error(lang::tr("After winning level-1,You can play level-2"));
             } else {
-                if (level_name_text) level_name_text->set_text("Level-2");
+                if (level_name_text) level_name_text->set_text(level_label(2));
                 level_name = 2;
             }
             break;
         case 3:
             if (!unlocked(pref_keys::level_3)) {
-                show_error("After winning level-2,You can play level-3");
+                show_error(lang::tr("After winning level-2,You can play level-3"));
             } else {
-                if (level_name_text) level_name_text->set_text("Level-3");
+                if (level_name_text) level_name_text->set_text(level_label(3));
                 level_name = 3;
             }
             break;
@@ -98,7 +101,8 @@ std::string Game_Config::shortest(float value) {
 }
 
 std::string Game_Config::bet_limit_message() const {
-    return "Bet Amount Limit : " + shortest(bet_min_value) + "-" + shortest(bet_max_value) + " TK";
+    return lang::fill(lang::tr("Bet Amount Limit : {min}-{max} TK"),
+                      {{"min", lang::number_text(shortest(bet_min_value))}, {"max", lang::number_text(shortest(bet_max_value))}});
 }
 
 void Game_Config::show_error(const std::string& text) {
@@ -107,7 +111,7 @@ void Game_Config::show_error(const std::string& text) {
 }
 
 void Game_Config::show_bet() {
-    if (bet_amount_tv) bet_amount_tv->set_text(std::to_string(bet_amount));
+    if (bet_amount_tv) bet_amount_tv->set_text(lang::number(bet_amount));
 }
 
 void Game_Config::error_ok() { engine::hide(error_panel); }

@@ -30,6 +30,8 @@ public:
     // "Bet Amount Limit : 50-1000 TK", the limits in their shortest form.
     std::string bet_limit_message() const;
     static std::string shortest(float value);
+    // "Level-2" in the current language.
+    static std::string level_label(int level);
 
     void select_red() { select_colour(1); }
     void select_green() { select_colour(2); }

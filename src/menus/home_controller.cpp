@@ -4,6 +4,7 @@
 
 #include "ads/ad_manager.h"
 #include "device/communicate_with_android.h"
+#include "lang/language.h"
 #include "menus/game_config.h"
 #include "menus/scene_loader.h"
 #include "records/db_connector.h"
@@ -27,7 +28,7 @@ void HomeController::update() {
 void HomeController::on_destroy() { AdManager::destroy_banner(); }
 
 std::string HomeController::balance_text(int balance) {
-    return (balance == 0 ? std::string("0.00") : std::to_string(balance)) + " $";
+    return lang::fill(lang::tr("{amount} $"), {{"amount", lang::number_text(balance == 0 ? "0.00" : std::to_string(balance))}});
 }
 
 void HomeController::single_player() {

@@ -1,10 +1,12 @@
 #include "menus/scene_game_config.h"
 
 #include "ads/ad_manager.h"
+#include "lang/language.h"
 #include "menus/game_config.h"
 #include "menus/screen_kit.h"
 
 using engine::Object;
+using lang::tr;
 using kit::at;
 using kit::off;
 using kit::size;
@@ -38,8 +40,8 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
 
     // Top strip: home at the left, the title in the middle.
     kit::icon_button(s, "ok", nullptr, "icon_home", at(100, 100), 110, [&gc] { gc.ok(); }, navy);
-    kit::label(s, "config_title", nullptr, "Match Setup", at(540, 96), 68, kit::color::white, true);
-    kit::label(s, "config_mode", nullptr, against_computer ? "Against the computer" : "Pass & play on one phone",
+    kit::label(s, "config_title", nullptr, tr("Match Setup"), at(540, 96), 68, kit::color::white, true);
+    kit::label(s, "config_mode", nullptr, against_computer ? tr("Against the computer") : tr("Pass & play on one phone"),
                at(540, 184), 36, engine::rgb(0xC5CAE9));
 
     // The sections stand in one column, centred below the title; the level is
@@ -54,9 +56,9 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     };
 
     // Colour: four pawn chips, a ring and a check around the chosen one.
-    Object& colours = section(s, "colour_section", "Your Colour", next(colour_h), colour_h);
+    Object& colours = section(s, "colour_section", tr("Your Colour"), next(colour_h), colour_h);
     const char* names[] = {"red", "green", "yellow", "blue"};
-    const char* captions[] = {"Red", "Green", "Yellow", "Blue"};
+    const char* captions[] = {N_("Red"), N_("Green"), N_("Yellow"), N_("Blue")};
     std::array<Object*, 4> markers{};
     for (int i = 0; i < 4; ++i) {
         const float x = -330.0f + 220.0f * i;
@@ -78,7 +80,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
         if (Object* pawn = b.find_child(std::string("select_") + names[i] + "_icon")) {
             pawn->renderer = engine::SpriteRenderer{std::string("pawn_") + names[i], size(110, 110), engine::rgb(0xFFFFFF)};
         }
-        kit::label(s, std::string(names[i]) + "_caption", &colours, captions[i], off(x, 140), 30, kit::color::muted);
+        kit::label(s, std::string(names[i]) + "_caption", &colours, tr(captions[i]), off(x, 140), 30, kit::color::muted);
     }
     gc.red = markers[0];
     gc.green = markers[1];
@@ -86,13 +88,13 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     gc.blue = markers[3];
 
     // Seats: three toggles, each with a highlight and a check.
-    Object& seats = section(s, "seat_section", "Players", next(seats_h), seats_h);
+    Object& seats = section(s, "seat_section", tr("Players"), next(seats_h), seats_h);
     std::array<std::array<Object*, 2>, 3> seat_markers{};
     const char* seat_names[] = {"two", "three", "four"};
     for (int i = 0; i < 3; ++i) {
         const float x = -305.0f + 305.0f * i;
         const std::string op = std::string(seat_names[i]) + "_player";
-        Object& t = kit::button(s, op, &seats, std::to_string(i + 2) + " Players", off(x, 30), size(280, 130),
+        Object& t = kit::button(s, op, &seats, lang::fill(tr("{count} Players"), {{"count", lang::number(i + 2)}}), off(x, 30), size(280, 130),
                                 [&gc, i] {
                                     switch (i) {
                                         case 0: gc.two_player(); break;
@@ -123,10 +125,10 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     // The level, as a drop-down; only asked against the computer.
     const float level_y = against_computer ? next(level_h) : top + level_h / 2;
     Object& level_panel = section(s, "level_panel", "", level_y, level_h);
-    kit::label(s, "level_caption", &level_panel, "Level", off(-300, 0), 44, kit::color::ink, true);
+    kit::label(s, "level_caption", &level_panel, tr("Level"), off(-300, 0), 44, kit::color::ink, true);
     Object& drop = kit::button(s, "show_menu_option", &level_panel, "", off(150, 0), size(560, 124),
                                [&gc] { gc.show_menu_option(); }, kit::Style::Secondary);
-    Object& level_text = kit::label(s, "level_name_text", &drop, "Level-1", off(-40, -4), 44, kit::color::ink, true);
+    Object& level_text = kit::label(s, "level_name_text", &drop, Game_Config::level_label(1), off(-40, -4), 44, kit::color::ink, true);
     kit::glyph(s, "level_chevron", &drop, "icon_chevron_down", off(220, -4), 64, kit::color::ink);
     level_panel.active = against_computer;
     gc.level_panel = &level_panel;
@@ -141,7 +143,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     catcher.add_component<engine::Button>([&gc] { gc.close_menu_panel(); });
     Object& list = kit::card(s, "level_list", &menu, at(690, level_y + 62 + 200), size(560, 400));
     for (int level = 1; level <= 3; ++level) {
-        Object& entry = kit::button(s, "choose_level:" + std::to_string(level), &list, "Level-" + std::to_string(level),
+        Object& entry = kit::button(s, "choose_level:" + std::to_string(level), &list, Game_Config::level_label(level),
                                     off(0, -130 + 130.0f * (level - 1)), size(520, 116),
                                     [&gc, level] { gc.choose_level(level); }, kit::Style::Secondary);
         if (level > 1) {
@@ -153,7 +155,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     gc.menu_panel = &menu;
 
     // The bet, as a stepper.
-    Object& bet = section(s, "bet_section", "Bet Amount", next(bet_h), bet_h);
+    Object& bet = section(s, "bet_section", tr("Bet Amount"), next(bet_h), bet_h);
     kit::icon_button(s, "bet_decrease", &bet, "icon_minus", off(-300, 40), 130, [&gc] { gc.bet_decrease(); });
     Object& amount = kit::text_field(s, "bet_amount_tv", &bet, off(0, 40), size(360, 124), "", 9);
     auto* field = amount.get_component<engine::TextInput>();
@@ -162,7 +164,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     kit::icon_button(s, "bet_increase", &bet, "icon_plus", off(300, 40), 130, [&gc] { gc.bet_increase(); });
     gc.bet_amount_tv = field;
 
-    Object& play = kit::button(s, "play", nullptr, "Play", at(540, next(play_h)), size(760, play_h), [&gc] { gc.play(); });
+    Object& play = kit::button(s, "play", nullptr, tr("Play"), at(540, next(play_h)), size(760, play_h), [&gc] { gc.play(); });
     kit::sprite(s, "play_glyph", &play, "icon_play", off(-150, -4), size(84, 84)).depth = -0.01f;
 
     // The message box of refusals.
@@ -172,7 +174,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     badge.depth = -0.01f;
     kit::label(s, "error_badge_mark", &badge, "!", off(0, -4), 72, kit::color::white, true);
     Object& message = kit::label(s, "message", error_card, "", off(0, -20), 42, kit::color::ink, true, 740);
-    kit::button(s, "error_ok", error_card, "OK", off(0, 190), size(400, 130), [&gc] { gc.error_ok(); });
+    kit::button(s, "error_ok", error_card, tr("OK"), off(0, 190), size(400, 130), [&gc] { gc.error_ok(); });
     error_panel.active = false;
     gc.error_panel = &error_panel;
     gc.message = &message;

@@ -1,10 +1,12 @@
 #include "menus/scene_home.h"
 
 #include "ads/ad_manager.h"
+#include "lang/language.h"
 #include "menus/home_controller.h"
 #include "menus/screen_kit.h"
 
 using engine::Object;
+using lang::tr;
 using kit::at;
 using kit::off;
 using kit::size;
@@ -44,7 +46,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
         l.text()->outline = true;
         l.rotation = (i % 2 == 0 ? 4.0f : -4.0f);
     }
-    kit::label(s, "tagline", nullptr, "Roll  \u2022  Race  \u2022  Capture", at(540, 440), 40, engine::rgb(0xC5CAE9));
+    kit::label(s, "tagline", nullptr, tr("Roll  \u2022  Race  \u2022  Capture"), at(540, 440), 40, engine::rgb(0xC5CAE9));
 
     // The balance, top right.
     Object& balance = kit::chip(s, "balance_chip", nullptr, at(838, 96), size(356, 104), engine::rgb(0x0B1236, 200));
@@ -57,12 +59,12 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     board.rotation = 8;
     board.depth = 10;
 
-    menu_button(s, "single_player", "Play vs Computer", "icon_robot", 970, [&home] { home.single_player(); },
+    menu_button(s, "single_player", tr("Play vs Computer"), "icon_robot", 970, [&home] { home.single_player(); },
                 kit::Style::Primary);
-    menu_button(s, "twoplayer", "Pass & Play", "icon_users", 1135, [&home] { home.twoplayer(); }, kit::Style::Seat4);
-    menu_button(s, "open_player_name_panel", "Enter Names", "icon_edit", 1300, [&home] { home.open_player_name_panel(); },
+    menu_button(s, "twoplayer", tr("Pass & Play"), "icon_users", 1135, [&home] { home.twoplayer(); }, kit::Style::Seat4);
+    menu_button(s, "open_player_name_panel", tr("Enter Names"), "icon_edit", 1300, [&home] { home.open_player_name_panel(); },
                 kit::Style::Seat2);
-    menu_button(s, "statistics", "Statistics", "icon_stats", 1465, [&home] { home.statistics(); }, kit::Style::Seat1);
+    menu_button(s, "statistics", tr("Statistics"), "icon_stats", 1465, [&home] { home.statistics(); }, kit::Style::Seat1);
 
     // Settings, help and share; below them the banner's strip stays free.
     kit::icon_button(s, "Settings", nullptr, "icon_settings", at(320, 1640), 130, [&home] { home.Settings(); }, icon_fill);
@@ -73,16 +75,16 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     const engine::Vec2 names_size = size(900, 880);
     Object& names = message_box(s, "player_name_panel", names_size, -50);
     Object* names_card = names.find_child("card");
-    kit::label(s, "names_title", names_card, "Player Names", off(0, -340), 64, kit::color::ink, true);
-    kit::label(s, "player1_caption", names_card, "Player 1", off(-380, -210), 34, kit::color::muted, false, 0,
+    kit::label(s, "names_title", names_card, tr("Player Names"), off(0, -340), 64, kit::color::ink, true);
+    kit::label(s, "player1_caption", names_card, tr("Player 1"), off(-380, -210), 34, kit::color::muted, false, 0,
                engine::Align::Left);
-    Object& p1 = kit::text_field(s, "player1", names_card, off(0, -130), size(760, 120), "Enter a name", 16);
-    kit::label(s, "player2_caption", names_card, "Player 2", off(-380, 0), 34, kit::color::muted, false, 0,
+    Object& p1 = kit::text_field(s, "player1", names_card, off(0, -130), size(760, 120), tr("Enter a name"), 16);
+    kit::label(s, "player2_caption", names_card, tr("Player 2"), off(-380, 0), 34, kit::color::muted, false, 0,
                engine::Align::Left);
-    Object& p2 = kit::text_field(s, "player2", names_card, off(0, 80), size(760, 120), "Enter a name", 16);
-    kit::button(s, "cancel", names_card, "Cancel", off(-200, 310), size(340, 130), [&home] { home.cancel(); },
+    Object& p2 = kit::text_field(s, "player2", names_card, off(0, 80), size(760, 120), tr("Enter a name"), 16);
+    kit::button(s, "cancel", names_card, tr("Cancel"), off(-200, 310), size(340, 130), [&home] { home.cancel(); },
                 kit::Style::Secondary);
-    kit::button(s, "Ok", names_card, "OK", off(200, 310), size(340, 130), [&home] { home.Ok(); });
+    kit::button(s, "Ok", names_card, tr("OK"), off(200, 310), size(340, 130), [&home] { home.Ok(); });
     home.player_name_panel = &names;
     home.player1 = p1.get_component<engine::TextInput>();
     home.player2 = p2.get_component<engine::TextInput>();
@@ -92,11 +94,12 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     Object& earning = message_box(s, "earning_panel", earn_size, -50);
     Object* earn_card = earning.find_child("card");
     kit::sprite(s, "earning_coin", earn_card, "coin", off(0, -280), size(200, 200)).depth = -0.01f;
-    kit::label(s, "earning_title", earn_card, "Low Balance", off(0, -110), 64, kit::color::ink, true);
+    kit::label(s, "earning_title", earn_card, tr("Low Balance"), off(0, -110), 64, kit::color::ink, true);
     kit::label(s, "earning_text", earn_card,
-               "A match against the computer needs at least 100 $. Watch a short video and earn 500 $.", off(0, 40), 38,
+               lang::fill(tr("A match against the computer needs at least {stake} $. Watch a short video and earn {reward} $."),
+                          {{"stake", lang::number(HomeController::kMatchStake)}, {"reward", lang::number(AdManager::kRewardDollars)}}), off(0, 40), 38,
                kit::color::muted, false, 760);
-    Object& earn = kit::button(s, "earn_dollar", earn_card, "Watch & Earn", off(0, 300), size(660, 150),
+    Object& earn = kit::button(s, "earn_dollar", earn_card, tr("Watch & Earn"), off(0, 300), size(660, 150),
                                [&home] { home.earn_dollar(); });
     kit::sprite(s, "earn_dollar_glyph", &earn, "icon_video", off(-250, -4), size(80, 80)).depth = -0.01f;
     kit::corner_close(s, "close_earning_panel", earn_card, earn_size, [&home] { home.close_earning_panel(); });
@@ -105,10 +108,10 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     // The quit confirmation stands in front of everything, overlays included.
     Object& exit_panel = message_box(s, "exit_panel", size(860, 560), -90);
     Object* exit_card = exit_panel.find_child("card");
-    kit::label(s, "exit_message", exit_card, "Do you want to quit the game?", off(0, -90), 48, kit::color::ink, true, 740);
-    kit::button(s, "yes_exit", exit_card, "Yes", off(-200, 150), size(340, 130), [&home] { home.yes_exit(); },
+    kit::label(s, "exit_message", exit_card, tr("Do you want to quit the game?"), off(0, -90), 48, kit::color::ink, true, 740);
+    kit::button(s, "yes_exit", exit_card, tr("Yes"), off(-200, 150), size(340, 130), [&home] { home.yes_exit(); },
                 kit::Style::Danger);
-    kit::button(s, "no", exit_card, "No", off(200, 150), size(340, 130), [&home] { home.no(); }, kit::Style::Secondary);
+    kit::button(s, "no", exit_card, tr("No"), off(200, 150), size(340, 130), [&home] { home.no(); }, kit::Style::Secondary);
     home.exit_panel = &exit_panel;
 
     if (!ads) return;
@@ -117,19 +120,19 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     Object& message_panel = message_box(s, "message_panel", size(900, 700), -60);
     Object* message_card = message_panel.find_child("card");
     Object& message = kit::label(s, "message", message_card, "", off(0, -80), 40, kit::color::ink, true, 780);
-    kit::button(s, "ok_message_panel", message_card, "OK", off(0, 220), size(400, 130), [ads] { ads->ok_message_panel(); });
+    kit::button(s, "ok_message_panel", message_card, tr("OK"), off(0, 220), size(400, 130), [ads] { ads->ok_message_panel(); });
 
     const engine::Vec2 fail_size = size(900, 700);
     Object& connection_fail = message_box(s, "connection_fail", fail_size, -60);
     Object* fail_card = connection_fail.find_child("card");
-    kit::label(s, "connection_fail_title", fail_card, "No Connection", off(0, -200), 60, kit::color::ink, true);
-    kit::label(s, "connection_fail_text", fail_card, "Check your internet connection and try again.", off(0, -50), 38,
+    kit::label(s, "connection_fail_title", fail_card, tr("No Connection"), off(0, -200), 60, kit::color::ink, true);
+    kit::label(s, "connection_fail_text", fail_card, tr("Check your internet connection and try again."), off(0, -50), 38,
                kit::color::muted, false, 760);
-    kit::button(s, "ok", fail_card, "Retry", off(0, 200), size(400, 130), [ads] { ads->ok(); });
+    kit::button(s, "ok", fail_card, tr("Retry"), off(0, 200), size(400, 130), [ads] { ads->ok(); });
     kit::corner_close(s, "connection_ok", fail_card, fail_size, [ads] { ads->connection_ok(); });
 
     Object& loading = message_box(s, "loading_bar", size(560, 260), -70);
-    kit::label(s, "loading_text", loading.find_child("card"), "Loading...", off(0, 0), 52, kit::color::ink, true);
+    kit::label(s, "loading_text", loading.find_child("card"), tr("Loading..."), off(0, 0), 52, kit::color::ink, true);
 
     ads->loading_bar = &loading;
     ads->message_panel = &message_panel;

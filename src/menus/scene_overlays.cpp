@@ -1,11 +1,13 @@
 #include "menus/scene_overlays.h"
 
+#include "lang/language.h"
 #include "menus/common_menu_manager.h"
 #include "menus/help.h"
 #include "menus/screen_kit.h"
 #include "menus/sfx_manager.h"
 
 using engine::Object;
+using lang::tr;
 using kit::off;
 using kit::size;
 
@@ -21,15 +23,15 @@ void build_common_menu_scene(engine::Scene& s, const MenuServices& services) {
     const engine::Vec2 card_size = size(900, 700);
     Object& panel = kit::modal(s, "_settings_panel", card_size, kOverlayDepth);
     Object* card = panel.find_child("card");
-    kit::label(s, "settings_title", card, "Settings", off(0, -260), 68, kit::color::ink, true);
+    kit::label(s, "settings_title", card, tr("Settings"), off(0, -260), 68, kit::color::ink, true);
     kit::corner_close(s, "CloseSettingsPanel", card, card_size, [&m] { m.CloseSettingsPanel(); });
 
-    kit::label(s, "sound_caption", card, "Sound", off(-180, -100), 48, kit::color::ink, true);
+    kit::label(s, "sound_caption", card, tr("Sound"), off(-180, -100), 48, kit::color::ink, true);
     Object& sound = kit::icon_button(s, "SoundOnOff", card, "icon_sound_on", off(200, -100), 150, [&m] { m.SoundOnOff(); });
     Object* picture = sound.find_child("SoundOnOff_icon");
     picture->name = "_sound_btn";
 
-    kit::label(s, "volume_caption", card, "Volume", off(0, 70), 48, kit::color::ink, true);
+    kit::label(s, "volume_caption", card, tr("Volume"), off(0, 70), 48, kit::color::ink, true);
     kit::glyph(s, "volume_low", card, "icon_sound_off", off(-370, 190), 56, kit::color::muted);
     kit::glyph(s, "volume_high", card, "icon_sound_on", off(370, 190), 56, kit::color::muted);
     Object& slider = kit::slider(s, "_slider", card, off(0, 190), 560, CommonMenuManager::kSliderMin,
@@ -47,28 +49,28 @@ void build_help_scene(engine::Scene& s, const MenuServices&) {
     const engine::Vec2 card_size = size(920, 1180);
     Object& panel = kit::modal(s, "help_panel", card_size, kOverlayDepth);
     Object* card = panel.find_child("card");
-    kit::label(s, "help_title", card, "How to Play", off(0, -480), 68, kit::color::ink, true);
+    kit::label(s, "help_title", card, tr("How to Play"), off(0, -480), 68, kit::color::ink, true);
     kit::corner_close(s, "close", card, card_size, [&help] { help.close(); });
 
-    const char* rules[] = {
-        "Roll a 6 to bring a pawn out of its base.",
-        "Race all four pawns round the board and up your home column.",
-        "End on a lone rival pawn to send it back to its base. Stars are safe.",
-        "A 6, a capture or a pawn reaching home gives another roll.",
+    const std::string rules[] = {
+        tr("Roll a 6 to bring a pawn out of its base."),
+        tr("Race all four pawns round the board and up your home column."),
+        tr("End on a lone rival pawn to send it back to its base. Stars are safe."),
+        tr("A 6, a capture or a pawn reaching home gives another roll."),
     };
     for (int i = 0; i < 4; ++i) {
         const float y = -320.0f + 150.0f * i;
         Object& dot = kit::chip(s, "rule_dot_" + std::to_string(i), card, off(-380, y), size(56, 56), kit::color::seat(i + 1));
         dot.depth = -0.01f;
-        kit::label(s, "rule_number_" + std::to_string(i), &dot, std::to_string(i + 1), off(0, -2), 32, kit::color::white, true);
+        kit::label(s, "rule_number_" + std::to_string(i), &dot, lang::number(i + 1), off(0, -2), 32, kit::color::white, true);
         kit::label(s, "rule_" + std::to_string(i), card, rules[i], off(40, y), 36, kit::color::ink, false, 700,
                    engine::Align::Left);
     }
 
-    Object& video = kit::button(s, "how_to_play", card, "Watch the Video", off(0, 340), size(720, 140),
+    Object& video = kit::button(s, "how_to_play", card, tr("Watch the Video"), off(0, 340), size(720, 140),
                                 [&help] { help.how_to_play(); });
     kit::sprite(s, "how_to_play_glyph", &video, "icon_video", off(-290, -4), size(76, 76)).depth = -0.01f;
-    Object& mail = kit::button(s, "send_mail", card, "Write to Us", off(0, 500), size(720, 140), [&help] { help.send_mail(); },
+    Object& mail = kit::button(s, "send_mail", card, tr("Write to Us"), off(0, 500), size(720, 140), [&help] { help.send_mail(); },
                                kit::Style::Seat4);
     kit::sprite(s, "send_mail_glyph", &mail, "icon_mail", off(-290, -4), size(76, 76)).depth = -0.01f;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lang/language.h"
 namespace {
 
 std::string text_of(engine::Object* o) {
@@ -12,12 +13,26 @@ std::string text_of(engine::Object* o) {
 
 }  // namespace
 
+std::string Game_Item::shown_level(const std::string& stored) {
+    constexpr std::string_view prefix = "Level-";
+    if (stored.size() <= prefix.size() || stored.compare(0, prefix.size(), prefix) != 0) return stored;
+    const std::string n = stored.substr(prefix.size());
+    if (n.find_first_not_of("0123456789") != std::string::npos) return stored;
+    return lang::fill(lang::tr("Level-{level}"), {{"level", lang::number_text(n)}});
+}
+
+std::string Game_Item::shown_result(const std::string& stored) {
+    for (const char* word : {N_("Win"), N_("Lose"), N_("All")})
+        if (stored == word) return lang::tr(word);
+    return stored;
+}
+
 void Game_Item::set_row(const std::string& level, const std::string& result_word, const std::string& point,
                         const std::string& when, const std::string& picture) {
-    if (level_name) level_name->set_text(level_label + level);
-    if (result) result->set_text(result_label + result_word);
-    if (total_earn) total_earn->set_text(earn_label + point);
-    if (date) date->set_text(date_label + when);
+    if (level_name) level_name->set_text(lang::tr(level_label) + shown_level(level));
+    if (result) result->set_text(lang::tr(result_label) + shown_result(result_word));
+    if (total_earn) total_earn->set_text(lang::tr(earn_label) + lang::number_text(point));
+    if (date) date->set_text(lang::tr(date_label) + lang::digits(when));
     if (logo) logo->set_sprite(picture);
     result_str = result_word;
 }

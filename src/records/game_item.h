@@ -5,13 +5,18 @@
 #include <string>
 
 #include "engine/object.h"
+#include "lang/language.h"
 
 class Game_Item : public engine::Component {
 public:
-    static constexpr const char* level_label = "Level Name : ";
-    static constexpr const char* result_label = "Result : ";
-    static constexpr const char* earn_label = "Total Earn : ";
-    static constexpr const char* date_label = "Date : ";
+    static constexpr const char* level_label = N_("Level Name : ");
+    static constexpr const char* result_label = N_("Result : ");
+    static constexpr const char* earn_label = N_("Total Earn : ");
+    static constexpr const char* date_label = N_("Date : ");
+    // A stored word of the history ("Level-2", "Win", "Lose") as the
+    // current language says it; anything else as stored.
+    static std::string shown_level(const std::string& stored);
+    static std::string shown_result(const std::string& stored);
 
     const char* type_name() const override { return "Game_Item"; }
     void dump(nlohmann::json& out) const override;

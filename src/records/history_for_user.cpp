@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "lang/language.h"
 #include "records/db_connector.h"
 #include "records/game_item.h"
 #include "records/pref_keys.h"
@@ -82,15 +83,24 @@ void History_For_User::build_list(const std::vector<std::string>& rows) {
     }
 }
 
+std::string History_For_User::total_point_line(double total) {
+    return lang::fill(lang::tr("Total Point : {amount}$"), {{"amount", lang::number_text(two_decimals(total))}});
+}
+
+std::string History_For_User::total_matches_line(std::size_t count) {
+    return lang::fill(lang::tr("Total Matches : {count}"), {{"count", lang::number(static_cast<long long>(count))}});
+}
+
 void History_For_User::write_totals() {
     for (auto [text, count] : {std::pair{win_text, wins_}, {lose_text, losses_}, {draw_text, draws_}}) {
         if (!text) continue;
-        text->set_text(std::to_string(count));
-        if (auto* t = text->text(); t && count_width > 0) t->size = std::min(t->size, fitting_size(t->text, count_width));
+        text->set_text(lang::number(count));
+        if (auto* t = text->text(); t && count_width > 0)
+            t->size = std::min(t->size, fitting_size(std::to_string(count), count_width));
     }
     if (total_point < 0) total_point = 0;
-    if (total_point_text) total_point_text->set_text("Total Point : " + two_decimals(total_point) + "$");
-    if (total_match_text) total_match_text->set_text("Total Matches : " + std::to_string(list_items.size()));
+    if (total_point_text) total_point_text->set_text(total_point_line(total_point));
+    if (total_match_text) total_match_text->set_text(total_matches_line(list_items.size()));
 }
 
 const std::string& History_For_User::picture_for(const std::string& result_word) const {
@@ -120,7 +130,7 @@ void History_For_User::make_pool() {
 void History_For_User::show_drop_down() { engine::show(menu); }
 
 void History_For_User::show_game_history(const std::string& type) {
-    if (list_name) list_name->set_text(type);
+    if (list_name) list_name->set_text(Game_Item::shown_result(type));
     engine::hide(menu);
     set_item(type);
 }
@@ -182,9 +192,9 @@ void History_For_User::refresh() {
     if (empty_text) {
         empty_text->active = shown_.empty();
         if (shown_.empty()) {
-            empty_text->set_text(!history_read_ ? "The match history could not be read."
-                                 : list_items.empty() ? "No matches played yet."
-                                                      : "No matches of this kind.");
+            empty_text->set_text(!history_read_ ? lang::tr("The match history could not be read.")
+                                 : list_items.empty() ? lang::tr("No matches played yet.")
+                                                      : lang::tr("No matches of this kind."));
         }
     }
     place_thumb();

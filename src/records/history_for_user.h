@@ -75,6 +75,10 @@ public:
     ListView view;
     float count_width = 0;  // world units a count may take; longer counts are drawn smaller
 
+    // "Total Point : 12.50$", "Total Matches : 3" in the current language.
+    static std::string total_point_line(double total);
+    static std::string total_matches_line(std::size_t count);
+
 private:
     void build_list(const std::vector<std::string>& rows);
     void write_totals();

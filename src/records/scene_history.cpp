@@ -3,6 +3,7 @@
 #include "menus/screen_kit.h"
 #include "menus/shared_components.h"
 #include "records/history_for_user.h"
+#include "lang/language.h"
 
 using engine::Object;
 
@@ -64,11 +65,11 @@ void build_history_scene(engine::Scene& s) {
     bar.collider = kit::size(1080, bar_height);
 
     kit::icon_button(s, "exit", &bar, "icon_back", in_bar(100, 100), 120, [&h] { h.exit(); });
-    kit::label(s, "title", &bar, "Statistics", in_bar(540, 100), 72, kit::color::white, true);
+    kit::label(s, "title", &bar, lang::tr("Statistics"), in_bar(540, 100), 72, kit::color::white, true);
 
-    h.win_text = &count_tile(s, &bar, "win_text", "Won", 190, kit::color::green, kit::color::seat_dark(2));
-    h.lose_text = &count_tile(s, &bar, "lose_text", "Lost", 540, kit::color::red, kit::color::seat_dark(1));
-    h.draw_text = &count_tile(s, &bar, "draw_text", "Drawn", 890, kit::color::blue, kit::color::seat_dark(4));
+    h.win_text = &count_tile(s, &bar, "win_text", lang::tr("Won"), 190, kit::color::green, kit::color::seat_dark(2));
+    h.lose_text = &count_tile(s, &bar, "lose_text", lang::tr("Lost"), 540, kit::color::red, kit::color::seat_dark(1));
+    h.draw_text = &count_tile(s, &bar, "draw_text", lang::tr("Drawn"), 890, kit::color::blue, kit::color::seat_dark(4));
 
     Object& totals = kit::card(s, "totals", &bar, in_bar(540, 530), kit::size(1000, 150));
     totals.depth = -0.02f;
@@ -76,15 +77,15 @@ void build_history_scene(engine::Scene& s) {
     tinted(kit::sprite(s, "matches_icon", &totals, "icon_stats", kit::off(-430, -34), kit::size(50, 50)), kit::color::ink)
         .depth = -0.01f;
     h.total_match_text =
-        &kit::label(s, "total_match_text", &totals, "Total Matches : 0", kit::off(-390, -34), 36, kit::color::ink, true, 0, left);
+        &kit::label(s, "total_match_text", &totals, History_For_User::total_matches_line(0), kit::off(-390, -34), 36, kit::color::ink, true, 0, left);
     kit::sprite(s, "balance_icon", &totals, "coin", kit::off(-430, 34), kit::size(54, 54)).depth = -0.01f;
     h.total_point_text =
-        &kit::label(s, "total_point_text", &totals, "Total Point : 0.00$", kit::off(-390, 34), 36, kit::color::ink, false, 0, left);
+        &kit::label(s, "total_point_text", &totals, History_For_User::total_point_line(0), kit::off(-390, 34), 36, kit::color::ink, false, 0, left);
 
     Object& caption = kit::button(s, "show_drop_down", &bar, "", in_bar(540, 686), kit::size(1000, 100),
                                   [&h] { h.show_drop_down(); }, kit::Style::Secondary);
-    h.list_name = &kit::label(s, "list_name", &caption, "All", kit::off(-440, -4), 40, kit::color::ink, true, 0, left);
-    kit::label(s, "filter_hint", &caption, "Filter", kit::off(380, -4), 30, kit::color::muted, false, 0, engine::Align::Right);
+    h.list_name = &kit::label(s, "list_name", &caption, lang::tr("All"), kit::off(-440, -4), 40, kit::color::ink, true, 0, left);
+    kit::label(s, "filter_hint", &caption, lang::tr("Filter"), kit::off(380, -4), 30, kit::color::muted, false, 0, engine::Align::Right);
     tinted(kit::sprite(s, "filter_chevron", &caption, "icon_chevron_down", kit::off(440, -4), kit::size(52, 52)),
            kit::color::ink)
         .depth = -0.01f;
@@ -110,10 +111,10 @@ void build_history_scene(engine::Scene& s) {
     menu.position = kit::at(540, 918);
     menu.depth = -40;
     kit::card(s, "menu_card", &menu, {0, 0}, kit::size(1000, 340));
-    const char* words[] = {"All", "Win", "Lose"};
+    const char* words[] = {N_("All"), N_("Win"), N_("Lose")};
     for (int i = 0; i < 3; ++i) {
         const std::string word = words[i];
-        kit::button(s, "show_game_history:" + word, &menu, word, kit::off(0, -110.0f + 110.0f * i), kit::size(940, 92),
+        kit::button(s, "show_game_history:" + word, &menu, lang::tr(word), kit::off(0, -110.0f + 110.0f * i), kit::size(940, 92),
                     [&h, word] { h.show_game_history(word); }, kit::Style::Secondary);
     }
     menu.active = false;

@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "lang/catalogue.h"
 #include "lang/language.h"
 
@@ -41,10 +43,13 @@ std::multiset<std::string> placeholders(const std::string& text) {
 // The messages of the sources, as xgettext finds them today.
 const std::map<Key, lang::PoEntry>& used_messages() {
     static const std::map<Key, lang::PoEntry> used = [] {
-        const std::string pot = std::string(LUDO_TEST_TMP) + "/sources.pot";
+        // A file of this process's own: the tests of this file run side by side.
+        const std::string pot = std::string(LUDO_TEST_TMP) + "/sources-" + std::to_string(getpid()) + ".pot";
         const std::string cmd = std::string(LUDO_SOURCE_DIR) + "/scripts/extract-messages " + pot;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return entries_of(read_file(pot));
+        auto entries = entries_of(read_file(pot));
+        std::remove(pot.c_str());
+        return entries;
     }();
     return used;
 }
