@@ -15,6 +15,8 @@
 //   frame_ms_local        the pass-and-play match, four seats, crowds, a pawn walking
 //   frame_ms_history_10k  the statistics screen over 10,000 history rows
 //   history_open_ms_10k   wall time from loading that screen to its first frame drawn
+//   headless_minute_ms    CPU ms of the whole process for one virtual minute of a four-seat
+//                         match against the computer, headless, nothing looked at
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,6 +53,12 @@ double cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+double process_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double wall_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -81,7 +89,7 @@ private:
     std::string path_;
 };
 
-std::unique_ptr<Game> make_game(const std::string& dir) {
+std::unique_ptr<Game> make_game(const std::string& dir, bool every_frame = true) {
     GameOptions o;
     o.engine.headless = true;
     o.engine.virtual_clock = true;
@@ -93,8 +101,11 @@ std::unique_ptr<Game> make_game(const std::string& dir) {
     o.seed = 1;
     o.seeded = true;
     auto game = std::make_unique<Game>(o);
-    // Every timed frame rasterises, as a window's frame does: the headless
-    // target's shortcut of not drawing a frame equal to the last one is off.
+    // Every timed frame rasterises, as a window's frame does: a headless run
+    // draws every frame here, and the headless target's shortcut of not
+    // drawing a frame equal to the last one is off.
+    if (!every_frame) return game;
+    game->engine().set_draw_every_frame(true);
     engine::Renderer2D::Options draw = game->engine().renderer()->options();
     draw.persistent_target = false;
     game->engine().renderer()->set_options(draw);
@@ -264,6 +275,24 @@ int main() {
         if (static_cast<int>(t.frame.size()) < kFrames) fail("the match had too few frames with a pawn walking");
         out["update_us_match"] = median(t.update) * 1e6;
         out["frame_ms_match"] = median(t.frame) * 1e3;
+    }
+
+    {   // One virtual minute of a four-seat match as a headless run plays it,
+        // nobody looking (no screenshot), the human seat rolling and moving as
+        // soon as it may: the process's CPU time, the search thread's included.
+        TempDir dir("minute");
+        auto game = make_game(dir.path(), false);
+        GameManager_For_2Player_AI::my_player_id = 1;
+        GameManager_For_2Player_AI::number_of_player = 4;
+        GameManager_For_2Player_AI::level = 2;
+        game->open("2Player_AI");
+        run(*game, kCrowds);
+        const double start = process_cpu_seconds();
+        for (int i = 0; i < 60 * 60; ++i) {
+            act_match_human(*game);
+            game->engine().frame();
+        }
+        out["headless_minute_ms"] = (process_cpu_seconds() - start) * 1e3;
     }
 
     {   // The pass-and-play match: four seats, crowds, a pawn walking.

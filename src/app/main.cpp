@@ -69,10 +69,12 @@ void apply_match_choices(const CommandLine& cl) {
 }
 
 // For start-up measurements (scripts/bench): with LUDO_FIRST_FRAME_MARK set,
-// the monotonic clock at the moment the first frame has been drawn.
-void mark_first_frame() {
+// the first frame is drawn (a headless run draws only what is looked at) and
+// the monotonic clock at that moment is written out.
+void mark_first_frame(Game& game) {
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     if (!mark || !*mark) return;
+    game.engine().draw_frame();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec);
@@ -87,7 +89,7 @@ int run_headless(const CommandLine& cl) {
         return 2;
     }
     game.open(scene);
-    mark_first_frame();
+    mark_first_frame(game);
     if (!cl.script.empty()) {
         ScriptResult r = run_script_file(game, cl.script);
         if (!r.ok) {

@@ -26,7 +26,8 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       clock_(config_.virtual_clock),
       scheduler_(clock_),
-      platform_(config_.headless) {
+      platform_(config_.headless),
+      draw_every_frame_(!config_.headless) {
     g_current = this;
     if (config_.headless) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -409,12 +410,15 @@ void Engine::update_after_clock() {
 
 void Engine::present() {
     if (!renderer2d_) return;
+    if (!note_.empty() && clock_.now() >= note_until_) note_.clear();
+    if (draw_every_frame_) draw_frame();
+}
+
+void Engine::draw_frame() {
+    if (!renderer2d_) return;
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
     if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
-    if (!note_.empty()) {
-        if (clock_.now() < note_until_) renderer2d_->draw_note(note_);
-        else note_.clear();
-    }
+    if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
     renderer2d_->finish();
     if (window_ && renderer2d_->last_drew()) SDL_RenderPresent(sdl_renderer_);
 }
@@ -496,9 +500,7 @@ void Engine::show_note(const std::string& text, double seconds) {
 
 bool Engine::screenshot(const std::string& path) {
     if (!renderer2d_) return false;
-    renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
-    if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
-    if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
+    draw_frame();
     return renderer2d_->save_png(path);
 }
 

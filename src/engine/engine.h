@@ -107,6 +107,14 @@ public:
     // drawing and presenting.
     void update_after_clock();
     void present();
+    // A headless run rasterises only the frames someone looks at (a
+    // screenshot, a measurement, a test that reads the pixels): present()
+    // draws there only when every frame is asked for. A window draws every
+    // frame that changed.
+    void set_draw_every_frame(bool on) { draw_every_frame_ = on; }
+    bool draws_every_frame() const { return draw_every_frame_; }
+    // Draws the current frame onto the target now (and presents it in a window).
+    void draw_frame();
     void run_for(double seconds);                        // virtual clock: frames until that much time has passed
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
@@ -201,6 +209,7 @@ private:
     bool quit_ = false;
     bool paused_ = false;
     bool hidden_ = false;
+    bool draw_every_frame_ = false;
     std::vector<DumpExtension> dump_extensions_;
     std::map<std::string, std::function<nlohmann::json()>> static_dumps_;
 };

@@ -98,7 +98,9 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
     robust::TempFolder dir;
     const std::string data = dir.file("data");
     const std::string script = dir.file("matches.txt");
-    robust::write_file(script, match_script(200));
+    // More matches than the program plays before the latest kill: a headless
+    // run that nobody looks at plays a match in a few milliseconds.
+    robust::write_file(script, match_script(4000));
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
