@@ -179,6 +179,7 @@ Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, in
     } else if (cell->count() == 1) {
         if (Pawn* captured = remove(cell->pieces, player_type)) {
             eat = true;
+            captured->walking_back = true;
             gm->rolling_dice = false;
             gm->play_sfx(2);
             gm->num_of_six = 0;
@@ -306,6 +307,7 @@ Sequence ParentPlayerPieces_For_4Player::send_home(int from, int to, ParentPlaye
     gm->destination[obj->player_type - 1][obj->my_id] = -1;
     obj->my_current_position = obj->my_initial_index;
     obj->my_total_move2 = 0;
+    obj->walking_back = false;
     obj->put_on_base_spot();
     obj->anim->set_bool("idle2", false);
     // 5.

@@ -58,6 +58,7 @@ public:
     int my_id = 0;
     Turn_Change2 turn_change;
     bool eat = false;
+    bool walking_back = false;   // captured, on its way back to base (its total is reset when it is there)
     std::deque<Queued> enumerators;
 
     ParentPlayerPieces_For_4Player();

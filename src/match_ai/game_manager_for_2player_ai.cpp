@@ -189,7 +189,7 @@ void GameManager_For_2Player_AI::start_human_roll(int next_player) {
     engine::show(dice);
     engine::hide(container[t - 1]);
     dice->animator().set_bool("animate", true);
-    current_sequence = start_sequence(dice_anim_time(container[t - 1], next_player));
+    roll_sequence = current_sequence = start_sequence(dice_anim_time(container[t - 1], next_player));
 }
 
 bool GameManager_For_2Player_AI::pawn_can_move(int seat, int k, int face) const {
@@ -339,21 +339,28 @@ Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*
         co_await wait_real(0.1);
         elapsed += 0.1f;
     }
-    // 2. The human's time is up: roll and move for them. While a move or a roll
-    // of theirs is still being played out there is nothing to force: its end
-    // starts a new turn, which restarts this timer.
+    // 2. The human's time is up: roll and move for them.
     if (!auto_ || current_player != my_player_id) co_return;
     if (bar) bar->set_fill(0);
-    const bool under_way = !turn_complete || (!rolling_dice && !rolling_complete) || player_turn != my_player_id;
-    if (under_way) {
+    if (!turn_complete || player_turn != my_player_id) {
+        // A move (or a captured pawn's walk back) is being played out: its end
+        // starts a new turn, which restarts this timer.
         engine::log("turn time out while a move is under way");
         co_return;
     }
-    turn_end = true;
-    if (rolling_complete) {
+    if (sequence_running(roll_sequence)) {
+        // The roll being shown ends in the forced move (step 9 of the roll), or in a lost turn.
+        turn_end = true;
+    } else if (rolling_complete && move_id == player_turn) {
+        // The human rolled and did not move. The mark is used up here, so the
+        // next roll (after a six) is the human's own choice again.
         give_turn_end_move();
-    } else {
+    } else if (rolling_dice) {
+        turn_end = true;
         start_human_roll(get_next_player(player_turn));
+    } else {
+        // A lost turn is being passed on; its end restarts this timer.
+        engine::log("turn time out while the turn is passed on");
     }
 }
 

@@ -188,6 +188,7 @@ public:
 
     engine::SequenceId current_sequence = 0;
     engine::SequenceId turn_timer = 0;
+    engine::SequenceId roll_sequence = 0;   // the human's roll being shown
 
 private:
     bool pawn_can_move(int seat, int k, int face) const;

@@ -244,6 +244,7 @@ void GameManager_For_4Player::give_turn_end_move() {
     const int v = dice_value;
     for (int k = 0; k < 4; ++k) {
         const int total = parentPlayer2[t - 1][k]->my_total_move2;
+        if (parentPlayer2[t - 1][k]->walking_back) continue;   // captured: its total is not reset yet
         if ((v == 6 && total == 0) || (total > 0 && total + v <= total_length)) {
             start_sequence(give_my_auto_move(t, k));
             return;
@@ -294,14 +295,25 @@ Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_
     // Once the match is over nobody plays on behind the game-over panel.
     if (game_over) co_return;
     if (bar) bar->set_fill(0);
+    for (auto& seat : parentPlayer2)
+        for (Pawn* p : seat)
+            if (p && p->walking_back) {
+                // A captured pawn is on its way back to base: the turn is the
+                // capturer's again once it is there, and its end restarts this timer.
+                engine::log("turn time out while a captured pawn walks back");
+                co_return;
+            }
     turn_end = true;
-    if (rolling_complete) {
+    if (rolling_complete && move_id == player_turn) {
         // The seat rolled and did not move: its first movable pawn moves. The
         // mark is used up here, so the next seat's own roll is its own choice.
         turn_end = false;
         give_turn_end_move();
     } else if (sequence_running(roll_sequence)) {
         // A roll is being shown: it ends in the forced move (turn_end is set).
+    } else if (rolling_complete) {
+        // A lost turn is being passed on; the next seat's turn restarts this timer.
+        turn_end = false;
     } else {
         roll_for_seat_on_turn(next_player);
     }

@@ -253,11 +253,14 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
             if (what < 8) {
                 auto objects = e.loaded_scenes()[0]->objects();
                 engine::Object* o = objects[rng() % objects.size()];
-                const std::string& n = o->name;
-                if (n != "exit2" && n != "yes" && n != "exit2:Home" && o->active_in_hierarchy())
-                    e.inject_tap(e.world_to_screen(o->world_position()));
+                // Never a press that the hit test gives to a control that leaves the match.
+                const engine::Object* hit = o->active_in_hierarchy() ? e.hit_test(o->world_position()) : nullptr;
+                const std::string n = hit ? hit->name : "";
+                if (hit && n != "exit2" && n != "yes" && n != "exit2:Home") e.inject_tap(e.world_to_screen(o->world_position()));
             } else if (what < 10) {
-                e.inject_tap({static_cast<float>(rng() % 1080), static_cast<float>(rng() % 1920)});
+                const engine::Vec2 at{static_cast<float>(rng() % 1080), static_cast<float>(rng() % 1920)};
+                const engine::Object* hit = e.hit_test(e.screen_to_world(at));
+                if (!hit || (hit->name != "exit2" && hit->name != "yes" && hit->name != "exit2:Home")) e.inject_tap(at);
             } else if (what < 11) {
                 e.inject_back();
             } else if (what < 12 && gm().player_turn == 1 && gm().rolling_dice) {
@@ -308,4 +311,31 @@ TEST_F(PawnRules, ATimeOutDuringTheHumansWalkForcesNothing) {
     EXPECT_EQ(gm().player_turn, 1);
     EXPECT_TRUE(gm().rolling_dice);   // the six's extra roll is the human's to make
     EXPECT_FALSE(gm().turn_end);
+}
+
+// A roll started in the last moments of the turn is still being shown when the
+// time runs out: it ends in the forced move, as a time-out roll does.
+TEST_F(PawnRules, ARollStartedJustBeforeTheTimeOutEndsInTheForcedMove) {
+    run("place 1 0 10\nplace 1 1 20\ndice 3");   // two pawns could move: the human would choose
+    ASSERT_TRUE(run_until([&] { return now() >= 59.8; }, 61));
+    run("tap dice_container1");
+    ASSERT_TRUE(run_until([&] { return pawn(1, 0).my_total_move == 13 && gm().turn_complete; }, 3))
+        << "the match waits for a tap that the time-out should have made";
+    EXPECT_EQ(pawn(1, 1).my_total_move, 20);
+    EXPECT_FALSE(gm().turn_end);
+}
+
+// The time-out's mark is used up by the forced move: the extra roll after
+// the forced six is the human's own choice again.
+TEST_F(PawnRules, AfterAForcedMoveTheNextRollIsTheHumansOwnChoice) {
+    run("place 1 0 10\nplace 1 1 20\ndice 6 3\ntap dice_container1");
+    ASSERT_TRUE(run_until([&] { return pawn(1, 0).my_total_move == 16 && gm().turn_complete && gm().rolling_dice; }, 62));
+    EXPECT_GE(now(), 60.0);
+    EXPECT_FALSE(gm().turn_end);
+    run("tap dice_container1\nwait 1.5");
+    EXPECT_EQ(pawn(1, 0).my_total_move, 16);
+    EXPECT_EQ(pawn(1, 1).my_total_move, 20);
+    EXPECT_EQ(gm().move_id, 1) << "both pawns wait for the human's choice";
+    run("tap_pawn 1 1\nwait 1");
+    EXPECT_EQ(pawn(1, 1).my_total_move, 23);
 }

@@ -102,6 +102,29 @@ TEST_F(LocalPawn, CaptureWithAThreeShowsTheNextSeatDuringTheWalkBackThenTheCaptu
     EXPECT_EQ(sound_plays(2), 1);
 }
 
+// The turn runs out while the captured pawn walks back: nothing is rolled or
+// moved for anyone, least of all the captured pawn, and the capturer keeps
+// its extra roll once the pawn is in its base.
+TEST_F(LocalPawn, ATimeOutDuringACapturesWalkBackLeavesTheCapturerItsExtraRoll) {
+    start_match(1, 2);
+    ASSERT_TRUE(run("place 1 0 10\nplace 3 0 39\ndice 3 4"));
+    run_until(58.2);   // roll 0.7 s, 0.3 s to the only move, three steps: the walk back starts at 59.8 s
+    ASSERT_TRUE(run("tap dice_container1"));
+    ASSERT_TRUE(run_until_true([&] { return pawn(3, 0).walking_back; }, 3));
+    ASSERT_LT(now() - match_start_, 60.0);
+    log_.clear();
+    Pawn& captured = pawn(3, 0);
+    ASSERT_TRUE(run_until_true([&] { return !captured.walking_back; }, 3));
+    ASSERT_TRUE(run("wait 1.5"));
+    EXPECT_FALSE(log_.contains("more six") || log_.contains("less six")) << "a seat was rolled for during the walk back";
+    EXPECT_EQ(captured.my_total_move2, 0);
+    EXPECT_EQ(gm().destination[2][0], -1);
+    EXPECT_EQ(captured.object().world_position(), captured.init_position);
+    EXPECT_EQ(pawn(1, 0).my_total_move2, 13);
+    EXPECT_EQ(gm().player_turn, 1);
+    EXPECT_TRUE(gm().rolling_dice);
+}
+
 TEST_F(LocalPawn, LastPawnHomeWithATwoShowsThePlaceAndTheMatchGoesOn) {
     start_match(1, 4);
     ASSERT_TRUE(run("dice 2\ntap dice_container1\nwait 1.3"));   // seat 1 cannot move: seat 2 is on turn
