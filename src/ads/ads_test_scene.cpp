@@ -129,6 +129,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
                false, 720);
     panel_buttons(s, card, 660, "close_earning_panel", "Close", [&m] { engine::hide(m.earning_panel); },
                   "show_rewarded_ads", "Watch", [&m] { m.show_rewarded_ads(); });
+    kit::on_back(earning, [&m] { engine::hide(m.earning_panel); });
     m.earning_panel = &earning;
 
     Object& message_panel = kit::modal(s, "message_panel", size(880, 640), -55);
@@ -140,6 +141,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
                       engine::hide(m.message_panel);
                   },
                   "ok_message_panel", "OK", [&m] { m.ok_message_panel(); });
+    kit::on_back(message_panel, [&m] { m.ok_message_panel(); });
     m.message_panel = &message_panel;
 
     Object& fail = kit::modal(s, "connection_fail", size(860, 600), -57);
@@ -148,6 +150,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
     kit::label(s, "connection_fail_text", card, "Check your connection and try again.", off(0, -40), 38,
                kit::color::muted, false, 720);
     panel_buttons(s, card, 600, "connection_ok", "Close", [&m] { m.connection_ok(); }, "ok", "Retry", [&m] { m.ok(); });
+    kit::on_back(fail, [&m] { m.connection_ok(); });
     m.connection_fail = &fail;
 
     Object& loading = kit::modal(s, "loading_bar", size(620, 280), -60);
@@ -158,6 +161,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
     bar.depth = -0.01f;
     bar.renderer = engine::FillBar{0, size(480, 28), kit::color::orange, engine::rgb(0xE3E6F2)};
     loading.add_component<BusyIndicator>(&bar);
+    kit::on_back(loading, {});   // the advertisement is on its way; it closes by itself
     m.loading_bar = &loading;
 
     for (Object* panel : {&earning, &message_panel, &fail, &loading}) panel->active = false;

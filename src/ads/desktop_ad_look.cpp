@@ -90,6 +90,10 @@ FullScreenAd build_full_screen(engine::Scene& s, Object* root, const std::string
     Object& close = kit::icon_button(s, "ad_close", &view, "icon_close", at(990, 90), 104, std::move(on_close),
                                      rgb(0x000000, 150));
     ad.close = &close;
+    // The back key closes the advertisement once it may be closed, as its control does.
+    view.add_component<engine::BackAction>([&close] {
+        if (close.active_in_hierarchy()) close.get_component<engine::Button>()->click();
+    });
 
     if (rewarded) {
         Object& chip = kit::chip(s, "ad_countdown", &view, at(880, 90), size(300, 72), rgb(0x000000, 150));

@@ -42,10 +42,14 @@ std::string rest_after(const std::string& line, int n) {
     return line.substr(std::min(i, line.size()));
 }
 
-void tap_object(Game& game, const engine::Object& o) {
+// A press at the object's centre, as a player's finger would make it: it
+// fails, saying what is on top, when the press would not reach the object.
+std::string tap_object(Game& game, const engine::Object& o) {
     engine::Engine& e = game.engine();
+    if (std::string miss = e.why_press_misses(o); !miss.empty()) return miss;
     e.inject_tap(e.world_to_screen(o.world_position()));
     e.frame();
+    return {};
 }
 
 auto* path_holder_of(ParentPlayerPieces_For_2Player_AI* p) { return p->parent_Path_Object_2Player_AI; }
@@ -132,7 +136,7 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             if (argc != 1) return fail("tap needs one object name");
             engine::Object* o = e.find_object(words[1]);
             if (!o) return fail("no object named \"" + words[1] + "\"");
-            tap_object(game, *o);
+            if (std::string miss = tap_object(game, *o); !miss.empty()) return fail("tap " + words[1] + ": " + miss);
         } else if (cmd == "tap_pawn") {
             int p = 0, k = 0;
             if (argc != 2 || !to_int(words[1], p) || !to_int(words[2], k) || p < 1 || p > 4 || k < 0 || k > 3)
@@ -141,7 +145,7 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             if (auto* gm = GameManager_For_2Player_AI::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
             if (auto* gm = GameManager_For_4Player::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
             if (!pawn) return fail("no match is running");
-            tap_object(game, *pawn);
+            if (std::string miss = tap_object(game, *pawn); !miss.empty()) return fail("tap_pawn: " + miss);
         } else if (cmd == "tap_at") {
             double x = 0, y = 0;
             if (argc != 2 || !to_double(words[1], x) || !to_double(words[2], y)) return fail("tap_at needs X Y in pixels");

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/ui.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace engine {
 
@@ -203,26 +206,48 @@ Vec2 Engine::world_to_screen(Vec2 w) const {
     return {(w.x - camera_.center.x) * ppu + kWidth / 2.0f, (camera_.center.y - w.y) * ppu + kHeight / 2.0f};
 }
 
-Object* Engine::hit_test(Vec2 world) const {
-    Object* best = nullptr;
-    float best_depth = 0;
-    for (Scene* s : running_scenes()) {
-        if (s == overlay_.get() && best) break;
-        for (Object* o : s->objects()) {
-            if (!o->collider || !o->active_in_hierarchy()) continue;
-            const Vec2 c = o->world_position();
-            const Vec2 ws = o->world_scale();
-            const float hw = std::fabs(o->collider->x * ws.x) / 2, hh = std::fabs(o->collider->y * ws.y) / 2;
-            if (world.x < c.x - hw || world.x > c.x + hw || world.y < c.y - hh || world.y > c.y + hh) continue;
-            const float d = o->world_depth();
-            if (s == overlay_.get() && best && best->scene().name() != "Overlay") best = nullptr;
-            if (!best || d <= best_depth) {
-                best = o;
-                best_depth = d;
+// What is on top answers first: the overlay (advertisements) above every
+// loaded scene; within a layer the smallest world depth, and of equal depths
+// the one made later (later scenes, later objects), as they are drawn.
+Object* Engine::topmost(const std::function<bool(const Object&)>& accepts) const {
+    auto best_in = [&](auto&& scenes) -> Object* {
+        Object* best = nullptr;
+        float best_depth = 0;
+        for (Scene* s : scenes)
+            for (Object* o : s->objects()) {
+                if (!o->active_in_hierarchy() || !accepts(*o)) continue;
+                const float d = o->world_depth();
+                if (!best || d <= best_depth) {
+                    best = o;
+                    best_depth = d;
+                }
             }
-        }
-    }
-    return best;
+        return best;
+    };
+    if (overlay_)
+        if (Object* o = best_in(std::vector<Scene*>{overlay_.get()})) return o;
+    return best_in(loaded_scenes());
+}
+
+Object* Engine::hit_test(Vec2 world) const {
+    return topmost([&](const Object& o) {
+        if (!o.collider) return false;
+        const Vec2 c = o.world_position();
+        const Vec2 ws = o.world_scale();
+        const float hw = std::fabs(o.collider->x * ws.x) / 2, hh = std::fabs(o.collider->y * ws.y) / 2;
+        return world.x >= c.x - hw && world.x <= c.x + hw && world.y >= c.y - hh && world.y <= c.y + hh;
+    });
+}
+
+std::string Engine::why_press_misses(const Object& o) const {
+    if (!o.active_in_hierarchy()) return "\"" + o.name + "\" is not shown";
+    const Object* hit = hit_test(o.world_position());
+    for (const Object* p = hit; p; p = p->parent())
+        if (p == &o) return {};
+    if (!hit) return "\"" + o.name + "\" takes no press at its centre";
+    std::string where = hit->name;
+    for (const Object* p = hit->parent(); p; p = p->parent()) where = p->name + "/" + where;
+    return "\"" + o.name + "\" is covered by \"" + where + "\" (scene " + hit->scene().name() + ")";
 }
 
 void Engine::inject_tap(Vec2 screen) { injected_.push_back({Injected::Tap, screen, {}}); }
@@ -336,6 +361,21 @@ void Engine::deliver_pointer() {
     }
 }
 
+void Engine::deliver_back() {
+    if (back_taken_ && !input_.back_held) back_taken_ = false;
+    if (input_.back_down) {
+        Object* top = topmost([](const Object& o) {
+            auto* b = o.get_component<BackAction>();
+            return b && b->enabled;
+        });
+        if (top) {
+            back_taken_ = true;
+            top->get_component<BackAction>()->run();
+        }
+    }
+    if (back_taken_) input_.back_down = input_.back_held = false;
+}
+
 // The per-frame passes below walk snapshots (a component added during the pass
 // waits for the next frame) kept in buffers that are reused from frame to frame.
 void Engine::snapshot_running_scenes(std::vector<Scene*>& out) const {
@@ -403,6 +443,7 @@ void Engine::update_after_clock() {
     poll_events();
     start_pending();
     deliver_pointer();
+    deliver_back();
     update_components();
     scheduler_.tick();
     apply_scene_changes();

@@ -86,8 +86,14 @@ public:
     Object* find_object(const std::string& name) const;  // in any loaded scene, topmost scene first
     void apply_scene_changes();                          // normally at the end of each frame
 
-    // Input.
+    // Input. What is on top answers first: the overlay, then the loaded scenes.
+    // The shown object with a collider under `world` that is drawn on top.
     Object* hit_test(Vec2 world) const;
+    // Why a press at the centre of `o` would not reach `o` or one of its
+    // children ("" when it would): the object that covers it, by name.
+    std::string why_press_misses(const Object& o) const;
+    // The shown object drawn on top of those `accepts` takes.
+    Object* topmost(const std::function<bool(const Object&)>& accepts) const;
     Vec2 screen_to_world(Vec2 screen) const;
     Vec2 world_to_screen(Vec2 world) const;
     void inject_tap(Vec2 screen);                        // press and release in the next frame
@@ -168,6 +174,7 @@ public:
 private:
     void poll_events();
     void deliver_pointer();
+    void deliver_back();
     void start_pending();
     void update_components();
     void build_scene(const std::string& name);
@@ -200,6 +207,7 @@ private:
     std::vector<Component*> component_buffer_;
 
     Object* pressed_ = nullptr;
+    bool back_taken_ = false;   // a panel took the back key; screens see it again once it is let go
     Object* focused_ = nullptr;
     struct Injected { enum Kind { Tap, Back, Text } kind; Vec2 at; std::string text; };
     std::vector<Injected> injected_;

@@ -1,7 +1,7 @@
 #pragma once
-// The screen controls: button, slider, text input field. Panels and message
-// boxes are plain objects (a box renderer with children) shown and hidden by
-// the screens.
+// The screen controls: button, slider, text input field, and what the back
+// key does while a panel is up. Panels and message boxes are plain objects (a
+// box renderer with children) shown and hidden by the screens.
 #include <functional>
 #include <string>
 
@@ -19,6 +19,20 @@ public:
     void update() override;
     void on_click() override;
     void click() { if (action_) action_(); }
+
+private:
+    std::function<void()> action_;
+};
+
+// What the back key does while its object is shown. The back key goes to the
+// topmost shown object that has one (the overlay first, then by depth), which
+// takes the key: the screens beneath see it only when none is shown. An empty
+// action takes the key and does nothing (a panel that cannot be closed yet).
+class BackAction : public Component {
+public:
+    explicit BackAction(std::function<void()> action) : action_(std::move(action)) {}
+    const char* type_name() const override { return "BackAction"; }
+    void run() { if (action_) action_(); }
 
 private:
     std::function<void()> action_;

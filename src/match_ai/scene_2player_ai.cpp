@@ -59,6 +59,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     auto& gm = controller.add_component<GameManager_For_2Player_AI>(services);
     kit::button(s, "exit2", card, tr("Yes"), kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.exit2(); });
     kit::button(s, "no", card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); }, kit::Style::Secondary);
+    kit::on_back(exit_panel, [&gm] { gm.no(); });
 
     // The in-match menu: a button at the left of the top strip and its list.
     Object& menu_button = kit::icon_button(s, "show_menu", nullptr, "icon_menu", kit::at(100, 100), 110, [&gm] { gm.show_menu(); },
@@ -70,6 +71,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
                 [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
     kit::button(s, "show_exit_panel", &menu_panel, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
                 [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
+    kit::on_back(menu_panel, [&gm] { gm.show_menu(); });   // open, so this closes it
     menu_panel.active = false;
 
     // Sound settings.
@@ -86,6 +88,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     slider.add_component<engine::Slider>(SFXManager::kSoundOffDb, 0.0f, [&gm](float) { gm.new_vloume(); });
     kit::button(s, "close_settings_panel", settings_card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
                 [&gm] { gm.close_settings_panel(); });
+    kit::on_back(settings_panel, [&gm] { gm.close_settings_panel(); });
     settings_panel.active = false;
 
     // The game-over panel.

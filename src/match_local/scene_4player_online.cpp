@@ -75,6 +75,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
                 [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
     kit::button(s, "show_exit_panel", &menu, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
                 [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
+    kit::on_back(menu, [&gm] { gm.show_menu(); });   // open, so this closes it
     menu.active = false;
 
     // Sound settings.
@@ -91,6 +92,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     slider.add_component<engine::Slider>(SFXManager::kSoundOffDb, 0.0f, [&gm](float) { gm.new_vloume(); });
     kit::button(s, "close_settings_panel", settings_card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
                 [&gm] { gm.close_settings_panel(); });
+    kit::on_back(settings_panel, [&gm] { gm.close_settings_panel(); });
     settings_panel.active = false;
 
     // A seat's finishing place.
@@ -102,6 +104,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
                                        false, 760);
     kit::button(s, "cancel_posion_panel", position_card, tr("Continue"), kit::off(0, 250), kit::size(420, 130),
                 [&gm] { gm.cancel_posion_panel(); });
+    kit::on_back(position_panel, [&gm] { gm.cancel_posion_panel(); });
     position_panel.active = false;
 
     // The end of the match.
@@ -124,6 +127,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     kit::button(s, "yes", exit_card, tr("Yes"), kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.yes(); });
     kit::button(s, "no", exit_card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); },
                 kit::Style::Secondary);
+    kit::on_back(exit_panel, [&gm] { gm.no(); });
     exit_panel.active = false;
 
     // A notice about a seat that nobody plays; closed by its button.
@@ -135,6 +139,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
                kit::color::muted, false, 740);
     kit::button(s, "close_not_join_panel", not_join_card, tr("OK"), kit::off(0, 150), kit::size(340, 120),
                 [&gm] { gm.close_not_join_panel(); });
+    kit::on_back(not_join, [&gm] { gm.close_not_join_panel(); });
     not_join.active = false;
 
     gm.container = m.container;

@@ -151,6 +151,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
             (level == 2 ? gc.lock1 : gc.lock2) = &lock;
         }
     }
+    kit::on_back(menu, [&gc] { gc.close_menu_panel(); });
     menu.active = false;
     gc.menu_panel = &menu;
 
@@ -175,6 +176,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     kit::label(s, "error_badge_mark", &badge, "!", off(0, -4), 72, kit::color::white, true);
     Object& message = kit::label(s, "message", error_card, "", off(0, -20), 42, kit::color::ink, true, 740);
     kit::button(s, "error_ok", error_card, tr("OK"), off(0, 190), size(400, 130), [&gc] { gc.error_ok(); });
+    kit::on_back(error_panel, [&gc] { gc.error_ok(); });
     error_panel.active = false;
     gc.error_panel = &error_panel;
     gc.message = &message;

@@ -85,6 +85,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     kit::button(s, "cancel", names_card, tr("Cancel"), off(-200, 310), size(340, 130), [&home] { home.cancel(); },
                 kit::Style::Secondary);
     kit::button(s, "Ok", names_card, tr("OK"), off(200, 310), size(340, 130), [&home] { home.Ok(); });
+    kit::on_back(names, [&home] { home.cancel(); });
     home.player_name_panel = &names;
     home.player1 = p1.get_component<engine::TextInput>();
     home.player2 = p2.get_component<engine::TextInput>();
@@ -103,6 +104,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
                                [&home] { home.earn_dollar(); });
     kit::sprite(s, "earn_dollar_glyph", &earn, "icon_video", off(-250, -4), size(80, 80)).depth = -0.01f;
     kit::corner_close(s, "close_earning_panel", earn_card, earn_size, [&home] { home.close_earning_panel(); });
+    kit::on_back(earning, [&home] { home.close_earning_panel(); });
     home.earning_panel = &earning;
 
     // The quit confirmation stands in front of everything, overlays included.
@@ -112,6 +114,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     kit::button(s, "yes_exit", exit_card, tr("Yes"), off(-200, 150), size(340, 130), [&home] { home.yes_exit(); },
                 kit::Style::Danger);
     kit::button(s, "no", exit_card, tr("No"), off(200, 150), size(340, 130), [&home] { home.no(); }, kit::Style::Secondary);
+    kit::on_back(exit_panel, [&home] { home.no(); });
     home.exit_panel = &exit_panel;
 
     if (!ads) return;
@@ -121,6 +124,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     Object* message_card = message_panel.find_child("card");
     Object& message = kit::label(s, "message", message_card, "", off(0, -80), 40, kit::color::ink, true, 780);
     kit::button(s, "ok_message_panel", message_card, tr("OK"), off(0, 220), size(400, 130), [ads] { ads->ok_message_panel(); });
+    kit::on_back(message_panel, [ads] { ads->ok_message_panel(); });
 
     const engine::Vec2 fail_size = size(900, 700);
     Object& connection_fail = message_box(s, "connection_fail", fail_size, -60);
@@ -130,9 +134,11 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
                kit::color::muted, false, 760);
     kit::button(s, "ok", fail_card, tr("Retry"), off(0, 200), size(400, 130), [ads] { ads->ok(); });
     kit::corner_close(s, "connection_ok", fail_card, fail_size, [ads] { ads->connection_ok(); });
+    kit::on_back(connection_fail, [ads] { ads->connection_ok(); });
 
     Object& loading = message_box(s, "loading_bar", size(560, 260), -70);
     kit::label(s, "loading_text", loading.find_child("card"), tr("Loading..."), off(0, 0), 52, kit::color::ink, true);
+    kit::on_back(loading, {});   // the advertisement is on its way; it closes by itself
 
     ads->loading_bar = &loading;
     ads->message_panel = &message_panel;

@@ -25,6 +25,7 @@ void build_common_menu_scene(engine::Scene& s, const MenuServices& services) {
     Object* card = panel.find_child("card");
     kit::label(s, "settings_title", card, tr("Settings"), off(0, -260), 68, kit::color::ink, true);
     kit::corner_close(s, "CloseSettingsPanel", card, card_size, [&m] { m.CloseSettingsPanel(); });
+    kit::on_back(panel, [&m] { m.CloseSettingsPanel(); });
 
     kit::label(s, "sound_caption", card, tr("Sound"), off(-180, -100), 48, kit::color::ink, true);
     Object& sound = kit::icon_button(s, "SoundOnOff", card, "icon_sound_on", off(200, -100), 150, [&m] { m.SoundOnOff(); });
@@ -51,6 +52,7 @@ void build_help_scene(engine::Scene& s, const MenuServices&) {
     Object* card = panel.find_child("card");
     kit::label(s, "help_title", card, tr("How to Play"), off(0, -480), 68, kit::color::ink, true);
     kit::corner_close(s, "close", card, card_size, [&help] { help.close(); });
+    kit::on_back(panel, [&help] { help.close(); });
 
     const std::string rules[] = {
         tr("Roll a 6 to bring a pawn out of its base."),

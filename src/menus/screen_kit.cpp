@@ -41,6 +41,8 @@ Object& modal(Scene& s, const std::string& name, Vec2 card_size, float depth) {
     return layer;
 }
 
+void on_back(Object& panel, std::function<void()> action) { panel.add_component<BackAction>(std::move(action)); }
+
 Object& card(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 sz, Color fill) {
     Object& c = s.create(name, parent);
     c.position = pos;

@@ -38,6 +38,9 @@ Object& background(Scene& s);
 // A modal layer: a veil over the screen that takes every tap, and a card on it.
 // Returns the layer (show/hide it as the panel); the card is its child "card".
 Object& modal(Scene& s, const std::string& name, Vec2 card_size, float depth = -50);
+// What the back key does while `panel` is up (an empty action: the key is
+// taken and nothing happens). The topmost panel that is up takes the key.
+void on_back(Object& panel, std::function<void()> action);
 Object& card(Scene& s, const std::string& name, Object* parent, Vec2 pos, Vec2 size, Color fill = color::card);
 Object& label(Scene& s, const std::string& name, Object* parent, const std::string& text, Vec2 pos, float size_px,
               Color c = color::ink, bool bold = false, float wrap_px = 0, engine::Align align = engine::Align::Center);

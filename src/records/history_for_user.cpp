@@ -224,10 +224,21 @@ void History_For_User::update() {
     const double dt = last_time_ < 0 ? 0 : now - last_time_;
     last_time_ = now;
     follow_pointer(dt);
-    if (in.wheel != 0) {
+    if (in.wheel != 0 && !covered_at(in.pointer_world)) {
         velocity_ = 0;
         scroll_by(-in.wheel * wheel_step);
     }
+}
+
+// Whether what is on top at `world` is something over this screen (the
+// drop-down, an advertisement): then the wheel is not the list's.
+bool History_For_User::covered_at(engine::Vec2 world) const {
+    const engine::Object* hit = engine().hit_test(world);
+    if (!hit) return false;
+    if (&hit->scene() != &scene()) return true;
+    for (const engine::Object* p = hit; p; p = p->parent())
+        if (p == menu) return true;
+    return false;
 }
 
 void History_For_User::follow_pointer(double dt) {

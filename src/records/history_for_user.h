@@ -39,6 +39,7 @@ public:
     void dump(nlohmann::json& out) const override;
 
     void show_drop_down();
+    bool covered_at(engine::Vec2 world) const;
     void show_game_history(const std::string& type);
     void set_item(const std::string& type);
     void exit();

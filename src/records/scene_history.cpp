@@ -117,6 +117,14 @@ void build_history_scene(engine::Scene& s) {
         kit::button(s, "show_game_history:" + word, &menu, lang::tr(word), kit::off(0, -110.0f + 110.0f * i), kit::size(940, 92),
                     [&h, word] { h.show_game_history(word); }, kit::Style::Secondary);
     }
+    // While it is open, a veil over the screen takes every press beneath it
+    // and closes it, and so does the back key.
+    Object& veil = s.create("menu_veil", &menu);
+    veil.position = kit::at(540, 960) - menu.position;
+    veil.collider = kit::size(1080, 1920);
+    veil.depth = 1;
+    veil.add_component<Drag>(&menu);
+    kit::on_back(menu, [&menu] { engine::hide(&menu); });
     menu.active = false;
     area.add_component<Drag>(&menu);
     bar.add_component<Drag>(&menu);

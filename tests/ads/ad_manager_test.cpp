@@ -88,7 +88,8 @@ protected:
     }
     void tap(const std::string& name) {
         Object* o = engine_->find_object(name);
-        ASSERT_TRUE(o && o->active_in_hierarchy()) << name;
+        ASSERT_TRUE(o) << name;
+        ASSERT_EQ(engine_->why_press_misses(*o), "");
         engine_->inject_tap(engine_->world_to_screen(o->world_position()));
         engine_->frame();
     }

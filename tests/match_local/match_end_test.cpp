@@ -37,9 +37,18 @@ TEST_F(MatchEnd, TwoSeatsThreeAndOneSeatThreeFinishingWinsTheMatch) {
     EXPECT_TRUE(shown("game_over_panel"));
     EXPECT_EQ(text_of("game_over_text"), "Congratulations! Player C Have Won The Match");
 
-    // Nobody plays on behind the panel: taps on the dice and the turn timer do nothing.
+    // The advertisement that follows covers it until the player closes it.
+    ASSERT_TRUE(shown("ad_interstitial"));
+    EXPECT_FALSE(run("tap yes_exit"));
+    ASSERT_TRUE(run("tap ad_close"));
+    EXPECT_FALSE(engine().find_object("ad_interstitial"));
+    EXPECT_TRUE(shown("game_over_panel"));
+
+    // Nobody plays on behind the panel: a press where the dice lies and the turn timer do nothing.
     log_.clear();
-    ASSERT_TRUE(run("tap dice_container1\nwait 65"));
+    const engine::Vec2 dice_at = engine().world_to_screen(object("dice_container1").world_position());
+    EXPECT_FALSE(run("tap dice_container1"));
+    ASSERT_TRUE(run("tap_at " + std::to_string(dice_at.x) + " " + std::to_string(dice_at.y) + "\nwait 65"));
     EXPECT_FALSE(log_.contains("more six") || log_.contains("less six"));
     EXPECT_TRUE(shown("game_over_panel"));
 

@@ -26,14 +26,23 @@ TEST_P(Overlay, OpensOnTopAndClosesLeavingHomeAsItWas) {
 
     ASSERT_TRUE(run(std::string("tap ") + c.open + "\nwait 0.05"));
     EXPECT_EQ(scenes(), (std::vector<std::string>{"Home", c.scene}));
-    ASSERT_TRUE(run("tap single_player\nwait 0.05"));
+    // A press where a home control lies beneath is the overlay's.
+    EXPECT_FALSE(run("tap single_player"));
+    const engine::Vec2 beneath = engine().world_to_screen(find("single_player")->world_position());
+    ASSERT_TRUE(run("tap_at " + std::to_string(beneath.x) + " " + std::to_string(beneath.y) + "\nwait 0.05"));
     EXPECT_EQ(scenes(), (std::vector<std::string>{"Home", c.scene})) << "the overlay takes the taps";
 
-    // The home screen keeps running underneath: its back key still asks to quit.
+    // The back key closes the overlay first, and asks to quit only after that.
+    ASSERT_TRUE(run("back\nwait 0.05"));
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
+    EXPECT_FALSE(shown("exit_panel"));
     ASSERT_TRUE(run("back"));
     EXPECT_TRUE(shown("exit_panel"));
-    ASSERT_TRUE(run("tap no"));
+    ASSERT_TRUE(run("back"));
+    EXPECT_FALSE(shown("exit_panel"));
 
+    ASSERT_TRUE(run(std::string("tap ") + c.open + "\nwait 0.05"));
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Home", c.scene}));
     ASSERT_TRUE(run(std::string("tap ") + c.close + "\nwait 0.05"));
     EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
     EXPECT_EQ(component<HomeController>(), home);
@@ -114,3 +123,55 @@ TEST_F(MenuTest, HelpOpensTheVideoAndAsksForAMail) {
     EXPECT_EQ(bridge_->mails, 1);
     EXPECT_EQ(scenes(), (std::vector<std::string>{"Home", "Help"}));
 }
+
+namespace {
+
+// A screen with something open on it: the back key closes that first, and
+// only the next press is the screen's own back action.
+struct BackCase {
+    const char* name;
+    const char* opens;          // script that opens `panel`
+    const char* panel;
+    const char* then_scene;     // the screen's own back action: the scene it leads to...
+    const char* then_shown;     // ...or the panel it shows
+};
+
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+
+class BackKey : public MenuTest, public ::testing::WithParamInterface<BackCase> {};
+
+}  // namespace
+
+TEST_P(BackKey, ClosesWhatIsOnTopFirst) {
+    const BackCase& c = GetParam();
+    make_game();
+    ASSERT_TRUE(run("pref total_point 1000\npref level-2 1\n" + std::string(c.opens) + "\nwait 0.1"));
+    ASSERT_TRUE(shown(c.panel));
+    const std::vector<std::string> before = scenes();
+
+    ASSERT_TRUE(run("back\nwait 0.1"));
+    EXPECT_FALSE(shown(c.panel));
+    EXPECT_EQ(scenes(), before) << "the screen beneath took the back key too";
+    if (std::string(c.panel) != "exit_panel") EXPECT_FALSE(shown("exit_panel"));
+
+    ASSERT_TRUE(run("back\nwait 0.1"));
+    if (*c.then_scene) EXPECT_EQ(scenes(), std::vector<std::string>{c.then_scene});
+    if (*c.then_shown) EXPECT_TRUE(shown(c.then_shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BackKey,
+    ::testing::Values(
+        BackCase{"home_names", "scene Home\ntap open_player_name_panel", "player_name_panel", "", "exit_panel"},
+        BackCase{"home_low_balance", "pref total_point 0\nscene Home\ntap single_player", "earning_panel", "", "exit_panel"},
+        BackCase{"home_exit", "scene Home\nback", "exit_panel", "", "exit_panel"},
+        BackCase{"config_level_list", "scene game_config\ntap show_menu_option", "menu_panel", "Home", ""},
+        BackCase{"statistics_filter", "scene History\ntap show_drop_down", "menu", "Home", ""},
+        BackCase{"computer_menu", "scene 2Player_AI\ntap show_menu", "menu_panel", "", "exit_panel"},
+        BackCase{"computer_sound", "scene 2Player_AI\ntap show_menu\ntap show_settings_panel", "settings_panel", "",
+                 "exit_panel"},
+        BackCase{"computer_exit", "scene 2Player_AI\nback", "exit_panel", "", "exit_panel"},
+        BackCase{"local_menu", "scene 4Player_Online\ntap show_menu", "menu", "", "exit_panel"},
+        BackCase{"local_sound", "scene 4Player_Online\ntap show_menu\ntap show_settings_panel", "settings_panel", "",
+                 "exit_panel"}),
+    [](const auto& info) { return std::string(info.param.name); });

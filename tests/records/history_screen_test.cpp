@@ -103,6 +103,7 @@ protected:
     void tap(const std::string& object) {
         engine::Object* o = engine_->find_object(object);
         ASSERT_NE(o, nullptr) << object;
+        ASSERT_EQ(engine_->why_press_misses(*o), "");
         engine_->inject_tap(engine_->world_to_screen(o->world_position()));
         engine_->frame();
     }

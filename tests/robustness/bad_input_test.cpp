@@ -66,6 +66,7 @@ TEST_P(TypedNames, AreKeptWholeUpToTheLimitStoredAndReadBackAndTheGameGoesOn) {
         auto tap = [&](const char* name) {
             engine::Object* o = e.find_object(name);
             ASSERT_NE(o, nullptr) << name;
+            ASSERT_EQ(e.why_press_misses(*o), "");
             e.inject_tap(e.world_to_screen(o->world_position()));
             e.frame();
         };

@@ -147,9 +147,13 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
                         if (o->name != "yes_exit") out.push_back(o);
                 return out;
             };
-            // A press the hit test would give to the quit button is not made.
+            // A press goes to what the player sees on top there, and to nothing
+            // beneath it. A press the hit test would give to the quit button is not made.
             auto tap = [&](engine::Vec2 at) {
                 const engine::Object* hit = e.hit_test(e.screen_to_world(at));
+                const engine::Object* top = robust::drawn_on_top(e, e.screen_to_world(at));
+                ASSERT_EQ(hit, top) << context() << ": a press at " << at.x << "," << at.y << " reached "
+                                    << (hit ? hit->name : "nothing") << " beneath " << (top ? top->name : "nothing");
                 if (!hit || hit->name != "yes_exit") e.inject_tap(at);
             };
             if (chance(0.04)) {

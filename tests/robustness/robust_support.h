@@ -342,6 +342,35 @@ inline std::string controller_problem(engine::Engine& e) {
     return "";
 }
 
+// The object with a collider under `world` that the player sees on top: the
+// one drawn last there. Drawing goes scene after scene in one list sorted by
+// depth, larger first, equal depths in scene and creation order; the
+// overlay is drawn after every scene.
+inline const engine::Object* drawn_on_top(const engine::Engine& e, engine::Vec2 world) {
+    auto under = [&](const engine::Object& o) {
+        if (!o.collider || !o.active_in_hierarchy()) return false;
+        const engine::Vec2 c = o.world_position(), ws = o.world_scale();
+        const float hw = std::abs(o.collider->x * ws.x) / 2, hh = std::abs(o.collider->y * ws.y) / 2;
+        return std::abs(world.x - c.x) <= hw && std::abs(world.y - c.y) <= hh;
+    };
+    auto last_drawn = [&](const std::vector<engine::Scene*>& layer) -> const engine::Object* {
+        std::vector<const engine::Object*> drawn;
+        for (engine::Scene* s : layer)
+            for (engine::Object* o : s->objects()) drawn.push_back(o);
+        std::stable_sort(drawn.begin(), drawn.end(),
+                         [](const engine::Object* a, const engine::Object* b) { return a->world_depth() > b->world_depth(); });
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+            if (under(**it)) return *it;
+        return nullptr;
+    };
+    const std::vector<engine::Scene*> loaded = e.loaded_scenes();
+    std::vector<engine::Scene*> overlay;
+    for (engine::Scene* s : e.running_scenes())
+        if (std::find(loaded.begin(), loaded.end(), s) == loaded.end()) overlay.push_back(s);
+    if (const engine::Object* o = last_drawn(overlay)) return o;
+    return last_drawn(loaded);
+}
+
 // Everything above, for the frame that has just ended.
 inline std::string frame_problem(Game& game) {
     engine::Engine& e = game.engine();
