@@ -152,11 +152,17 @@ TEST_P(BackKey, ClosesWhatIsOnTopFirst) {
     ASSERT_TRUE(run("back\nwait 0.1"));
     EXPECT_FALSE(shown(c.panel));
     EXPECT_EQ(scenes(), before) << "the screen beneath took the back key too";
-    if (std::string(c.panel) != "exit_panel") EXPECT_FALSE(shown("exit_panel"));
+    if (std::string(c.panel) != "exit_panel") {
+        EXPECT_FALSE(shown("exit_panel"));
+    }
 
     ASSERT_TRUE(run("back\nwait 0.1"));
-    if (*c.then_scene) EXPECT_EQ(scenes(), std::vector<std::string>{c.then_scene});
-    if (*c.then_shown) EXPECT_TRUE(shown(c.then_shown));
+    if (*c.then_scene) {
+        EXPECT_EQ(scenes(), std::vector<std::string>{c.then_scene});
+    }
+    if (*c.then_shown) {
+        EXPECT_TRUE(shown(c.then_shown));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
