@@ -1,4 +1,6 @@
 # The README's commands. Everything installs what it needs first.
+# CMAKE_FLAGS go to every configure: -DLUDO_WERROR=ON (as CI builds),
+# -DLUDO_BUILD_TESTS=OFF (no GoogleTest), -DLUDO_WITH_JNI=OFF (no JDK).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -32,14 +34,14 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 SAN_SUPP   := $(CURDIR)/tests/robustness
 check: deps
-	@cmake -S . -B $(ASAN_BUILD) -DLUDO_SANITIZE=address >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=address >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && \
 	  ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS) -LE nosan
-	@cmake -S . -B $(TSAN_BUILD) -DLUDO_SANITIZE=thread >/dev/null
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 	@cd $(TSAN_BUILD) && \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -1,12 +1,13 @@
 #include "ads/ad_id_store.h"
+#include "screen/program_settings.h"
 
 #include "engine/engine.h"
 
 AdIDStore& AdIDStore::getInstance() {
     static AdIDStore instance;
-    const engine::Engine* e = engine::Engine::current();
-    const engine::ProgramSettings defaults;
-    const engine::ProgramSettings& s = e ? e->settings() : defaults;
+    engine::Engine* e = engine::Engine::current();
+    const ProgramSettings defaults;
+    const ProgramSettings& s = e ? program_settings(*e) : defaults;
     instance.app_id = s.ads_app_id;
     instance.banner_ad1 = s.ad_unit_banner;
     instance.interstial_ad1 = {s.ad_unit_interstitial};

@@ -6,6 +6,7 @@
 // reaches this manager), and only then let go. Interstitials are treated
 // the same way.
 #include "ads/ad_manager.h"
+#include "screen/program_settings.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +20,7 @@
 #include "engine/log.h"
 #include "engine/web_request.h"
 #include "lang/language.h"
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 #include "records/pref_keys.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::unique_ptr<ads::BannerView>& banner_slot() {
 }
 
 engine::Sequence probe(std::string url, std::function<void(bool)> action) {
-    engine::WebRequest request(std::move(url), AdManager::kProbeTimeoutSeconds);
+    engine::WebRequest request(std::move(url), AdManager::kProbeTimeoutSeconds, "Ludo");
     request.send();
     // The answer is heard in a later frame, never within the call that asked:
     // a worker quick enough to answer at once must not hide the loading bar
@@ -283,7 +284,7 @@ int AdManager::add_to_balance(int dollars) {
 // Connectivity.
 
 void AdManager::CheckInternetConnection(std::function<void(bool)> action) {
-    start_sequence(probe(engine().settings().probe_url, std::move(action)));
+    start_sequence(probe(program_settings(engine()).probe_url, std::move(action)));
 }
 
 void AdManager::ok() {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "menus/singleton.h"
+#include "screen/singleton.h"
 
 namespace ads { class AdsSdk; class BannerView; }
 

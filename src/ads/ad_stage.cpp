@@ -1,4 +1,5 @@
 #include "ads/ad_stage.h"
+#include "screen/program_settings.h"
 
 namespace ads {
 
@@ -50,7 +51,7 @@ engine::Scene* AdStage::scene() const { return engine_ ? &engine_->overlay() : n
 
 std::string AdStage::request_failure() const {
     if (!engine_) return "Network error";
-    const std::string& fill = engine_->settings().ads_fill;
+    const std::string& fill = program_settings(*engine_).ads_fill;
     if (fill == "no-fill") return "No fill";
     if (fill == "error") return "Network error";
     return "";

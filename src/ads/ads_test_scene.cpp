@@ -1,4 +1,5 @@
 #include "ads/ads_test_scene.h"
+#include "screen/program_settings.h"
 
 #include <memory>
 #include <string>
@@ -6,7 +7,7 @@
 
 #include "ads/ad_manager.h"
 #include "ads/busy_indicator.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 #include "records/pref_keys.h"
 
 namespace {
@@ -40,8 +41,8 @@ void paint_toggle(Object* button, bool chosen) {
     }
 }
 
-void refresh(const Toggles& t, const engine::Engine& e) {
-    const auto& s = e.settings();
+void refresh(const Toggles& t, engine::Engine& e) {
+    const auto& s = program_settings(e);
     for (auto& [button, value] : t.fill) paint_toggle(button, s.ads_fill == value);
     for (auto& [button, unreachable] : t.probe) paint_toggle(button, unreachable == (s.probe_url == kUnreachableProbe));
     t.status->set_text("Requests end: " + s.ads_fill + "    Probe: " + s.probe_url);
@@ -103,7 +104,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
         const std::string value = fills[i].first;
         Object& b = kit::button(s, "ads_fill:" + value, nullptr, fills[i].second, at(200 + 340.0f * i, 1450),
                                 size(310, kRowHeight), [&e, value, toggles] {
-                                    e.mutable_settings().ads_fill = value;
+                                    program_settings(e).ads_fill = value;
                                     refresh(*toggles, e);
                                 }, kit::Style::Secondary);
         toggles->fill.emplace_back(&b, value);
@@ -112,7 +113,7 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
         Object& b = kit::button(s, unreachable ? "probe:unreachable" : "probe:settings", nullptr,
                                 unreachable ? "Dead probe" : "Real probe", at(unreachable ? kRight : kLeft, 1570), half,
                                 [&e, unreachable, toggles] {
-                                    e.mutable_settings().probe_url = unreachable ? kUnreachableProbe : toggles->probe_of_settings;
+                                    program_settings(e).probe_url = unreachable ? kUnreachableProbe : toggles->probe_of_settings;
                                     refresh(*toggles, e);
                                 }, kit::Style::Secondary);
         toggles->probe.emplace_back(&b, unreachable);
@@ -170,5 +171,5 @@ void build(Scene& s, ads::AdsSdk& sdk, const std::string& probe_of_settings) {
 }  // namespace
 
 void register_ads_test_scene(engine::Engine& engine, ads::AdsSdk& sdk) {
-    engine.register_scene("AdsTest", [&sdk, probe = engine.settings().probe_url](Scene& s) { build(s, sdk, probe); });
+    engine.register_scene("AdsTest", [&sdk, probe = program_settings(engine).probe_url](Scene& s) { build(s, sdk, probe); });
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lang/language.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 namespace ads::look {
 
@@ -35,7 +35,7 @@ void glow(engine::Scene& s, Object* parent, int seat, float x, float y, float di
     Object& o = s.create("ad_glow", parent);
     o.position = at(x, y);
     o.depth = 0.5f;
-    o.renderer = engine::BoxRenderer{size(diameter, diameter), c, engine::px(diameter / 2)};
+    o.renderer = engine::BoxRenderer{size(diameter, diameter), c, px(diameter / 2)};
 }
 
 void title(engine::Scene& s, Object* parent, float y) {
@@ -158,7 +158,7 @@ Object& build_banner(engine::Scene& s, Object* root, AdPosition position, AdSize
 
     Object& card = kit::card(s, "ad_banner_card", &strip, off(0, 0), size(w, h), kit::color::white);
     card.collider.reset();
-    if (auto* box = card.box()) box->radius = engine::px(20);
+    if (auto* box = card.box()) box->radius = px(20);
     card.depth = -0.01f;
 
     const float left = -w / 2;

@@ -1,4 +1,5 @@
 #include "ads/desktop_banner_view.h"
+#include "screen/program_settings.h"
 
 #include "ads/desktop_ad_look.h"
 
@@ -53,7 +54,7 @@ void DesktopBannerView::tapped() {
     std::weak_ptr<char> alive = life_;
     on_ad_opening.raise();
     if (alive.expired()) return;
-    stage->engine()->platform().open_url(stage->engine()->settings().store_link);
+    stage->engine()->platform().open_url(program_settings(*stage->engine()).store_link);
     on_ad_leaving_application.raise();
 }
 

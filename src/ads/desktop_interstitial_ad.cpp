@@ -1,4 +1,5 @@
 #include "ads/desktop_interstitial_ad.h"
+#include "screen/program_settings.h"
 
 namespace ads {
 
@@ -50,7 +51,7 @@ void DesktopInterstitialAd::close() {
 void DesktopInterstitialAd::leave() {
     auto stage = live_stage();
     if (!stage) return;
-    stage->engine()->platform().open_url(stage->engine()->settings().store_link);
+    stage->engine()->platform().open_url(program_settings(*stage->engine()).store_link);
     on_ad_leaving_application.raise();
 }
 

@@ -1,4 +1,5 @@
 #include "ads/desktop_rewarded_ad.h"
+#include "screen/program_settings.h"
 
 namespace ads {
 
@@ -69,7 +70,7 @@ void DesktopRewardedAd::close() {
 }
 
 void DesktopRewardedAd::leave() {
-    if (auto stage = live_stage()) stage->engine()->platform().open_url(stage->engine()->settings().store_link);
+    if (auto stage = live_stage()) stage->engine()->platform().open_url(program_settings(*stage->engine()).store_link);
 }
 
 void DesktopRewardedAd::destroy() {

@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "screen/program_settings.h"
 #include "app/storage_notices.h"
 
 #include <chrono>
@@ -41,6 +42,8 @@ Game::Game(GameOptions options)
     if (!options_.engine.data_dir.empty()) DatabaseManager::set_data_folder(options_.engine.data_dir);
     const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
+    const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
+    program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside));
     if (engine_->renderer()) {
@@ -71,7 +74,7 @@ void Game::install_device_bridge() {
     platform.open_url = [e](const std::string& url) { return e->platform().open_url(url); };
     platform.show_note = [e](const std::string& text) { e->show_note(text); };
     device::Communicate_With_Android::install(
-        std::make_unique<device::DesktopDeviceBridge>(e->settings().mail_address, std::move(platform)));
+        std::make_unique<device::DesktopDeviceBridge>(program_settings(*e).mail_address, std::move(platform)));
 }
 
 void Game::register_scenes() {
@@ -79,7 +82,7 @@ void Game::register_scenes() {
     // Both match scenes carry their own advertisement manager: the interstitial
     // is preloaded when the match starts and shown when it ends (not in a
     // development run).
-    const bool dev = engine_->dev();
+    const bool dev = options_.dev;
     auto add_ads = [this](engine::Scene& s) {
         s.create("ads").add_component<AdManager>(ads());
         add_pause_handling(s);
@@ -109,6 +112,7 @@ void Game::register_scenes() {
     MenuServices menus;
     menus.sound_sources = sounds_;
     menus.ads = &ads();
+    menus.dev = dev;
     engine_->register_scene("Home", [menus](engine::Scene& s) {
         build_home_scene(s, menus);
         add_pause_handling(s);

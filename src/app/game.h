@@ -10,9 +10,11 @@
 #include "ai/dice_roller.h"
 #include "engine/engine.h"
 #include "match_ai/game_manager_for_2player_ai.h"
+#include "screen/game_screen.h"
 
 struct GameOptions {
-    engine::EngineConfig engine;
+    engine::EngineConfig engine = game_engine_config();
+    bool dev = false;              // development run: no advertisements
     std::uint64_t seed = 0;
     bool seeded = false;
 };

@@ -55,7 +55,7 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
     o.engine.virtual_clock = headless;
     o.engine.data_dir = data_folder(cl);
     o.engine.asset_dir = asset_folder();
-    o.engine.dev = cl.dev;
+    o.dev = cl.dev;
     o.engine.window_width = cl.window_width;
     o.engine.window_height = cl.window_height;
     if (cl.seed) { o.seed = *cl.seed; o.seeded = true; }

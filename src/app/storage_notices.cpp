@@ -1,4 +1,5 @@
 #include "app/storage_notices.h"
+#include "screen/program_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,7 @@ std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engin
         out.push_back(lang::tr("Your saved balance and levels were damaged and have been put aside; they start afresh."));
     if (!history_set_aside.empty())
         out.push_back(lang::tr("Your match history was damaged and has been put aside; a new history begins."));
-    if (!engine.settings().problems.empty())
+    if (!program_settings(engine).problems.empty())
         out.push_back(lang::tr("Some settings could not be read; they keep their usual values."));
     return out;
 }

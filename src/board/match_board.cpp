@@ -6,13 +6,13 @@
 
 #include "board/board_layout.h"
 #include "board/view_components.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 namespace board {
 
 using engine::Object;
 using engine::Vec2;
-using engine::px;
+
 using engine::rgb;
 
 Vec2 panel_centre_px(int p) {

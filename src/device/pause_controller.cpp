@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "engine/log.h"
+#if LUDO_WITH_JNI
 #include "device/activity_callback_proxy.h"
 #include "device/java_static_method.h"
 #include "device/jni_session.h"
-#include "engine/log.h"
+#endif
 
 namespace device {
 
@@ -33,6 +35,7 @@ void PauseController::thisMethodTriggersOutsideActionYouDontWantToBePaused() {
 
 void PauseController::register_handler() {
     registered_ = true;
+#if LUDO_WITH_JNI
     JniSession jni(vm_);
     if (!jni) return;
     jclass activity = jni.find_class(activity_class_);
@@ -52,6 +55,7 @@ void PauseController::register_handler() {
     argument.l = callback;
     set_callback->call(jni, activity, {&argument, 1});
     jni.failed(std::string(who) + " setCallback");
+#endif
 }
 
 }  // namespace device

@@ -3,7 +3,12 @@
 // is the inverse of the last app pause flag, so that coming back from the background
 // asks for a pause, except that starting, the explicit call and destruction set it
 // outright.
+#if LUDO_WITH_JNI
 #include <jni.h>
+#else
+struct JavaVM_;             // a build without JNI has no VM to register with
+typedef JavaVM_ JavaVM;
+#endif
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Named booleans and triggers, as a scene's animation controller exposes them.
 // What a flag looks like is given by a Look that the kind of object installs
-// (a pulse for a movable pawn, a tumble for the rolling dice, ...). A look only
-// changes how the object is drawn, never its position or any game field.
+// (a pulse for something that may be pressed, a tumble, ...). A look only
+// changes how the object is drawn, never its position or any field behind it.
 #include <functional>
 #include <map>
 #include <string>

@@ -32,6 +32,7 @@ Engine::Engine(EngineConfig config)
       platform_(config_.headless),
       draw_every_frame_(!config_.headless) {
     g_current = this;
+    camera_.half_height = config_.logical_height / (2 * config_.pixels_per_unit);
     if (config_.headless) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -47,23 +48,22 @@ Engine::Engine(EngineConfig config)
 
     const std::string dir = config_.data_dir.empty() ? std::string(".") : config_.data_dir;
     prefs_ = std::make_unique<PreferenceStore>(dir + "/prefs.db");
-    settings_ = ProgramSettings::load(dir + "/settings.json");
 
     if (config_.audio) mixer_.open();
 
     if (config_.draw) {
         if (config_.headless) {
-            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_ARGB8888);
             sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
         } else {
-            window_ = SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
+            window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
                                        config_.window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!window_) {
                 log("The window could not be opened: ", SDL_GetError());
             } else {
                 sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
                 if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-                if (sdl_renderer_) SDL_RenderSetLogicalSize(sdl_renderer_, kWidth, kHeight);
+                if (sdl_renderer_) SDL_RenderSetLogicalSize(sdl_renderer_, width(), height());
             }
         }
         if (sdl_renderer_) {
@@ -77,7 +77,8 @@ Engine::Engine(EngineConfig config)
             Renderer2D::Options options;
             options.layer_cache = config_.headless || software;
             options.persistent_target = true;
-            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, kWidth, kHeight, config_.asset_dir, options);
+            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, width(), height(), config_.pixels_per_unit,
+                                                       config_.asset_dir, options);
         }
     }
 }
@@ -197,13 +198,13 @@ Component* Engine::live_component(std::uint64_t serial) const {
 }
 
 Vec2 Engine::screen_to_world(Vec2 s) const {
-    const float ppu = kHeight / (2 * camera_.half_height);
-    return {(s.x - kWidth / 2.0f) / ppu + camera_.center.x, camera_.center.y - (s.y - kHeight / 2.0f) / ppu};
+    const float ppu = height() / (2 * camera_.half_height);
+    return {(s.x - width() / 2.0f) / ppu + camera_.center.x, camera_.center.y - (s.y - height() / 2.0f) / ppu};
 }
 
 Vec2 Engine::world_to_screen(Vec2 w) const {
-    const float ppu = kHeight / (2 * camera_.half_height);
-    return {(w.x - camera_.center.x) * ppu + kWidth / 2.0f, (camera_.center.y - w.y) * ppu + kHeight / 2.0f};
+    const float ppu = height() / (2 * camera_.half_height);
+    return {(w.x - camera_.center.x) * ppu + width() / 2.0f, (camera_.center.y - w.y) * ppu + height() / 2.0f};
 }
 
 // What is on top answers first: the overlay (advertisements) above every

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +25,6 @@
 #include "engine/renderer2d.h"
 #include "engine/scene.h"
 #include "engine/sequence.h"
-#include "engine/settings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -37,16 +37,16 @@ struct EngineConfig {
     bool virtual_clock = true;
     bool draw = true;              // false: no renderer at all (simulate, unit tests)
     bool audio = true;
-    std::string data_dir;          // preference store, history, settings.json
+    std::string data_dir;          // the preference store's folder
     std::string asset_dir;         // fonts
-    bool dev = false;              // development run: no advertisements
+    std::string title;             // of the window
+    int logical_width = 1280, logical_height = 720;    // the picture the program draws, in pixels
+    float pixels_per_unit = 100;   // world units: the camera's default view, the engine's own widgets
     int window_width = 540, window_height = 960;
 };
 
 class Engine {
 public:
-    static constexpr int kWidth = 1080, kHeight = 1920;
-
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -63,12 +63,21 @@ public:
     const Input& input() const { return input_; }
     Mixer& mixer() { return mixer_; }
     PreferenceStore& prefs() { return *prefs_; }
-    const ProgramSettings& settings() const { return settings_; }
-    ProgramSettings& mutable_settings() { return settings_; }
     Platform& platform() { return platform_; }
     Renderer2D* renderer() { return renderer2d_.get(); }
     Camera& camera() { return camera_; }
-    bool dev() const { return config_.dev; }
+    int width() const { return config_.logical_width; }       // of the logical screen, in pixels
+    int height() const { return config_.logical_height; }
+    float px(float pixels) const { return pixels / config_.pixels_per_unit; }   // pixels as world units
+
+    // The program's own services kept with the engine, one of each type, made
+    // on first use and gone with the engine, after its scenes.
+    template <typename T>
+    T& service() {
+        std::shared_ptr<void>& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Scenes.
     void register_scene(const std::string& name, SceneBuilder builder);
@@ -78,8 +87,7 @@ public:
     void unload_scene(const std::string& name);          // at the end of the frame
     std::vector<Scene*> loaded_scenes() const;
     // A scene that no scene change touches, updated with the others and drawn
-    // and hit-tested above them all: for what covers every screen (the game's
-    // own advertisements, notes).
+    // and hit-tested above them all: for what covers every screen.
     Scene& overlay();
     std::vector<Scene*> running_scenes() const;   // the loaded scenes, then the overlay
     Scene* find_scene(const std::string& name) const;
@@ -181,12 +189,12 @@ private:
     void snapshot_running_scenes(std::vector<Scene*>& out) const;
 
     EngineConfig config_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     Clock clock_;
     Scheduler scheduler_;
     Input input_;
     Mixer mixer_;
     std::unique_ptr<PreferenceStore> prefs_;
-    ProgramSettings settings_;
     Platform platform_;
     Camera camera_;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The input of one frame: what the pointer (mouse or touch) and the keys did
-// since the previous frame. Screen positions are in the logical 1080 x 1920
-// pixels; world positions are through the camera.
+// since the previous frame. Screen positions are in the logical pixels of the
+// engine's configuration; world positions are through the camera.
 #include <string>
 
 #include "engine/math.h"
@@ -15,7 +15,7 @@ struct Input {
     Vec2 pointer_screen;
     Vec2 pointer_world;
     float wheel = 0;               // scroll this frame, positive = content moves up
-    bool back_down = false;        // back key went down this frame (Escape, Android back)
+    bool back_down = false;        // back key went down this frame (Escape, a phone's back key)
     bool back_held = false;
     std::string text;              // text typed this frame (UTF-8)
     bool backspace = false;

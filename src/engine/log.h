@@ -1,6 +1,6 @@
 #pragma once
-// One function writes every diagnostic line of the game (SDL_Log, so logcat on
-// Android). Lines are plain concatenations of words and values; bools are
+// One function writes every diagnostic line of the program (SDL_Log, so the
+// system log on a phone). Lines are plain concatenations of words and values; bools are
 // written "True"/"False". Tests capture the lines with LogCapture.
 #include <functional>
 #include <sstream>
@@ -22,7 +22,7 @@ void append(std::ostringstream& out, const T& v) { out << v; }
 // capture listens, and then log() does not even format its line.
 bool log_wanted();
 
-// log("swap Turn:", player) writes "swap Turn:3".
+// log("turn:", n) writes "turn:3".
 template <typename... Pieces>
 void log(const Pieces&... parts) {
     if (!log_wanted()) return;

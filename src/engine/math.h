@@ -20,9 +20,4 @@ constexpr Color rgb(std::uint32_t hex, std::uint8_t alpha = 255) {
     return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex), alpha};
 }
 
-// The world is measured in units of 225 pixels of the 1080 x 1920 portrait
-// screen (the board, 15 squares of 0.32 units, fills the width exactly).
-constexpr float kPixelsPerUnit = 225.0f;
-constexpr float px(float pixels) { return pixels / kPixelsPerUnit; }
-
 }  // namespace engine

@@ -35,7 +35,7 @@ struct SpriteRenderer {
 
 struct TextRenderer {
     std::string text;
-    float size = px(36);        // glyph height in world units
+    float size = 0.16f;         // glyph height in world units
     bool bold = false;
     Color color;
     Align align = Align::Center;
@@ -53,7 +53,7 @@ struct FillBar {
 struct BoxRenderer {            // rounded rectangle: panels, buttons, chips, veils
     Vec2 size;
     Color fill;
-    float radius = px(32);
+    float radius = 0;           // corner radius in world units
     Color edge = rgb(0, 0);     // a darker bottom edge, as on raised buttons (alpha 0: none)
     float edge_height = 0;
     bool shadow = false;

@@ -93,8 +93,10 @@ bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKey& b) const
 bool Renderer2D::TextKeyEq::operator()(const TextKeyView& a, const TextKey& b) const { return same_text_key(a, b); }
 bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKeyView& b) const { return same_text_key(a, b); }
 
-Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir, Options options)
-    : r_(renderer), width_(width), height_(height), font_dir_(std::move(font_dir)), options_(options) {
+Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixels_per_unit, std::string font_dir,
+                       Options options)
+    : r_(renderer), width_(width), height_(height), pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
+      options_(options) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
 }
 
@@ -363,10 +365,10 @@ void Renderer2D::draw_note(const std::string& text) {
     }
     TextRenderer t;
     t.text = text;
-    t.size = px(34);
-    t.wrap = px(860);
+    const float ppu = pixels_per_unit_;
+    t.size = 34 / ppu;
+    t.wrap = 860 / ppu;
     t.color = rgb(0xFFFFFF);
-    const float ppu = kPixelsPerUnit;
     Cached c = text_texture(t, t.size, t.wrap, ppu, false);
     if (!c.texture) return;
     const int w = c.w + 80, h = c.h + 48;

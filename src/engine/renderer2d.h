@@ -37,7 +37,7 @@ class Scene;
 
 struct Camera {
     Vec2 center;
-    float half_height = 4.8f * 1920.0f / (2 * 1080.0f);   // the board's width fills the screen
+    float half_height = 1;      // world units from the centre to the top edge of the screen
 };
 
 struct ScreenRect { float x, y, w, h; };
@@ -50,7 +50,8 @@ struct RendererOptions {
 class Renderer2D {
 public:
     using Options = RendererOptions;
-    Renderer2D(SDL_Renderer* renderer, int width, int height, std::string font_dir, Options options = {});
+    Renderer2D(SDL_Renderer* renderer, int width, int height, float pixels_per_unit, std::string font_dir,
+               Options options = {});
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
@@ -137,6 +138,7 @@ private:
 
     SDL_Renderer* r_;
     int width_, height_;
+    float pixels_per_unit_;   // of the notes drawn over the frame
     std::string font_dir_;
     Options options_;
     std::unordered_map<std::string, Cached> images_;

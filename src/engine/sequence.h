@@ -1,7 +1,7 @@
 #pragma once
 // Timed sequences: C++20 coroutines run on the frame loop.
 //
-//   Sequence Dice::roll() {
+//   Sequence Lamp::blink() {
 //       play_sound(0);
 //       co_await wait_real(0.6);
 //       show_face();

@@ -55,9 +55,10 @@ std::string utf8_valid(const std::string& s) {
 }
 
 void Button::awake() {
-    object().animator().set_look([](const Animator& a, double, Visual& v) {
+    const float lift = engine().px(6);
+    object().animator().set_look([lift](const Animator& a, double, Visual& v) {
         if (a.get_bool("pressed")) {
-            v.offset.y -= px(6);
+            v.offset.y -= lift;
             v.scale = 0.97f;
             v.alpha = 0.85f;
         }
@@ -76,7 +77,8 @@ void Button::on_click() {
 
 void Slider::awake() {
     knob_ = &scene().create(object().name + "_knob", &object());
-    knob_->renderer = BoxRenderer{{px(56), px(56)}, rgb(0xFFFFFF), px(28), rgb(0xC8CCE0), px(4), false};
+    const Engine& e = engine();
+    knob_->renderer = BoxRenderer{{e.px(56), e.px(56)}, rgb(0xFFFFFF), e.px(28), rgb(0xC8CCE0), e.px(4), false};
     knob_->depth = -0.01f;
     place_knob();
 }
@@ -120,7 +122,7 @@ void Slider::dump(nlohmann::json& out) const { out["value"] = value_; }
 void TextInput::awake() {
     label_ = &scene().create(object().name + "_label", &object());
     TextRenderer t;
-    t.size = px(40);
+    t.size = engine().px(40);
     t.color = rgb(0x1B2A6B);
     label_->renderer = t;
     label_->depth = -0.01f;

@@ -53,7 +53,7 @@ public:
     float value() const { return value_; }
     // Sets the value without telling the listener, as a screen does when it opens.
     void set_value(float v);
-    // Sets the value as a player's drag would: the listener hears it.
+    // Sets the value as a drag would: the listener hears it.
     void drag_to(float v);
 
 private:

@@ -28,6 +28,7 @@ size_t discard_body(char*, size_t size, size_t count, void*) { return size * cou
 struct WebRequest::Impl {
     std::string url;
     double timeout_seconds;
+    std::string user_agent;
     CURLM* multi = nullptr;
     bool sent = false;
     std::atomic<bool> finished{false};
@@ -63,7 +64,7 @@ void WebRequest::Impl::run(std::stop_token stop) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Ludo");
+    if (!user_agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, reason);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
     curl_multi_add_handle(multi, easy);
@@ -104,9 +105,11 @@ void WebRequest::Impl::run(std::stop_token stop) {
     else finish(true, "", http_status);
 }
 
-WebRequest::WebRequest(std::string url, double timeout_seconds) : impl_(std::make_unique<Impl>()) {
+WebRequest::WebRequest(std::string url, double timeout_seconds, std::string user_agent)
+    : impl_(std::make_unique<Impl>()) {
     impl_->url = std::move(url);
     impl_->timeout_seconds = timeout_seconds;
+    impl_->user_agent = std::move(user_agent);
 }
 
 WebRequest::~WebRequest() {

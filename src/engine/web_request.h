@@ -16,7 +16,8 @@ namespace engine {
 
 class WebRequest {
 public:
-    WebRequest(std::string url, double timeout_seconds);
+    // The request names itself to the server as `user_agent` (none: curl's default).
+    WebRequest(std::string url, double timeout_seconds, std::string user_agent = {});
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;

@@ -23,7 +23,7 @@
 #include "engine/engine.h"
 #include "lang/language.h"
 #include "match_ai/turn_change.h"
-#include "menus/sfx_manager.h"
+#include "screen/sfx_manager.h"
 
 class GameManager_For_2Player_AI;
 

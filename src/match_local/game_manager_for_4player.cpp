@@ -9,7 +9,7 @@
 #include "board/seating.h"
 #include "engine/log.h"
 #include "lang/language.h"
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 
 using engine::Object;
 using engine::Sequence;

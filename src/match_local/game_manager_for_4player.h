@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "match_local/turn_change2.h"
-#include "menus/sfx_manager.h"
+#include "screen/sfx_manager.h"
 
 // What the local match needs besides its scene: the run's dice.
 struct LocalMatchServices {

@@ -3,7 +3,7 @@
 #include "board/array_layout.h"
 #include "board/match_board.h"
 #include "lang/language.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 using engine::Object;
 using lang::tr;

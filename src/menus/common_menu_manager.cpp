@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "menus/scene_loader.h"
-#include "menus/sfx_manager.h"
+#include "screen/scene_loader.h"
+#include "screen/sfx_manager.h"
 
 void CommonMenuManager::start() {
     _sfx_manager = SFXManager::Instance();

@@ -1,4 +1,5 @@
 #include "menus/game_config.h"
+#include "screen/program_settings.h"
 
 #include <charconv>
 
@@ -8,12 +9,12 @@
 #include "lang/language.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 #include "records/pref_keys.h"
 
 void Game_Config::start() {
-    bet_min_value = static_cast<float>(engine().settings().bet_min);
-    bet_max_value = static_cast<float>(engine().settings().bet_max);
+    bet_min_value = static_cast<float>(program_settings(engine()).bet_min);
+    bet_max_value = static_cast<float>(program_settings(engine()).bet_max);
     select_seats(2);
     select_colour(1);
     if (level == "2Player_AI") engine::show(level_panel);
@@ -127,7 +128,7 @@ void Game_Config::play() {
         GameManager_For_4Player::my_player_id = pawn_choosed;
         GameManager_For_4Player::number_of_player = number_of_player;
     }
-    AdManager* ads = engine().dev() ? nullptr : AdManager::Instance();
+    AdManager* ads = dev_run ? nullptr : AdManager::Instance();
     if (ads) ads->show_ads(level);
     else SceneLoader::getInstance().LoadSceneAsSingle(level);
 }

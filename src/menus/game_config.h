@@ -20,6 +20,7 @@ public:
     static inline int pawn_choosed = 1;
     static inline int bet_amount = 100;
     static constexpr int kBetStep = 10;
+    bool dev_run = false;   // a development run plays without the advertisement before the match
 
     const char* type_name() const override { return "Game_Config"; }
     void start() override;

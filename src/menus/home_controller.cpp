@@ -1,4 +1,5 @@
 #include "menus/home_controller.h"
+#include "screen/program_settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +7,7 @@
 #include "device/communicate_with_android.h"
 #include "lang/language.h"
 #include "menus/game_config.h"
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 #include "records/db_connector.h"
 #include "records/pref_keys.h"
 
@@ -67,7 +68,7 @@ void HomeController::help() { SceneLoader::getInstance().loadSceneAsAdditive("He
 void HomeController::Settings() { SceneLoader::getInstance().loadSceneAsAdditive("CommonMenu"); }
 
 void HomeController::share() {
-    device::Communicate_With_Android::get_instance().share_game(engine().settings().store_link, kShareSubject);
+    device::Communicate_With_Android::get_instance().share_game(program_settings(engine()).store_link, kShareSubject);
 }
 
 void HomeController::earn_dollar() {

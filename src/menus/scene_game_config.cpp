@@ -3,7 +3,7 @@
 #include "ads/ad_manager.h"
 #include "lang/language.h"
 #include "menus/game_config.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 using engine::Object;
 using lang::tr;
@@ -37,6 +37,7 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     kit::background(s);
     if (services.ads) s.create("AdManager").add_component<AdManager>(*services.ads);
     Game_Config& gc = s.create("Game_Config").add_component<Game_Config>();
+    gc.dev_run = services.dev;
 
     // Top strip: home at the left, the title in the middle.
     kit::icon_button(s, "ok", nullptr, "icon_home", at(100, 100), 110, [&gc] { gc.ok(); }, navy);
@@ -104,12 +105,12 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
                                 },
                                 kit::Style::Secondary);
         Object& highlight = s.create(op + "s", &t);
-        highlight.renderer = engine::BoxRenderer{size(280, 130), kit::color::orange, engine::px(36), kit::color::orange_edge,
-                                                 engine::px(10)};
+        highlight.renderer = engine::BoxRenderer{size(280, 130), kit::color::orange, px(36), kit::color::orange_edge,
+                                                 px(10)};
         highlight.depth = -0.005f;
         if (Object* text = t.find_child(op + "_text")) {
             text->text()->outline = false;
-            text->text()->size = engine::px(40);
+            text->text()->size = px(40);
         }
         Object& badge = check_badge(s, op + "s2", &t, off(120, -52));
         highlight.active = badge.active = i == 0;

@@ -3,7 +3,7 @@
 #include "ads/ad_manager.h"
 #include "lang/language.h"
 #include "menus/home_controller.h"
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 using engine::Object;
 using lang::tr;

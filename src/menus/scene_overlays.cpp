@@ -3,8 +3,8 @@
 #include "lang/language.h"
 #include "menus/common_menu_manager.h"
 #include "menus/help.h"
-#include "menus/screen_kit.h"
-#include "menus/sfx_manager.h"
+#include "screen/screen_kit.h"
+#include "screen/sfx_manager.h"
 
 using engine::Object;
 using lang::tr;

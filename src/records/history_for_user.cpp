@@ -1,4 +1,5 @@
 #include "records/history_for_user.h"
+#include "screen/game_screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,7 +176,7 @@ void History_For_User::refresh() {
             // In double: far down a long list the row's place and the offset
             // are both large and only their difference is small.
             const double dy = static_cast<double>(index) * view.row_pitch - offset_;
-            slot.position = game_item->position + engine::Vec2{0, static_cast<float>(-dy / engine::kPixelsPerUnit)};
+            slot.position = game_item->position + engine::Vec2{0, static_cast<float>(-dy / kPixelsPerUnit)};
             slot.active = true;
             if (pool_row_[k] != row_index) {
                 const Row& row = list_items[static_cast<std::size_t>(row_index)];
@@ -209,9 +210,9 @@ void History_For_User::place_thumb() {
     constexpr float margin = 16;
     const float track = view.height - 2 * margin;
     const float thumb = std::max(80.0f, track * view.height / (range + view.height));
-    box->size.y = engine::px(thumb);
+    box->size.y = px(thumb);
     const float from_top = margin + (track - thumb) * (offset_ / range) + thumb / 2;
-    scroll_thumb->position.y = engine::px(view.height / 2 - from_top);
+    scroll_thumb->position.y = px(view.height / 2 - from_top);
 }
 
 void History_For_User::update() {

@@ -1,7 +1,7 @@
 #include "records/scene_history.h"
 
-#include "menus/screen_kit.h"
-#include "menus/shared_components.h"
+#include "screen/screen_kit.h"
+#include "screen/shared_components.h"
 #include "records/history_for_user.h"
 #include "lang/language.h"
 
@@ -22,7 +22,7 @@ Object& count_tile(engine::Scene& s, Object* bar, const std::string& name, const
     Object& tile = s.create(name + "_tile", bar);
     tile.position = in_bar(x, 320);
     tile.depth = -0.02f;
-    tile.renderer = engine::BoxRenderer{kit::size(310, 220), fill, engine::px(32), edge, engine::px(10)};
+    tile.renderer = engine::BoxRenderer{kit::size(310, 220), fill, px(32), edge, px(10)};
     kit::label(s, name + "_caption", &tile, caption, kit::off(0, 62), 34, kit::color::white, true);
     return kit::label(s, name, &tile, "0", kit::off(0, -24), 96, kit::color::white, true);
 }
@@ -59,7 +59,7 @@ void build_history_scene(engine::Scene& s) {
     Object& bar = s.create("header");
     bar.position = kit::at(540, bar_centre_y);
     bar.depth = -10;
-    engine::BoxRenderer bar_box{kit::size(1080, bar_height), kit::color::night, engine::px(56)};
+    engine::BoxRenderer bar_box{kit::size(1080, bar_height), kit::color::night, px(56)};
     bar_box.shadow = true;
     bar.renderer = bar_box;
     bar.collider = kit::size(1080, bar_height);
@@ -98,7 +98,7 @@ void build_history_scene(engine::Scene& s) {
     Object& thumb = s.create("scroll_thumb", &area);
     thumb.position = kit::off(522, 0);
     thumb.depth = -6;
-    thumb.renderer = engine::BoxRenderer{kit::size(10, 80), engine::rgb(0xFFFFFF, 110), engine::px(5)};
+    thumb.renderer = engine::BoxRenderer{kit::size(10, 80), engine::rgb(0xFFFFFF, 110), px(5)};
     thumb.active = false;
 
     Object& list = s.create("list");
@@ -136,5 +136,5 @@ void build_history_scene(engine::Scene& s) {
     h.scroll_thumb = &thumb;
     h.empty_text = &empty;
     h.view = {list_height, row_height + row_gap, row_gap};
-    h.count_width = engine::px(270);
+    h.count_width = px(270);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ad_manager.h"
+#include "screen/program_settings.h"
 #include "ads/desktop_ads.h"
 #include "ads/desktop_rewarded_ad.h"
 #include "engine/log.h"
@@ -33,7 +34,7 @@ protected:
         AdManager::destroy_banner();
         engine_ = std::make_unique<engine::Engine>(ads_test::engine_config());
         ads_ = std::make_unique<ads::DesktopAds>(*engine_);
-        engine_->mutable_settings().probe_url = closed_probe();
+        program_settings(*engine_).probe_url = closed_probe();
         engine_->register_scene("Shop", [this](engine::Scene& s) { build_shop(s); });
         engine_->register_scene("Target", [](engine::Scene& s) { s.create("target"); });
         open("Shop");
@@ -94,7 +95,7 @@ protected:
         engine_->frame();
     }
     void request_rewarded(const std::string& fill) {
-        engine_->mutable_settings().ads_fill = fill;
+        program_settings(*engine_).ads_fill = fill;
         manager().InitializeRewardedAds();
         engine_->run_for(ads::AdStage::kLoadSeconds + 0.1);
     }
@@ -117,7 +118,7 @@ TEST_F(AdsFixture, PlayWithoutALoadedInterstitialOpensTheSceneAtOnce) {
     for (const char* fill : {"", "no-fill"}) {
         open("Shop");
         if (*fill) {
-            e().mutable_settings().ads_fill = fill;
+            program_settings(e()).ads_fill = fill;
             manager().loadInterstialAd();
             e().run_for(ads::AdStage::kLoadSeconds + 0.1);
             EXPECT_TRUE(log_.contains("HandleFailedToReceiveAd event received with message: No fill"));
@@ -162,7 +163,7 @@ TEST_F(AdsFixture, MatchEndShowsALoadedInterstitialAndStaysOnItsScreen) {
     tap("ad_play");
     EXPECT_TRUE(log_.contains("HandleAdLeavingApplication event received"));
     ASSERT_EQ(e().platform().opened_urls().size(), 1u);
-    EXPECT_EQ(e().platform().opened_urls()[0], e().settings().store_link);
+    EXPECT_EQ(e().platform().opened_urls()[0], program_settings(e()).store_link);
 
     tap("ad_close");
     e().run_for(1);
@@ -181,7 +182,7 @@ TEST_F(AdsFixture, BannerGoesWhereItsPositionSays) {
         ASSERT_EQ(shown("ad_banner"), c.made) << c.position;
         if (!c.made) continue;
         const float y = e().world_to_screen(e().find_object("ad_banner")->world_position()).y;
-        EXPECT_EQ(y < engine::Engine::kHeight / 2, c.top) << c.position;
+        EXPECT_EQ(y < kScreenHeight / 2, c.top) << c.position;
     }
 }
 
@@ -242,7 +243,7 @@ class NoFillCompensation : public AdsFixture, public ::testing::WithParamInterfa
 TEST_P(NoFillCompensation, PaysOnEveryAttemptOnlyWhileExactlyOneNoFillStands) {
     const CompensationCase c = GetParam();
     LocalHttpServer network(LocalHttpServer::Mode::Answer, 204);
-    e().mutable_settings().probe_url = network.url();
+    program_settings(e()).probe_url = network.url();
     e().prefs().set_int(pref_keys::total_point, 1000);
     for (const std::string& fill : c.requests) request_rewarded(fill);
     EXPECT_TRUE(log_.contains("HandleRewardedAdFailedToLoad event received with message: No fill") ==
@@ -290,11 +291,11 @@ TEST_F(AdsFixture, WithoutNetworkTheEarnControlShowsTheConnectionFailedPanel) {
     // Its retry control: hides the panel once the network answers, shows it while it does not.
     {
         LocalHttpServer network(LocalHttpServer::Mode::Answer, 204);
-        e().mutable_settings().probe_url = network.url();
+        program_settings(e()).probe_url = network.url();
         manager().ok();
         ASSERT_TRUE(ads_test::frames_until(e(), [&] { return !shown("connection_fail"); }));
     }
-    e().mutable_settings().probe_url = closed_probe();
+    program_settings(e()).probe_url = closed_probe();
     manager().ok();
     ASSERT_TRUE(ads_test::frames_until(e(), [&] { return shown("connection_fail"); }));
     manager().connection_ok();
@@ -304,7 +305,7 @@ TEST_F(AdsFixture, WithoutNetworkTheEarnControlShowsTheConnectionFailedPanel) {
 
 TEST_F(AdsFixture, LeftScreenHearsNeitherItsAdvertisementsNorItsCheck) {
     LocalHttpServer silent(LocalHttpServer::Mode::Silent);
-    e().mutable_settings().probe_url = silent.url();
+    program_settings(e()).probe_url = silent.url();
     manager().loadInterstialAd();
     e().run_for(ads::AdStage::kLoadSeconds + 0.1);
     manager().show_ads("");
@@ -334,7 +335,7 @@ TEST_F(AdsFixture, SecondManagerInAScreenReplacesTheFirst) {
 
 TEST_F(AdsFixture, SlowProbeThatNeverAnswersReportsNotConnectedAfterFiveSeconds) {
     LocalHttpServer silent(LocalHttpServer::Mode::Silent);
-    e().mutable_settings().probe_url = silent.url();
+    program_settings(e()).probe_url = silent.url();
     const double virtual_start = e().clock().seconds();
     const auto start = std::chrono::steady_clock::now();
     manager().show_rewarded_ads();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "screen/game_screen.h"
 
 namespace ads_test {
 
@@ -25,7 +26,7 @@ inline engine::EngineConfig engine_config() {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("ads_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    engine::EngineConfig c;
+    engine::EngineConfig c = game_engine_config();
     c.headless = true;
     c.virtual_clock = true;
     c.draw = false;

@@ -1,6 +1,7 @@
 // Computer seats: the search thread's turns, leaving a match while it works,
 // and whole simulated matches.
 #include "match_fixture.h"
+#include "screen/program_settings.h"
 
 #include "app/simulate.h"
 #include "device/communicate_with_android.h"
@@ -60,12 +61,12 @@ TEST(Simulate, EveryMatchEndsAtEveryLevelAndASeedRepeats) {
 TEST_F(MatchFixture, OnTheDesktopShareCopiesTheLinkAndMailOpensAMailtoLink) {
     start(1, 2);
     auto& bridge = device::Communicate_With_Android::get_instance();
-    bridge.share_game(engine().settings().store_link, "Let's play beautiful game..");
+    bridge.share_game(program_settings(engine()).store_link, "Let's play beautiful game..");
     const std::string clip = engine().platform().clipboard();
-    EXPECT_NE(clip.find(engine().settings().store_link), std::string::npos) << clip;
+    EXPECT_NE(clip.find(program_settings(engine()).store_link), std::string::npos) << clip;
     EXPECT_NE(clip.find("Let's play beautiful game.."), std::string::npos) << clip;
     EXPECT_FALSE(engine().note().empty());
     bridge.send_mail();
     ASSERT_FALSE(engine().platform().opened_urls().empty());
-    EXPECT_EQ(engine().platform().opened_urls().back(), "mailto:" + engine().settings().mail_address);
+    EXPECT_EQ(engine().platform().opened_urls().back(), "mailto:" + program_settings(engine()).mail_address);
 }

@@ -33,7 +33,7 @@ protected:
         o.engine.audio = false;
         o.engine.data_dir = fresh_data_dir();
         o.engine.asset_dir = LUDO_ASSET_DIR;
-        o.engine.dev = dev;
+        o.dev = dev;
         o.seed = seed;
         o.seeded = true;
         game = std::make_unique<Game>(o);

@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ui.h"
-#include "menus/sfx_manager.h"
+#include "screen/sfx_manager.h"
 
 using namespace engine;
 

@@ -17,6 +17,8 @@ using namespace engine;
 namespace {
 
 constexpr int kW = 1080, kH = 1920;
+constexpr float kPixelsPerUnit = 225;
+constexpr float px(float pixels) { return pixels / kPixelsPerUnit; }
 
 // A picture with soft edges and see-through parts, so that blending shows.
 SDL_Surface* picture(int w, int h, std::uint32_t seed) {
@@ -38,7 +40,7 @@ struct Target {
 
     explicit Target(Renderer2D::Options options) {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        renderer = std::make_unique<Renderer2D>(sdl, kW, kH, "", options);
+        renderer = std::make_unique<Renderer2D>(sdl, kW, kH, kPixelsPerUnit, "", options);
         renderer->add_image("back", picture(kW, kH, 1));
         renderer->add_image("piece", picture(64, 96, 2));
         renderer->add_image("panel", picture(400, 150, 3));

@@ -1,6 +1,6 @@
 // The end of a local match, its panels and the ways out; the in-match menu.
 #include "local_match_fixture.h"
-#include "menus/sfx_manager.h"
+#include "screen/sfx_manager.h"
 #include "records/db_connector.h"
 
 namespace {

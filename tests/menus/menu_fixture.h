@@ -81,7 +81,7 @@ protected:
         options.engine.virtual_clock = true;
         options.engine.draw = false;
         options.engine.audio = false;
-        options.engine.dev = dev;
+        options.dev = dev;
         options.engine.data_dir = dir_.string();
         options.seed = 5;
         options.seeded = true;

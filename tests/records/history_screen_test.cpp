@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "screen/game_screen.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
 #include "records/game_item.h"
@@ -74,7 +75,7 @@ protected:
     }
 
     void open(std::optional<int> balance = 1000) {
-        engine::EngineConfig config;
+        engine::EngineConfig config = game_engine_config();
         config.headless = true;
         config.draw = false;
         config.audio = false;
@@ -111,12 +112,12 @@ protected:
     // The rows whose cards reach into the list's part of the screen, top first.
     std::vector<ShownRow> rows_in_view() const {
         const float top = engine_->world_to_screen(screen_->parent->world_position()).y;
-        const float half = screen_->game_item->world_size().y * engine::kPixelsPerUnit / 2;
+        const float half = screen_->game_item->world_size().y * kPixelsPerUnit / 2;
         std::vector<std::pair<float, ShownRow>> found;
         for (Game_Item* item : engine_->components_of<Game_Item>()) {
             if (!item->object().active_in_hierarchy()) continue;
             const float y = engine_->world_to_screen(item->object().world_position()).y;
-            if (y + half <= top || y - half >= engine::Engine::kHeight) continue;
+            if (y + half <= top || y - half >= kScreenHeight) continue;
             found.push_back({y, {item->level_name->text()->text, item->result->text()->text, item->total_earn->text()->text,
                                  item->date->text()->text, item->logo->sprite()->image}});
         }
@@ -301,8 +302,8 @@ TEST_F(HistoryScreen, TenThousandRowsOpenWithAFewRowObjectsAndScrollToTheLastRow
     for (Game_Item* item : engine_->components_of<Game_Item>()) {
         if (item->date->text()->text != "Date : " + matches.back().date) continue;
         const float bottom = engine_->world_to_screen(item->object().world_position()).y +
-                             item->object().world_size().y * engine::kPixelsPerUnit / 2;
-        EXPECT_LE(bottom, engine::Engine::kHeight);
+                             item->object().world_size().y * kPixelsPerUnit / 2;
+        EXPECT_LE(bottom, kScreenHeight);
     }
 
     // The filter works on the data, not on the few row objects.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/script_runner.h"
+#include "screen/program_settings.h"
 #include "app/storage_notices.h"
 #include "engine/log.h"
 #include "engine/ui.h"
@@ -138,7 +139,7 @@ struct SettingsCase {
 };
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kLink = engine::ProgramSettings{}.store_link;
+const std::string kLink = ProgramSettings{}.store_link;
 
 class BadSettings : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -154,11 +155,11 @@ TEST_P(BadSettings, KeepTheirDefaultsAreNamedInTheLogAndTheGameStartsWithItsData
     engine::LogCapture log;
     Game game(robust::headless_options(dir.path(), 2));
     engine::Engine& e = game.engine();
-    EXPECT_EQ(e.settings().bet_min, c.bet_min);
-    EXPECT_EQ(e.settings().bet_max, c.bet_max);
-    EXPECT_EQ(e.settings().store_link, c.store_link);
-    EXPECT_EQ(e.settings().problems.empty(), !c.problem);
-    for (const std::string& p : e.settings().problems) EXPECT_TRUE(log.contains(p)) << p;
+    EXPECT_EQ(program_settings(e).bet_min, c.bet_min);
+    EXPECT_EQ(program_settings(e).bet_max, c.bet_max);
+    EXPECT_EQ(program_settings(e).store_link, c.store_link);
+    EXPECT_EQ(program_settings(e).problems.empty(), !c.problem);
+    for (const std::string& p : program_settings(e).problems) EXPECT_TRUE(log.contains(p)) << p;
     game.open("Home");
     EXPECT_EQ(robust::text_of(e, "total_point_text"), "1234 $");
     if (c.problem) {

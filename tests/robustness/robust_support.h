@@ -82,7 +82,7 @@ inline GameOptions headless_options(const std::string& data_dir, std::uint64_t s
     o.engine.audio = false;
     o.engine.data_dir = data_dir;
     o.engine.asset_dir = LUDO_ASSET_DIR;
-    o.engine.dev = true;
+    o.dev = true;
     o.seed = seed;
     o.seeded = true;
     return o;

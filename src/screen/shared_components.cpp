@@ -1,7 +1,7 @@
-#include "menus/shared_components.h"
+#include "screen/shared_components.h"
 
 #include "engine/log.h"
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 
 void ExitPanelController::update() {
     if (engine().input().back_down) engine::show(exit_panel);

@@ -1,4 +1,4 @@
-#include "menus/screen_kit.h"
+#include "screen/screen_kit.h"
 
 namespace kit {
 

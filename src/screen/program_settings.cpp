@@ -1,13 +1,14 @@
-#include "engine/settings.h"
+#include "screen/program_settings.h"
 
 #include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 
-namespace engine {
+using engine::log;
 
 namespace {
 template <typename T>
@@ -62,4 +63,4 @@ ProgramSettings ProgramSettings::load(const std::string& path) {
     return s;
 }
 
-}  // namespace engine
+ProgramSettings& program_settings(engine::Engine& engine) { return engine.service<ProgramSettings>(); }

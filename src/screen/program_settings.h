@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine { class Engine; }
 
 struct ProgramSettings {
     std::string store_link = "https://play.google.com/store/apps/details?id=com.example.ludo";
@@ -28,4 +28,6 @@ struct ProgramSettings {
     static ProgramSettings load(const std::string& path);
 };
 
-}  // namespace engine
+// The settings of the running program, kept with its engine (the defaults
+// until the program loads its file into them).
+ProgramSettings& program_settings(engine::Engine& engine);

@@ -4,7 +4,7 @@
 // 0 dice, 1 pawn step, 2 capture, 3 pawn home, 4 match over.
 #include <vector>
 
-#include "menus/singleton.h"
+#include "screen/singleton.h"
 
 class SFXManager : public Singleton<SFXManager> {
 public:

@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "screen/game_screen.h"
 
 namespace kit {
 
@@ -18,9 +19,9 @@ using engine::Object;
 using engine::Scene;
 using engine::Vec2;
 
-inline Vec2 at(float x, float y) { return {(x - 540.0f) / engine::kPixelsPerUnit, (960.0f - y) / engine::kPixelsPerUnit}; }
-inline Vec2 off(float dx, float dy) { return {dx / engine::kPixelsPerUnit, -dy / engine::kPixelsPerUnit}; }
-inline Vec2 size(float w, float h) { return {w / engine::kPixelsPerUnit, h / engine::kPixelsPerUnit}; }
+inline Vec2 at(float x, float y) { return {(x - 540.0f) / kPixelsPerUnit, (960.0f - y) / kPixelsPerUnit}; }
+inline Vec2 off(float dx, float dy) { return {dx / kPixelsPerUnit, -dy / kPixelsPerUnit}; }
+inline Vec2 size(float w, float h) { return {w / kPixelsPerUnit, h / kPixelsPerUnit}; }
 
 namespace color {
 inline constexpr Color red = engine::rgb(0xE53935), green = engine::rgb(0x43A047), yellow = engine::rgb(0xFBC02D),

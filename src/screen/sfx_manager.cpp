@@ -1,4 +1,4 @@
-#include "menus/sfx_manager.h"
+#include "screen/sfx_manager.h"
 
 #include "engine/log.h"
 

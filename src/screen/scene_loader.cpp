@@ -1,4 +1,4 @@
-#include "menus/scene_loader.h"
+#include "screen/scene_loader.h"
 
 #include "engine/engine.h"
 
