@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check bench clean
+.PHONY: all deps configure build run test check long bench clean
 
 all: build
 
@@ -22,7 +22,13 @@ run: build
 	@scripts/run-game $(BUILD)/ludo
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+
+# The long runs, not part of make test: 600 SIGKILLs of the program (about
+# seven minutes), eight game hours of random play with drawing and its memory
+# hour by hour (about four minutes).
+long: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
 # Sanitizer builds: every test under ASan+UBSan with LeakSanitizer, the
 # threaded tests under TSan. Any report fails its test: UBSan and TSan stop at
@@ -40,12 +46,12 @@ check: deps
 	  ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(SAN_SUPP)/lsan.supp:print_suppressions=0 \
-	  ctest --output-on-failure -j $(JOBS) -LE nosan
+	  ctest --output-on-failure -j $(JOBS) -LE "nosan|long"
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
 	@cd $(TSAN_BUILD) && \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	  ctest --output-on-failure -j $(JOBS) -L threaded -LE nosan
+	  ctest --output-on-failure -j $(JOBS) -L threaded -LE "nosan|long"
 
 bench: build
 	@scripts/bench $(BUILD)

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "engine/clock.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +96,10 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         }
         if (a == "--after") {
             auto v = value(a);
-            if (!v || !parse_number(*v, cl.after) || cl.after < 0) { if (v) error = "--after must be a number of seconds"; return std::nullopt; }
+            if (!v || !parse_number(*v, cl.after) || !(cl.after >= 0 && cl.after <= engine::kMaxRunSeconds)) {
+                if (v) error = "--after must be a number of seconds from 0 to " + std::to_string(static_cast<long>(engine::kMaxRunSeconds));
+                return std::nullopt;
+            }
             continue;
         }
         if (a == "--color") { if (!int_in(a, 1, 4, cl.color)) return std::nullopt; continue; }

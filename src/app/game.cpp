@@ -22,6 +22,7 @@
 #include "menus/scene_home.h"
 #include "menus/scene_overlays.h"
 #include "records/database_manager.h"
+#include "records/match_ledger.h"
 #include "records/scene_history.h"
 
 namespace {
@@ -41,11 +42,13 @@ Game::Game(GameOptions options)
     : options_(std::move(options)), dice_(options_.seeded ? options_.seed : clock_seed()) {
     if (!options_.engine.data_dir.empty()) DatabaseManager::set_data_folder(options_.engine.data_dir);
     const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
+    history_failed_before_ = DatabaseManager::getInstance().failed_writes();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
+    const int settled = MatchLedger::settle_at_start(engine_->prefs());
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
-        StorageNotices::messages_at_start(*engine_, history_set_aside));
+        StorageNotices::messages_at_start(*engine_, history_set_aside, settled));
     if (engine_->renderer()) {
         for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
     }
@@ -56,6 +59,10 @@ Game::Game(GameOptions options)
 }
 
 Game::~Game() = default;
+
+int Game::failed_writes() const {
+    return engine_->prefs().failed_writes() + DatabaseManager::getInstance().failed_writes() - history_failed_before_;
+}
 
 std::string Game::first_scene() const { return engine_->has_scene("Home") ? "Home" : "2Player_AI"; }
 

@@ -12,6 +12,10 @@
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "screen/game_screen.h"
 
+// Exit status of a headless run in which a write of the game's own files
+// (preferences, history) failed: the progress of the run was not all saved.
+constexpr int kExitNotSaved = 4;
+
 struct GameOptions {
     engine::EngineConfig engine = game_engine_config();
     bool dev = false;              // development run: no advertisements
@@ -38,6 +42,9 @@ public:
     // Loads a scene at once (not at the end of a frame) and runs its first frame.
     void open(const std::string& scene);
 
+    // Writes of the preference store and the history that failed in this run.
+    int failed_writes() const;
+
 private:
     void install_device_bridge();
     void register_scenes();
@@ -48,4 +55,5 @@ private:
     ai::DiceRoller dice_;
     std::vector<int> sounds_;
     std::unique_ptr<ads::DesktopAds> ads_;   // declared after engine_, so it goes first
+    int history_failed_before_ = 0;
 };

@@ -1,5 +1,8 @@
 // ludo: the windowed game, the headless driver and the match simulator.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include "app/simulate.h"
 #include "app/state_probe.h"
 #include "engine/log.h"
+#include "engine/stop_signals.h"
 #include "match_local/game_manager_for_4player.h"
 
 #ifndef LUDO_VERSION
@@ -31,6 +35,9 @@ std::string data_folder(const CommandLine& cl) {
     if (!cl.data_dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cl.data_dir, ec);
+        if (ec)
+            std::fprintf(stderr, "ludo: cannot use the data folder %s (%s); progress will not be saved\n",
+                         cl.data_dir.c_str(), ec.message().c_str());
         return cl.data_dir;
     }
     char* pref = SDL_GetPrefPath("LudoGames", "Ludo");
@@ -80,6 +87,24 @@ void mark_first_frame(Game& game) {
     std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec);
 }
 
+// Exit status of a run stopped by SIGTERM or SIGINT, as a shell reports one.
+int stopped_status() {
+    const int signo = engine::stop_signal();
+    std::fprintf(stderr, "ludo: stopped by %s; every saved value is kept\n", signo == SIGINT ? "SIGINT" : "SIGTERM");
+    return 128 + signo;
+}
+
+// A run whose own files could not be written (the balance, the levels or a
+// history row) says so and ends with kExitNotSaved.
+int storage_status(Game& game, int status) {
+    const int failed = game.failed_writes();
+    if (failed == 0) return status;
+    const std::string folder = std::filesystem::path(game.engine().prefs().path()).parent_path().string();
+    std::fprintf(stderr, "ludo: %d write%s of the game's progress into %s failed; see the lines above\n", failed,
+                 failed == 1 ? "" : "s", folder.c_str());
+    return status == 0 ? kExitNotSaved : status;
+}
+
 int run_headless(const CommandLine& cl) {
     Game game(options_for(cl, true));
     apply_match_choices(cl);
@@ -94,19 +119,21 @@ int run_headless(const CommandLine& cl) {
         ScriptResult r = run_script_file(game, cl.script);
         if (!r.ok) {
             std::fprintf(stderr, "ludo: %s\n", r.error.c_str());
-            return 1;
+            return storage_status(game, 1);
         }
     }
     if (cl.after > 0) game.engine().run_for(cl.after);
-    if (!cl.screenshot.empty() && !write_screenshot(game, cl.screenshot)) {
-        std::fprintf(stderr, "ludo: could not write the screenshot %s\n", cl.screenshot.c_str());
-        return 1;
+    if (engine::stop_signal()) return storage_status(game, stopped_status());
+    std::string why;
+    if (!cl.screenshot.empty() && !write_screenshot(game, cl.screenshot, &why)) {
+        std::fprintf(stderr, "ludo: could not write the screenshot %s: %s\n", cl.screenshot.c_str(), why.c_str());
+        return storage_status(game, 1);
     }
-    if (!cl.dump.empty() && !write_dump(game, cl.dump)) {
-        std::fprintf(stderr, "ludo: could not write the dump %s\n", cl.dump.c_str());
-        return 1;
+    if (!cl.dump.empty() && !write_dump(game, cl.dump, &why)) {
+        std::fprintf(stderr, "ludo: could not write the dump %s: %s\n", cl.dump.c_str(), why.c_str());
+        return storage_status(game, 1);
     }
-    return 0;
+    return storage_status(game, 0);
 }
 
 int run_window(const CommandLine& cl) {
@@ -122,7 +149,17 @@ int run_window(const CommandLine& cl) {
         game.engine().overlay().create("state_probe").add_component<StateProbe>(probe);
     game.open(cl.scene.empty() ? game.first_scene() : cl.scene);
     game.engine().run_windowed();
+    if (engine::stop_signal()) return stopped_status();
     return 0;
+}
+
+// What went to standard output must have reached it (a full disk, /dev/full).
+int checked_output(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "ludo: could not write the output: %s\n", std::strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 }  // namespace
@@ -137,6 +174,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_ARENA_MAX, 2);
 #endif
+    engine::install_stop_signals();
     std::string error;
     auto cl = parse_command_line(argc - 1, argv + 1, error);
     if (!cl) {
@@ -144,11 +182,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (cl->mode) {
-        case CommandLine::Mode::Help: std::fputs(usage_text(), stdout); return 0;
-        case CommandLine::Mode::Version: std::printf("ludo %s\n", LUDO_VERSION); return 0;
-        case CommandLine::Mode::Headless: return run_headless(*cl);
-        case CommandLine::Mode::Simulate: return run_simulate(*cl);
-        case CommandLine::Mode::Window: return run_window(*cl);
+        case CommandLine::Mode::Help: std::fputs(usage_text(), stdout); return checked_output(0);
+        case CommandLine::Mode::Version: std::printf("ludo %s\n", LUDO_VERSION); return checked_output(0);
+        case CommandLine::Mode::Headless: return checked_output(run_headless(*cl));
+        case CommandLine::Mode::Simulate: {
+            const int status = run_simulate(*cl);
+            return checked_output(engine::stop_signal() ? stopped_status() : status);
+        }
+        case CommandLine::Mode::Window: return checked_output(run_window(*cl));
     }
     return 0;
 }

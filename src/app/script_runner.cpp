@@ -1,12 +1,13 @@
 #include "app/script_runner.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app/game.h"
 #include "board/board_layout.h"
+#include "engine/clock.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "match_local/game_manager_for_4player.h"
@@ -100,23 +101,25 @@ bool place_pawn(Controller& gm, int player, int k, int total, std::string& error
 
 }  // namespace
 
-bool write_dump(Game& game, const std::string& path) {
-    std::ofstream out(path);
-    if (!out) return false;
+bool write_dump(Game& game, const std::string& path, std::string* error) {
     // Texts that are not UTF-8 (a script's pref_text may store any bytes) are
     // written with U+FFFD in their place rather than ending the program.
-    out << game.engine().dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    return static_cast<bool>(out);
+    const std::string text = game.engine().dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string why;
+    if (engine::write_whole_file(path, text, why)) return true;
+    engine::log("The dump ", path, " could not be written: ", why);
+    if (error) *error = why;
+    return false;
 }
 
-bool write_screenshot(Game& game, const std::string& path) { return game.engine().screenshot(path); }
+bool write_screenshot(Game& game, const std::string& path, std::string* error) {
+    return game.engine().screenshot(path, error);
+}
 
 ScriptResult run_script_file(Game& game, const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return {false, path + ": cannot be read"};
-    std::stringstream text;
-    text << in.rdbuf();
-    return run_script_text(game, text.str(), path);
+    std::string text, why;
+    if (!engine::read_small_file(path, kMaxScriptBytes, text, why)) return {false, path + ": cannot be read (" + why + ")"};
+    return run_script_text(game, text, path);
 }
 
 ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name) {
@@ -165,7 +168,8 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             e.frame();
         } else if (cmd == "wait") {
             double s = 0;
-            if (argc != 1 || !to_double(words[1], s) || s < 0) return fail("wait needs a number of seconds");
+            if (argc != 1 || !to_double(words[1], s) || !(s >= 0 && s <= engine::kMaxRunSeconds))
+                return fail("wait needs a number of seconds from 0 to " + std::to_string(static_cast<long>(engine::kMaxRunSeconds)));
             e.run_for(s);
         } else if (cmd == "dice") {
             std::vector<int> faces;
@@ -200,13 +204,17 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             game.open(words[1]);
         } else if (cmd == "screenshot") {
             if (argc != 1) return fail("screenshot needs a file name");
-            if (!write_screenshot(game, words[1])) return fail("could not write " + words[1]);
+            std::string why;
+            if (!write_screenshot(game, words[1], &why)) return fail("could not write " + words[1] + " (" + why + ")");
         } else if (cmd == "dump") {
             if (argc != 1) return fail("dump needs a file name");
-            if (!write_dump(game, words[1])) return fail("could not write " + words[1]);
+            std::string why;
+            if (!write_dump(game, words[1], &why)) return fail("could not write " + words[1] + " (" + why + ")");
         } else {
             return fail("unknown command \"" + cmd + "\"");
         }
+        // A stop signal ends the script at the end of the frame it came in.
+        if (e.quit_requested()) return {true, "", true};
     }
     return {};
 }

@@ -2,6 +2,7 @@
 // Runs a headless script: one command a line (tap, tap_pawn, tap_at, back,
 // type, wait, dice, place, pref, pref_text, scene, screenshot, dump, # ...).
 // A line that cannot be run stops the script with a message naming the line.
+#include <cstddef>
 #include <string>
 
 class Game;
@@ -9,11 +10,16 @@ class Game;
 struct ScriptResult {
     bool ok = true;
     std::string error;   // "script.txt:7: no object named \"foo\""
+    bool stopped = false;   // the game was asked to quit before the last line
 };
+
+// Scripts are read whole; a larger file is refused.
+constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 ScriptResult run_script_file(Game& game, const std::string& path);
 ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name);
 
 // Shared by the command line and the script: write a dump or a screenshot.
-bool write_dump(Game& game, const std::string& path);
-bool write_screenshot(Game& game, const std::string& path);
+// Every write is checked; false with the reason in `error`.
+bool write_dump(Game& game, const std::string& path, std::string* error = nullptr);
+bool write_screenshot(Game& game, const std::string& path, std::string* error = nullptr);

@@ -84,7 +84,7 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
     Outcome out;
     const int start_rolls = e.mixer().plays(0);
     const engine::Nanos start_time = e.clock().now();
-    while (gm->game_continue) {
+    while (gm->game_continue && !e.quit_requested()) {
         policy.act(game, *gm);
         // Nothing happens between due sequences: jump to the next one.
         engine::Nanos due = 0;
@@ -144,8 +144,11 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     int human_wins = 0, unfinished = 0;
     long long rolls = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < cl.matches; ++i) {
+    int played = 0;
+    for (; played < cl.matches; ++played) {
         Outcome o = play_one(game, policy);
+        // A stop signal ends the run; the match it cut short is not counted.
+        if (game.engine().quit_requested()) break;
         rolls += o.rolls;
         if (!o.finished) { ++unfinished; continue; }
         human_wins += o.human_won;
@@ -157,7 +160,7 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     std::filesystem::remove_all(dir, ec);
 
     nlohmann::json j;
-    j["matches"] = cl.matches;
+    j["matches"] = played;
     j["seed"] = seed;
     j["players"] = GameManager_For_2Player_AI::number_of_player;
     j["level"] = GameManager_For_2Player_AI::level.load();
@@ -171,10 +174,10 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     }
     j["places"] = p;
     j["human_wins"] = human_wins;
-    j["rolls_per_match"] = cl.matches ? static_cast<double>(rolls) / cl.matches : 0.0;
+    j["rolls_per_match"] = played ? static_cast<double>(rolls) / played : 0.0;
     j["unfinished"] = unfinished;
     j["seconds"] = seconds;
-    j["matches_per_second"] = seconds > 0 ? cl.matches / seconds : 0.0;
+    j["matches_per_second"] = seconds > 0 ? played / seconds : 0.0;
     return j;
 }
 
@@ -187,7 +190,7 @@ int run_simulate(const CommandLine& cl) {
     if (cl.json) {
         std::printf("%s\n", j.dump().c_str());
     } else {
-        std::printf("%d matches, %d seats, level %d, human %s (seat %d), seed %llu\n", cl.matches,
+        std::printf("%d matches, %d seats, level %d, human %s (seat %d), seed %llu\n", j["matches"].get<int>(),
                     j["players"].get<int>(), j["level"].get<int>(), cl.human.c_str(), j["human_seat"].get<int>(),
                     j["seed"].get<unsigned long long>());
         for (auto& [id, counts] : places.items()) {
@@ -196,7 +199,7 @@ int run_simulate(const CommandLine& cl) {
             std::printf("\n");
         }
         std::printf("  human wins %d (%.1f%%), %.1f rolls per match, %d unfinished, %.1f matches/s\n", human_wins,
-                    cl.matches ? 100.0 * human_wins / cl.matches : 0.0, j["rolls_per_match"].get<double>(), unfinished,
+                    j["matches"].get<int>() ? 100.0 * human_wins / j["matches"].get<int>() : 0.0, j["rolls_per_match"].get<double>(), unfinished,
                     j["matches_per_second"].get<double>());
     }
     return unfinished == 0 ? 0 : 3;

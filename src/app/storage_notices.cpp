@@ -7,10 +7,19 @@
 #include "lang/language.h"
 #include "records/database_manager.h"
 
-std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engine, const std::string& history_set_aside) {
+std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engine, const std::string& history_set_aside,
+                                                          int settled) {
     std::vector<std::string> out;
-    if (!engine.prefs().set_aside_path().empty())
-        out.push_back(lang::tr("Your saved balance and levels were damaged and have been put aside; they start afresh."));
+    if (!engine.prefs().set_aside_path().empty()) {
+        if (engine.prefs().kept_from_damaged() > 0)
+            out.push_back(lang::tr("Your saved balance and levels were damaged; the file has been put aside and every "
+                                   "value it still held has been kept."));
+        else
+            out.push_back(lang::tr("Your saved balance and levels were damaged and have been put aside; they start afresh."));
+    }
+    if (settled > 0)
+        out.push_back(settled == 1 ? lang::tr("The result of your last match had not reached your balance; it has been added now.")
+                                   : lang::tr("Results of your last matches had not reached your balance; they have been added now."));
     if (!history_set_aside.empty())
         out.push_back(lang::tr("Your match history was damaged and has been put aside; a new history begins."));
     if (!program_settings(engine).problems.empty())
@@ -46,6 +55,11 @@ void StorageNotices::update() {
         told_cannot_save_ = true;
         engine::log("Told the player: ", kCannotSave);
         e.show_note(kCannotSave, kSeconds);
+    }
+    if (const int reopened = e.prefs().reopened(); reopened > reopened_told_ && e.prefs().persistent()) {
+        reopened_told_ = reopened;
+        engine::log("Told the player: ", kReopened);
+        e.show_note(lang::tr(kReopened), kSeconds);
     }
 }
 

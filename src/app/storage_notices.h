@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "lang/language.h"
 
 class StorageNotices : public engine::Component {
 public:
@@ -22,7 +23,11 @@ public:
     void dump(nlohmann::json& out) const override;
 
     // The messages of a run's start, for the files as the engine found them.
-    static std::vector<std::string> messages_at_start(engine::Engine& engine, const std::string& history_set_aside);
+    // `settled`: match results the balance took over from the history at this start.
+    static std::vector<std::string> messages_at_start(engine::Engine& engine, const std::string& history_set_aside,
+                                                      int settled = 0);
+    static constexpr const char* kReopened =
+        N_("The game's data folder was replaced while it ran; your balance and levels have been saved into it again.");
 
 private:
     bool cannot_save() const;
@@ -31,4 +36,5 @@ private:
     bool start_shown_ = false;
     bool told_cannot_save_ = false;
     int failed_writes_before_ = 0;   // of the history, before this run
+    int reopened_told_ = 0;          // reopenings of the preference file already told
 };

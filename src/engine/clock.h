@@ -25,7 +25,19 @@ namespace engine {
 
 using Nanos = std::int64_t;
 constexpr Nanos kSecond = 1'000'000'000;
-constexpr Nanos seconds_to_nanos(double s) { return static_cast<Nanos>(s * 1e9 + (s >= 0 ? 0.5 : -0.5)); }
+// The longest stretch a run or a wait may ask for: a hundred days. Longer
+// times (and inf, NaN) are refused where they come in, on the command line
+// and in scripts; seconds_to_nanos itself saturates, so no conversion
+// overflows (a double of 9.3e9 seconds or more is past what Nanos holds).
+constexpr double kMaxRunSeconds = 100.0 * 24 * 3600;
+constexpr Nanos seconds_to_nanos(double s) {
+    constexpr double limit = 9.2e18;   // below INT64_MAX, exactly representable
+    const double ns = s * 1e9 + (s >= 0 ? 0.5 : -0.5);
+    if (!(ns == ns)) return 0;         // NaN
+    if (ns >= limit) return static_cast<Nanos>(limit);
+    if (ns <= -limit) return -static_cast<Nanos>(limit);
+    return static_cast<Nanos>(ns);
+}
 constexpr double nanos_to_seconds(Nanos n) { return static_cast<double>(n) / 1e9; }
 
 class Clock {

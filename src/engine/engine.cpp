@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/stop_signals.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -448,6 +449,8 @@ void Engine::update_after_clock() {
     update_components();
     scheduler_.tick();
     apply_scene_changes();
+    // SIGTERM or SIGINT: the run ends here, as a closed window ends it.
+    if (!quit_ && stop_signal() != 0) quit_application();
 }
 
 void Engine::present() {
@@ -540,10 +543,13 @@ void Engine::show_note(const std::string& text, double seconds) {
     note_until_ = clock_.now() + seconds_to_nanos(seconds);
 }
 
-bool Engine::screenshot(const std::string& path) {
-    if (!renderer2d_) return false;
+bool Engine::screenshot(const std::string& path, std::string* error) {
+    if (!renderer2d_) {
+        if (error) *error = "nothing is drawn in this run";
+        return false;
+    }
     draw_frame();
-    return renderer2d_->save_png(path);
+    return renderer2d_->save_png(path, error);
 }
 
 void Engine::add_image(const std::string& name, SDL_Surface* surface) {

@@ -148,7 +148,7 @@ public:
     void show_note(const std::string& text, double seconds = 2.5);
     const std::string& note() const { return note_; }
 
-    bool screenshot(const std::string& path);
+    bool screenshot(const std::string& path, std::string* error = nullptr);   // false with the reason
     nlohmann::json dump() const;
     using DumpExtension = std::function<void(nlohmann::json&)>;
     void add_dump_extension(DumpExtension ext) { dump_extensions_.push_back(std::move(ext)); }

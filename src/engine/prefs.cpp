@@ -14,12 +14,12 @@
 // memory, seeded with whatever it could still read.
 #include "engine/prefs.h"
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <variant>
 
@@ -36,15 +37,11 @@ namespace engine {
 namespace {
 
 constexpr int busy_timeout_ms = 2000;
-constexpr const char* companions[] = {"-wal", "-journal", "-shm"};
 
 using Value = std::variant<int, std::string>;
 using ValueMap = std::map<std::string, Value, std::less<>>;
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
-}
+bool exists(const std::string& path) { return path_state(path) == PathState::present; }
 
 // SQLite is built with URI names enabled: a relative path such as "file:x"
 // would be read as a URI, so relative paths are anchored with "./".
@@ -65,15 +62,6 @@ std::string uri_name(const std::string& path, const char* query) {
         }
     }
     return out + "?" + query;
-}
-
-void sync_directory_of(const std::string& path) {
-    std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    if (dir.empty()) dir = ".";
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 bool is_damage(int rc) {
@@ -142,11 +130,16 @@ enum class Health { good, damaged, unusable };
 
 struct PreferenceStore::Impl {
     std::string path;
-    std::string set_aside;
+    std::string set_aside_path;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     bool persistent = false;
     ValueMap values;
+    std::set<std::string, std::less<>> dirty;   // keys whose value in memory is not yet in the file
+    struct stat opened {};                      // the file as it was opened, to notice it replaced
+    int failed_writes = 0;
+    int reopened = 0;
+    int salvaged = -1;
     mutable std::mutex mutex;
 
     ~Impl() { close(); }
@@ -164,8 +157,15 @@ struct PreferenceStore::Impl {
         return damage_possible && is_damage(rc) ? Health::damaged : Health::unusable;
     }
 
-    Health open_file(std::string& reason) {
-        const bool existed = exists(path);
+    // `into`: where the file's values go (a reopening keeps the run's own).
+    Health open_file(std::string& reason, ValueMap& into) {
+        std::string why;
+        const PathState state = path_state(path, &why);
+        if (state == PathState::unknown) {
+            reason = why;
+            return Health::unusable;
+        }
+        const bool existed = state == PathState::present;
         // SQLite deletes the WAL of an empty file; an empty file with a WAL
         // has lost its content, and the WAL is what is left of it.
         std::error_code ec;
@@ -187,10 +187,13 @@ struct PreferenceStore::Impl {
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
         if (existed) {
-            Outcome check = query_text(db, "PRAGMA quick_check");
+            // integrity_check, not quick_check: an index that disagrees with
+            // its table passes the quick one. The file is a handful of rows,
+            // so the full check costs well under a millisecond.
+            Outcome check = query_text(db, "PRAGMA integrity_check");
             if (check.rc != SQLITE_OK) return fail(check.rc, check.message, reason, true);
             if (check.text != "ok") {
-                reason = "quick_check: " + check.text;
+                reason = "integrity_check: " + check.text;
                 close();
                 return Health::damaged;
             }
@@ -209,57 +212,48 @@ struct PreferenceStore::Impl {
                               "CREATE TABLE IF NOT EXISTS prefs("
                               "key TEXT PRIMARY KEY, int_value INTEGER, text_value TEXT)");
         }
-        if (step.rc == SQLITE_OK) step = load_values(db, values);
+        if (step.rc == SQLITE_OK) step = load_values(db, into);
         if (step.rc != SQLITE_OK) return fail(step.rc, step.message, reason, true);
         rc = sqlite3_prepare_v3(db,
                                 "INSERT OR REPLACE INTO prefs(key, int_value, text_value) VALUES(?, ?, ?)",
                                 -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db), reason, false);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-        if (!existed) sync_directory_of(path);
+        if (!existed) sync_folder_of(path);
+        if (::stat(path.c_str(), &opened) != 0) opened = {};
         return Health::good;
     }
 
     // Moves the file and its companions to the first free "<path>.damaged-<n>".
     bool move_aside(std::string& error) {
-        std::string target;
-        for (int n = 1;; ++n) {
-            target = path + ".damaged-" + std::to_string(n);
-            bool taken = exists(target);
-            for (const char* suffix : companions) taken = taken || exists(target + suffix);
-            if (!taken) break;
-        }
-        if (std::rename(path.c_str(), target.c_str()) != 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        set_aside = target;
-        for (const char* suffix : companions) {
-            if (exists(path + suffix) && std::rename((path + suffix).c_str(), (target + suffix).c_str()) != 0) {
-                error = std::string("could not move ") + path + suffix + ": " + std::strerror(errno);
-                return false;
-            }
-        }
-        sync_directory_of(path);
+        auto target = set_aside(path, {"-wal", "-journal", "-shm"}, error);
+        if (!target) return false;
+        set_aside_path = *target;
         return true;
     }
 
-    // Best effort for a store that cannot be written: read what is there.
-    void load_read_only() {
-        if (!exists(path)) return;
+    // Reads what a file holds without writing to it: a store that cannot be
+    // written, or a damaged file whose rows can all still be read (an index
+    // that disagrees with its table, say). All rows or none.
+    // `untouched`: only the immutable open, which reads the main file and never
+    // a companion (even a read-only open may delete a WAL beside an empty file).
+    static bool load_read_only(const std::string& file, ValueMap& into, bool untouched = false) {
+        if (!exists(file)) return false;
         for (const char* query : {"mode=ro", "immutable=1"}) {
+            if (untouched && query[0] == 'm') continue;
             sqlite3* ro = nullptr;
-            int rc = sqlite3_open_v2(uri_name(path, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+            int rc = sqlite3_open_v2(uri_name(file, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                      nullptr);
-            bool loaded = rc == SQLITE_OK && load_values(ro, values).rc == SQLITE_OK;
+            bool loaded = rc == SQLITE_OK && load_values(ro, into).rc == SQLITE_OK;
             sqlite3_close_v2(ro);
-            if (loaded) return;
+            if (loaded) return true;
         }
+        return false;
     }
 
     void open() {
         std::string reason;
-        Health health = open_file(reason);
+        Health health = open_file(reason, values);
         if (health == Health::damaged) {
             std::string error;
             if (!move_aside(error)) {
@@ -267,28 +261,114 @@ struct PreferenceStore::Impl {
                     error, "); keeping values in memory for this run");
                 return;
             }
-            log("preferences: ", path, " is not a healthy database (", reason, "); moved it to ", set_aside,
+            log("preferences: ", path, " is not a healthy database (", reason, "); moved it to ", set_aside_path,
                 " and started a fresh store");
-            health = open_file(reason);
+            health = open_file(reason, values);
+            // What the damaged file still gives up in full is kept: written into the
+            // fresh store, the damaged copy left as it is.
+            ValueMap kept;
+            if (health == Health::good && load_read_only(set_aside_path, kept, true) && !kept.empty()) {
+                values = std::move(kept);
+                for (const auto& [key, value] : values) dirty.insert(key);
+                std::string error;
+                if (write_dirty(error)) {
+                    salvaged = static_cast<int>(values.size());
+                    log("preferences: kept the ", salvaged, " values that ", set_aside_path, " still holds");
+                } else {
+                    log("preferences: could not write the values kept from ", set_aside_path, " (", error, ")");
+                    ++failed_writes;
+                    persistent = false;
+                    close();
+                    return;
+                }
+            } else if (health == Health::good) {
+                salvaged = 0;
+            }
         }
         if (health == Health::good) {
             persistent = true;
             return;
         }
         log("preferences: cannot write ", path, " (", reason, "); keeping values in memory for this run");
-        if (set_aside.empty()) load_read_only();
+        if (set_aside_path.empty()) load_read_only(path, values);
     }
 
-    void store(const std::string& key, Value value) {
-        std::lock_guard lock(mutex);
-        std::string error;
-        if (persistent && !write_row(key, value, error)) {
-            log("preferences: could not store ", key, " in ", path, " (", error,
-                "); keeping values in memory for this run");
-            persistent = false;
+    // The file is not the one that was opened: the folder was removed or
+    // replaced while the game ran.
+    bool replaced() const {
+        struct stat now {};
+        return ::stat(path.c_str(), &now) != 0 || now.st_ino != opened.st_ino || now.st_dev != opened.st_dev;
+    }
+
+    // Opens the file again and writes every value of the run into it: after a
+    // failed write (space may have come back) or when the file was replaced.
+    bool reopen(const char* why, bool was_replaced) {
+        close();
+        persistent = false;
+        std::string reason;
+        ValueMap on_disk;
+        if (open_file(reason, on_disk) != Health::good) {
             close();
+            return false;
         }
-        values.insert_or_assign(key, std::move(value));
+        for (const auto& [key, value] : values) dirty.insert(key);
+        persistent = true;
+        if (was_replaced) ++reopened;
+        log("preferences: ", why, "; reopened ", path, " and wrote every value of this run into it");
+        return true;
+    }
+
+    bool store(const std::vector<std::pair<std::string_view, Value>>& changes) {
+        std::lock_guard lock(mutex);
+        for (const auto& [key, value] : changes) {
+            values.insert_or_assign(std::string(key), value);
+            dirty.insert(std::string(key));
+        }
+        const bool was_persistent = persistent;
+        if (persistent && replaced()) {
+            if (!reopen("the file was removed or replaced while the game ran", true)) {
+                log("preferences: ", path, " was removed or replaced and cannot be opened again; keeping values in "
+                    "memory");
+                ++failed_writes;
+                return false;
+            }
+        } else if (!persistent) {
+            // Try again: the disk may have room again, the folder may be back.
+            if (!reopen("the store can be written again", false)) {
+                ++failed_writes;
+                return false;
+            }
+        }
+        if (!persistent) return false;
+        std::string error;
+        if (write_dirty(error)) return true;
+        log("preferences: could not store ", changes.begin()->first, " in ", path, " (", error,
+            "); keeping values in memory", was_persistent ? " and trying again at the next write" : "");
+        ++failed_writes;
+        persistent = false;
+        close();
+        return false;
+    }
+
+    // Every key not yet in the file, in one transaction.
+    bool write_dirty(std::string& error) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        for (const std::string& key : dirty) {
+            if (!write_row(key, values.at(key), error)) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        dirty.clear();
+        return true;
     }
 
     bool write_row(const std::string& key, const Value& value, std::string& error) {
@@ -332,9 +412,15 @@ std::optional<std::string> PreferenceStore::get_text(const std::string& key) con
     return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
-void PreferenceStore::set_int(const std::string& key, int value) { impl_->store(key, value); }
+bool PreferenceStore::set_int(const std::string& key, int value) { return impl_->store({{key, Value(value)}}); }
 
-void PreferenceStore::set_text(const std::string& key, const std::string& value) { impl_->store(key, value); }
+bool PreferenceStore::set_text(const std::string& key, const std::string& value) { return impl_->store({{key, Value(value)}}); }
+
+bool PreferenceStore::set_ints(const std::vector<std::pair<std::string, int>>& values) {
+    std::vector<std::pair<std::string_view, Value>> changes;
+    for (const auto& [key, value] : values) changes.emplace_back(key, value);
+    return impl_->store(changes);
+}
 
 bool PreferenceStore::has(const std::string& key) const {
     std::lock_guard lock(impl_->mutex);
@@ -362,7 +448,19 @@ bool PreferenceStore::persistent() const {
     return impl_->persistent;
 }
 
-const std::string& PreferenceStore::set_aside_path() const { return impl_->set_aside; }
+int PreferenceStore::failed_writes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->failed_writes;
+}
+
+int PreferenceStore::reopened() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->reopened;
+}
+
+int PreferenceStore::kept_from_damaged() const { return impl_->salvaged; }
+
+const std::string& PreferenceStore::set_aside_path() const { return impl_->set_aside_path; }
 
 const std::string& PreferenceStore::path() const { return impl_->path; }
 

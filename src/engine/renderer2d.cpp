@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -442,19 +443,52 @@ void Renderer2D::finish() {
     target_holds_last_ = true;
 }
 
-bool Renderer2D::save_png(const std::string& path) {
+namespace {
+// An SDL_RWops that appends what is written to a string: the PNG is made in
+// memory and written to its file in one checked write.
+SDL_RWops* string_sink(std::string& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+}  // namespace
+
+bool Renderer2D::save_png(const std::string& path, std::string* error) {
     finish();
+    auto failed = [&](const std::string& why) {
+        log("Screenshot ", path, " could not be written: ", why);
+        if (error) *error = why;
+        return false;
+    };
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
+    if (!s) return failed(SDL_GetError());
+    std::string png;
     bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    std::string why = ok ? "" : SDL_GetError();
     if (ok) {
         // Screenshots are opaque: the frame has been cleared to an opaque colour.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        ok = IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) log("Screenshot ", path, " could not be written: ", IMG_GetError());
+        SDL_RWops* sink = string_sink(png);
+        ok = sink && IMG_SavePNG_RW(s, sink, 1) == 0;
+        if (!ok) why = IMG_GetError();
     }
     SDL_FreeSurface(s);
-    return ok;
+    if (!ok) return failed(why);
+    if (!write_whole_file(path, png, why)) return failed(why);
+    return true;
 }
 
 }  // namespace engine

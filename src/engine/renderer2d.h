@@ -71,7 +71,7 @@ public:
     void draw(const std::vector<Scene*>& scenes, const Camera& cam, double now_seconds, bool clear = true);
     void draw_note(const std::string& text);                       // a short note near the bottom
     void finish();
-    bool save_png(const std::string& path);
+    bool save_png(const std::string& path, std::string* error = nullptr);   // every write checked
 
     std::size_t cached_textures() const { return text_cache_.size() + box_cache_.size(); }
     // What the last finish() did: copies drawn, and copies taken from the layer cache.

@@ -85,7 +85,8 @@ public:
 
     // Match end, exit and the in-match menu.
     void end_of_match_display();
-    void write_game_history(const std::string& boardString, int total_point);
+    // Stores the match's result; returns the balance the run holds after it.
+    int write_game_history(const std::string& boardString, int total_point);
     static std::string history_date(const std::tm& local_time);
     void home_reach_anim(engine::Vec2 position, const std::string& sprite);
     void show_exit_panel();                          // from the menu: with the warning

@@ -9,7 +9,7 @@
 #include "engine/ui.h"
 #include "lang/language.h"
 #include "match_ai/game_manager_for_2player_ai.h"
-#include "records/db_connector.h"
+#include "records/match_ledger.h"
 #include "records/pref_keys.h"
 
 namespace {
@@ -50,23 +50,19 @@ void GameManager_For_2Player_AI::end_of_match_display() {
     // 1.
     sFXManager->PlaySFX(4);
     show_game_over_menu = false;
-    auto& prefs = engine().prefs();
     if (winning_player == human_turn) {
         // 2. Won.
         const Payout p = payout(number_of_player, player_position);
         if (position_text) position_text->set_text(lang::tr(p.text));
         engine::show(menu);
-        prefs.set_int(pref_keys::level(level + 1), level);
-        const int balance = prefs.get_int(pref_keys::total_point, 0);
-        if (current_balance_text) current_balance_text->set_text(lang::number(balance + p.amount));
+        const int balance = write_game_history("win", p.amount);
+        if (current_balance_text) current_balance_text->set_text(lang::number(balance));
         if (win_money_text) win_money_text->set_text(lang::number(p.amount));
-        write_game_history("win", p.amount);
     } else {
         // 3. Lost.
-        const int balance = prefs.get_int(pref_keys::total_point, 0);
-        if (current_balance_text) current_balance_text->set_text(lang::number(std::max(0, balance - 100)));
-        if (win_money_text) win_money_text->set_text(lang::number(100));
-        write_game_history("lose", 100);
+        const int balance = write_game_history("lose", MatchLedger::kLoss);
+        if (current_balance_text) current_balance_text->set_text(lang::number(balance));
+        if (win_money_text) win_money_text->set_text(lang::number(MatchLedger::kLoss));
         if (position_text)
             position_text->set_text(number_of_player == 2 ? lang::tr("You Have Lost The Match And Lost")
                                                           : lang::tr("You Have Achieved Last Position And Lost"));
@@ -76,32 +72,19 @@ void GameManager_For_2Player_AI::end_of_match_display() {
     winning_player = -1;
 }
 
-void GameManager_For_2Player_AI::write_game_history(const std::string& boardString, int total_point) {
+int GameManager_For_2Player_AI::write_game_history(const std::string& boardString, int total_point) {
     // 1.
     if (services_.on_show_interstitial) services_.on_show_interstitial("");
-    auto& prefs = engine().prefs();
-    std::string result, point;
-    // 2.-3. The balance is settled first, so it holds even when the row cannot be written.
-    if (boardString.find("lose") != std::string::npos) {
-        const int balance = std::max(0, prefs.get_int(pref_keys::total_point, 0) - total_point);
-        prefs.set_int(pref_keys::total_point, balance);
-        result = "Lose";
-        point = std::to_string(balance);
-        stop_search_thread();
-    } else if (boardString.find("win") != std::string::npos) {
-        prefs.set_int(pref_keys::total_point, prefs.get_int(pref_keys::total_point, 0) + total_point);
-        result = "Win";
-        point = std::to_string(total_point);
-        stop_search_thread();
-    }
+    // 2.-3.
+    const bool won = boardString.find("win") != std::string::npos;
+    stop_search_thread();
     // 4.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    // 5.
-    DBConnector& db = DBConnector::getInstance();
-    if (!db.create_table() || !db.insert_data({"Level-" + std::to_string(level.load()), result, point, history_date(local)}))
-        engine::log("The history row of this match could not be written; the balance is settled");
+    // 5. The row, then the balance and the level unlock with the row counted
+    // (MatchLedger): both or, when the row cannot be written, neither.
+    return MatchLedger::record_match_end(engine().prefs(), level.load(), won, total_point, history_date(local)).balance;
 }
 
 void GameManager_For_2Player_AI::show_exit_panel() {

@@ -7,6 +7,7 @@
 // loss. The busy timeout lets a write wait out another process reading.
 #include "records/database_manager.h"
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 #include <sqlite3.h>
@@ -86,7 +87,7 @@ bool failed(const std::string& sql, const std::string& message) {
 // Runs `sql` on a connection of its own, binding `values` to its parameters
 // in order and handing every result row to `on_row`.
 bool run(const std::string& path, const std::string& sql, const std::vector<std::string>& values,
-         const std::function<void(sqlite3_stmt*)>& on_row) {
+         const std::function<void(sqlite3_stmt*)>& on_row, long long* inserted = nullptr) {
     try {
         // SQLite here reads names starting "file:" as URIs; "./" keeps a relative path a path.
         const std::string name = !path.empty() && path.front() != '/' ? "./" + path : path;
@@ -112,24 +113,11 @@ bool run(const std::string& path, const std::string& sql, const std::vector<std:
             if (on_row) on_row(stmt.get());
         }
         if (rc != SQLITE_DONE) return failed(sql, sqlite3_errmsg(db.get()));
+        if (inserted) *inserted = sqlite3_last_insert_rowid(db.get());
         return true;
     } catch (const std::exception& e) {
         return failed(sql, e.what());
     }
-}
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
-}
-
-void sync_folder_of(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Whether the file at `path` is damaged, and why: SQLite calls it not a
@@ -145,14 +133,16 @@ bool damaged(const std::string& path, std::string& why) {
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), busy_timeout_ms);
     sqlite3_stmt* raw_stmt = nullptr;
-    rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw_stmt, nullptr);
+    // The full check: it also finds an index that disagrees with its table.
+    // On a history of 10,000 rows it costs a few milliseconds (scripts/bench).
+    rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &raw_stmt, nullptr);
     Statement stmt(raw_stmt);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
         const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
         if (verdict == "ok") return false;
-        why = "quick_check: " + verdict;
+        why = "integrity_check: " + verdict;
         return true;
     }
     const int primary = rc & 0xff;
@@ -165,21 +155,15 @@ bool damaged(const std::string& path, std::string& why) {
 std::string DatabaseManager::set_aside_if_damaged() {
     const std::string path = database_path();
     std::string why;
-    if (!exists(path) || !damaged(path, why)) return "";
-    std::string target;
-    for (int n = 1;; ++n) {
-        target = path + ".damaged-" + std::to_string(n);
-        if (!exists(target) && !exists(target + "-journal") && !exists(target + "-wal")) break;
-    }
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
+    if (engine::path_state(path) != engine::PathState::present || !damaged(path, why)) return "";
+    std::string error;
+    const auto moved = engine::set_aside(path, {"-journal", "-wal", "-shm"}, error);
+    if (!moved) {
         engine::log("DatabaseManager: the history file ", path, " is damaged (", why, ") and could not be moved aside: ",
-                    std::strerror(errno));
+                    error);
         return "";
     }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        if (exists(path + suffix)) std::rename((path + suffix).c_str(), (target + suffix).c_str());
-    }
-    sync_folder_of(path);
+    const std::string& target = *moved;
     engine::log("DatabaseManager: the history file ", path, " is damaged (", why, "); moved it to ", target,
                 " and started a new history");
     return target;
@@ -239,14 +223,35 @@ std::optional<std::string> DatabaseManager::insert_table_data(const std::string&
     const std::vector<std::string> marks(values.size(), "?");
     const std::string sql =
         "INSERT INTO " + table + " (" + joined(columns, ",") + ")" + " VALUES " + " (" + joined(marks, ",") + ")";
-    if (!run(database_path(), sql, values, nullptr)) {
+    long long id = 0;
+    if (!run(database_path(), sql, values, nullptr, &id)) {
         ++failed_writes_;
         return std::nullopt;
     }
+    last_inserted_id_ = id;
     return "Data Inserted";
 }
 
 std::optional<std::vector<std::string>> DatabaseManager::getAllRow(const std::string& table) {
+    return rows_of(table, "SELECT * FROM " + table, {});
+}
+
+std::optional<std::vector<std::string>> DatabaseManager::getRowsAfter(const std::string& table, const std::string& key,
+                                                                      long long after) {
+    if (!all_identifiers(table, {key})) return std::nullopt;
+    return rows_of(table, "SELECT * FROM " + table + " WHERE " + key + " > ? ORDER BY " + key, {std::to_string(after)});
+}
+
+std::optional<long long> DatabaseManager::getLastKey(const std::string& table, const std::string& key) {
+    if (!all_identifiers(table, {key})) return std::nullopt;
+    long long last = 0;
+    auto read = [&last](sqlite3_stmt* stmt) { last = sqlite3_column_int64(stmt, 0); };
+    if (!run(database_path(), "SELECT coalesce(max(" + key + "), 0) FROM " + table, {}, read)) return std::nullopt;
+    return last;
+}
+
+std::optional<std::vector<std::string>> DatabaseManager::rows_of(const std::string& table, const std::string& sql,
+                                                                 const std::vector<std::string>& values) {
     if (!all_identifiers(table, {})) return std::nullopt;
     std::vector<std::string> rows;
     auto add_row = [&rows](sqlite3_stmt* stmt) {
@@ -259,6 +264,6 @@ std::optional<std::vector<std::string>> DatabaseManager::getAllRow(const std::st
         }
         rows.push_back(std::move(row));
     };
-    if (!run(database_path(), "SELECT * FROM " + table, {}, add_row)) return std::nullopt;
+    if (!run(database_path(), sql, values, add_row)) return std::nullopt;
     return rows;
 }

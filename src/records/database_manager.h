@@ -35,13 +35,18 @@ public:
                                                  const std::vector<std::string>& values);
     // Every row as its column texts joined with ",", in the order SQLite returns them.
     std::optional<std::vector<std::string>> getAllRow(const std::string& table);
+    // The rows whose integer key column is above `after`, in key order.
+    std::optional<std::vector<std::string>> getRowsAfter(const std::string& table, const std::string& key, long long after);
+    // The largest key of the table, 0 when it has no rows.
+    std::optional<long long> getLastKey(const std::string& table, const std::string& key);
+    // The key SQLite gave the row of the last successful insert_table_data.
+    long long last_inserted_id() const { return last_inserted_id_; }
 
     const std::string& connection_string() const { return connection; }
     std::string database_path() const;
 
     // Called once as a run starts, before the first operation: a history file
-    // that SQLite cannot read as a healthy database (the table rows cannot all
-    // be read back) is renamed to "<file>.damaged-<n>" together with its
+    // that fails SQLite's integrity check is renamed to "<file>.damaged-<n>" together with its
     // journal, never written into, and the line is logged; the history starts
     // afresh. Returns where the file went, "" when it was healthy or absent
     // (a file that only cannot be opened, for want of permission, is left as it is).
@@ -54,7 +59,10 @@ public:
 
 private:
     DatabaseManager();
+    std::optional<std::vector<std::string>> rows_of(const std::string& table, const std::string& sql,
+                                                    const std::vector<std::string>& values);
 
     std::string connection;  // "URI=file:" + the history file's path
     int failed_writes_ = 0;
+    long long last_inserted_id_ = 0;
 };

@@ -26,3 +26,15 @@ std::optional<std::vector<std::string>> DBConnector::get_data() {
     if (!create_table()) return std::nullopt;
     return DatabaseManager::getInstance().getAllRow(table);
 }
+
+std::optional<std::vector<std::string>> DBConnector::get_data_after(long long id) {
+    if (!create_table()) return std::nullopt;
+    return DatabaseManager::getInstance().getRowsAfter(table, "Id", id);
+}
+
+std::optional<long long> DBConnector::last_id() {
+    if (!create_table()) return std::nullopt;
+    return DatabaseManager::getInstance().getLastKey(table, "Id");
+}
+
+long long DBConnector::inserted_id() const { return DatabaseManager::getInstance().last_inserted_id(); }

@@ -17,6 +17,12 @@ public:
     // Makes sure the table exists, then returns every history row
     // ("Id,LevelName,Result,TotalPoint,Date").
     std::optional<std::vector<std::string>> get_data();
+    // Makes sure the table exists, then returns the rows after `id`, in Id order.
+    std::optional<std::vector<std::string>> get_data_after(long long id);
+    // The Id of the last row, 0 for an empty table (made if absent).
+    std::optional<long long> last_id();
+    // The Id of the row the last successful insert_data wrote.
+    long long inserted_id() const;
 
     DBConnector(const DBConnector&) = delete;
     DBConnector& operator=(const DBConnector&) = delete;

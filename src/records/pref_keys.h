@@ -9,6 +9,10 @@ inline constexpr char level_2[] = "level-2";          // int > 0: level 2 unlock
 inline constexpr char level_3[] = "level-3";          // int > 0: level 3 unlocked
 inline constexpr char player1_name[] = "player1_name";  // text
 inline constexpr char player2_name[] = "player2_name";  // text
+// int: the Id of the last history row whose result the balance holds. It is
+// written in the same transaction as the balance at a match end, so a start
+// can tell a row that reached the history but not the balance.
+inline constexpr char history_counted[] = "history_counted";
 
 // The unlock key of `level`: after a won match at level L the match end
 // writes under level(L + 1).

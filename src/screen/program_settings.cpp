@@ -1,11 +1,11 @@
 #include "screen/program_settings.h"
 
 #include <cmath>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 
 using engine::log;
@@ -26,9 +26,17 @@ void read(const nlohmann::json& j, const char* key, T& field, std::vector<std::s
 
 ProgramSettings ProgramSettings::load(const std::string& path) {
     ProgramSettings s;
-    std::ifstream in(path);
-    if (!in) return s;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    // Only a regular file of a sensible size is read: a folder, a FIFO or a
+    // device in its place is named and the defaults kept.
+    std::string text, why;
+    bool absent = false;
+    if (!engine::read_small_file(path, kMaxBytes, text, why, &absent)) {
+        if (absent) return s;
+        s.problems.push_back("settings file " + path + " cannot be read (" + why + "); using the defaults");
+        log(s.problems.back());
+        return s;
+    }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         s.problems.push_back("settings file " + path + " is not a JSON object; using the defaults");
         log(s.problems.back());

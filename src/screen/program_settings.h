@@ -3,6 +3,7 @@
 // limits. Defaults live here; `settings.json` in the data folder overrides any
 // of them. A key with a value of the wrong type keeps its default and is named
 // in `problems`, so the game can tell the player once.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ProgramSettings {
     std::string player_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
 
     std::vector<std::string> problems;                   // what could not be read, for the player
+
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;   // a larger file is refused
 
     // Reads `path` when it exists; a missing file gives the defaults silently.
     static ProgramSettings load(const std::string& path);

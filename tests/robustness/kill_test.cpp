@@ -5,7 +5,8 @@
 // it sees committed; then it kills the program with SIGKILL at a random
 // moment, hundreds of times. After each kill both files are healthy, the next
 // start finds nothing to set aside, and every value and row seen before is
-// still there.
+// still there, and after the history is settled as the next start settles
+// it, the balance counts every row exactly once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "engine/prefs.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
+#include "records/match_ledger.h"
 #include "records/pref_keys.h"
 #include "robust_support.h"
 
@@ -106,7 +109,8 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> kill_after_ms(0, 1200), poll_ms(1, 25), level(1, 3);
 
-    constexpr int kKills = ROBUST_KILLS;
+    // LUDO_KILLS asks for more (the long run, ctest -L long).
+    const int kKills = std::getenv("LUDO_KILLS") ? std::atoi(std::getenv("LUDO_KILLS")) : ROBUST_KILLS;
     Seen committed;   // every value seen committed so far
     int kills = 0, rounds_with_writes = 0, peeks = 0;
     for (int round = 0; round < kKills; ++round) {
@@ -133,11 +137,15 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
         if (!std::filesystem::exists(data + "/prefs.db")) continue;   // killed before it had a file
 
         // Both files are healthy as the game opens them (its opening rolls
-        // back what a kill left half done), and nothing is set aside.
+        // back what a kill left half done), and nothing is set aside. The
+        // history is settled into the balance as the next start settles it.
+        DatabaseManager::set_data_folder(data);
+        ASSERT_EQ(DatabaseManager::getInstance().set_aside_if_damaged(), "") << "round " << round;
         {
             engine::PreferenceStore prefs(data + "/prefs.db");
             ASSERT_TRUE(prefs.persistent()) << "round " << round;
             ASSERT_EQ(prefs.set_aside_path(), "") << "round " << round;
+            MatchLedger::settle_at_start(prefs);
             const int balance = prefs.get_int(pref_keys::total_point, -1);
             if (committed.balance) {
                 ASSERT_GE(balance, *committed.balance) << "round " << round;
@@ -145,11 +153,10 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
             for (const auto& [key, value] : committed.levels)
                 ASSERT_EQ(prefs.get_int(key, -1), value) << key << ", round " << round;
         }
-        DatabaseManager::set_data_folder(data);
-        ASSERT_EQ(DatabaseManager::getInstance().set_aside_if_damaged(), "") << "round " << round;
         for (const char* f : {"/prefs.db", "/GameHistory"}) {
             if (std::filesystem::exists(data + f)) {
-                ASSERT_EQ(robust::quick_check(data + f), "ok") << f << ", round " << round;
+                ASSERT_EQ(robust::sql_rows(data + f, "PRAGMA integrity_check").value_or(std::vector<std::string>{""})
+                              .front(), "ok") << f << ", round " << round;
             }
         }
         const auto rows = DBConnector::getInstance().get_data();
@@ -161,9 +168,9 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
             ASSERT_EQ(it->second, row) << "round " << round;
         }
         ASSERT_EQ(rows->size(), now.rows.size());
-        // The balance of a won match is settled before its row is written.
+        // Every row is in the balance exactly once: nothing counted twice, none lost.
         if (now.balance) {
-            ASSERT_LE(static_cast<int>(now.rows.size()), (*now.balance - kFirstBalance) / kWin) << "round " << round;
+            ASSERT_EQ(*now.balance, kFirstBalance + kWin * static_cast<int>(now.rows.size())) << "round " << round;
         }
         merge(committed, now);
     }

@@ -38,6 +38,8 @@ void fill(const std::string& folder) {
         for (std::string part; std::getline(in, part, ',');) v.push_back(part);
         ASSERT_TRUE(db.insert_data(v));
     }
+    // As a match end leaves it: the balance counts every row.
+    game.engine().prefs().set_int(pref_keys::history_counted, static_cast<int>(kRows.size()));
 }
 
 std::optional<int> stored_int(const std::string& prefs_file, const std::string& key) {
@@ -226,8 +228,8 @@ TEST(CannotWrite, AReadOnlyDataFolderPlaysOnSaysSoOnceAndLosesNothing) {
     EXPECT_EQ(f["rows"], "2") << "the statistics must still show the saved matches";
     EXPECT_EQ(f["told_at_home"], "1");
     EXPECT_EQ(f["match_over"], "1");
-    EXPECT_EQ(f["match_balance"], "1600");
-    EXPECT_EQ(f["again_balance"], "1600 $") << "the run keeps its balance in memory";
+    EXPECT_EQ(f["match_balance"], "1500") << "the match's row cannot be stored, so neither is its balance";
+    EXPECT_EQ(f["again_balance"], "1500 $");
     EXPECT_EQ(f["second_match_over"], "1");
     EXPECT_EQ(f["told"], "1") << "said once only";
     EXPECT_EQ(f["told_anything"], "1");
@@ -236,7 +238,7 @@ TEST(CannotWrite, AReadOnlyDataFolderPlaysOnSaysSoOnceAndLosesNothing) {
     EXPECT_EQ(stored_rows(data + "/GameHistory").size(), kRows.size());
 }
 
-TEST(CannotWrite, AReadOnlyHistoryFileKeepsItsRowsAndTheBalanceIsStillSaved) {
+TEST(CannotWrite, AReadOnlyHistoryFileKeepsItsRowsAndTheBalanceAgreesWithThem) {
     TempFolder dir;
     const std::string data = dir.file("data");
     std::filesystem::create_directories(data);
@@ -258,7 +260,8 @@ TEST(CannotWrite, AReadOnlyHistoryFileKeepsItsRowsAndTheBalanceIsStillSaved) {
     EXPECT_EQ(f["told"], "1") << "said once only";
     EXPECT_EQ(f["told_anything"], "1");
     expect_nothing_lost(data);
-    EXPECT_EQ(stored_int(data + "/prefs.db", pref_keys::total_point), kBalance + 200) << "two won matches";
+    EXPECT_EQ(stored_int(data + "/prefs.db", pref_keys::total_point), kBalance)
+        << "two won matches whose rows could not be stored leave the balance as it was";
     EXPECT_EQ(stored_rows(data + "/GameHistory").size(), kRows.size());
 }
 
@@ -279,9 +282,9 @@ TEST(CannotWrite, AFullDiskAtTheMatchEndPlaysOnSaysSoOnceAndLosesNothing) {
     EXPECT_EQ(f["told_at_home"], "0");
     EXPECT_EQ(f["rows"], "2");
     EXPECT_EQ(f["match_over"], "1");
-    EXPECT_EQ(f["match_balance"], "1600");
+    EXPECT_EQ(f["match_balance"], "1500") << "neither the row nor the balance could be stored";
     EXPECT_EQ(f["match_note"], StorageNotices::kCannotSave);
-    EXPECT_EQ(f["again_balance"], "1600 $");
+    EXPECT_EQ(f["again_balance"], "1500 $");
     EXPECT_EQ(f["second_match_over"], "1");
     EXPECT_EQ(f["told"], "1") << "said once only";
     EXPECT_EQ(f["told_anything"], "1");
