@@ -25,8 +25,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
 
 # The long runs, not part of make test: 600 SIGKILLs of the program (about
-# seven minutes), eight game hours of random play with drawing and its memory
-# hour by hour (about four minutes).
+# seven minutes on a quiet machine).
 long: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
