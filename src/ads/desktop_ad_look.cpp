@@ -172,7 +172,7 @@ Object& build_banner(engine::Scene& s, Object* root, AdPosition position, AdSize
     kit::label(s, "ad_badge_text", &mark, tr("Advertisement"), off(0, -1), 24, kit::color::ink, true);
     Object& play = kit::chip(s, "ad_banner_play", &card, off(w / 2 - 118, 22), size(180, 80), kit::color::orange);
     play.depth = -0.02f;
-    kit::label(s, "ad_banner_play_text", &play, "PLAY", off(0, -2), 36, kit::color::white, true);
+    kit::label(s, "ad_banner_play_text", &play, tr("PLAY"), off(0, -2), 36, kit::color::white, true);
     return strip;
 }
 

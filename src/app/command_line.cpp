@@ -26,10 +26,11 @@ bool parse_number(std::string_view text, T& out) {
 
 const char* usage_text() {
     return "Usage:\n"
-           "  ludo [--data-dir DIR] [--dev] [--window WxH]      play in a window\n"
+           "  ludo [--data-dir DIR] [--dev] [--window WxH] [--language en|bn|hi]\n"
+           "                                                    play in a window\n"
            "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
            "       [--color C --players P --level L] [--script FILE]\n"
-           "       [--screenshot FILE] [--dump FILE] [--after SECONDS]\n"
+           "       [--screenshot FILE] [--dump FILE] [--after SECONDS] [--language en|bn|hi]\n"
            "  ludo simulate --matches N --players P --level L [--seed S]\n"
            "       [--human first|random|level1|level2|level3] [--json]\n"
            "  ludo --help | --version\n"
@@ -98,6 +99,16 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
             auto v = value(a);
             if (!v || !parse_number(*v, cl.after) || !(cl.after >= 0 && cl.after <= engine::kMaxRunSeconds)) {
                 if (v) error = "--after must be a number of seconds from 0 to " + std::to_string(static_cast<long>(engine::kMaxRunSeconds));
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (a == "--language") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            cl.language = lang::from_code(*v);
+            if (!cl.language) {
+                error = "--language must be en (English), bn (Bengali) or hi (Hindi), not \"" + std::string(*v) + "\"";
                 return std::nullopt;
             }
             continue;

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "lang/language.h"
+
 struct CommandLine {
     enum class Mode { Window, Headless, Simulate, Help, Version } mode = Mode::Window;
     std::string data_dir;
@@ -11,6 +13,7 @@ struct CommandLine {
     std::string script, screenshot, dump;
     double after = 0;
     bool dev = false;
+    std::optional<lang::Language> language;   // for this run; else the stored choice
     int window_width = 540, window_height = 960;
     // simulate
     int matches = 1;

@@ -23,6 +23,7 @@
 #include "menus/scene_overlays.h"
 #include "records/database_manager.h"
 #include "records/match_ledger.h"
+#include "records/pref_keys.h"
 #include "records/scene_history.h"
 
 namespace {
@@ -46,6 +47,7 @@ Game::Game(GameOptions options)
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
+    set_language();
     const int settled = MatchLedger::settle_at_start(engine_->prefs());
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled));
@@ -62,6 +64,23 @@ Game::~Game() = default;
 
 int Game::failed_writes() const {
     return engine_->prefs().failed_writes() + DatabaseManager::getInstance().failed_writes() - history_failed_before_;
+}
+
+LanguageChoice choose_language(std::optional<lang::Language> asked, const std::optional<std::string>& stored, bool headless,
+                               const std::function<std::vector<std::string>()>& system_locales) {
+    if (asked) return {*asked, false};
+    if (stored)
+        if (auto l = lang::from_code(*stored)) return {*l, false};
+    if (headless) return {lang::Language::English, false};
+    return {lang::from_locales(system_locales()).value_or(lang::Language::English), true};
+}
+
+void Game::set_language() {
+    auto& prefs = engine_->prefs();
+    const LanguageChoice c = choose_language(options_.language, prefs.get_text(pref_keys::language),
+                                             options_.engine.headless, [] { return engine::Platform::preferred_locales(); });
+    lang::set_language(c.language);
+    if (c.store) prefs.set_text(pref_keys::language, std::string(lang::code(c.language)));
 }
 
 std::string Game::first_scene() const { return engine_->has_scene("Home") ? "Home" : "2Player_AI"; }

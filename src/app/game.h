@@ -2,13 +2,16 @@
 // The game as a whole: the engine, the run's services, and every scene
 // registered by name. Both the windowed program and the headless driver
 // start here.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ads/desktop_ads.h"
 #include "ai/dice_roller.h"
 #include "engine/engine.h"
+#include "lang/language.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "screen/game_screen.h"
 
@@ -21,7 +24,16 @@ struct GameOptions {
     bool dev = false;              // development run: no advertisements
     std::uint64_t seed = 0;
     bool seeded = false;
+    std::optional<lang::Language> language;   // --language: for this run only
 };
+
+// The language a run speaks: the one asked for on the command line; else the
+// stored choice; else English in a headless run (its dumps stay repeatable);
+// else, at the first start, the first of the system's preferred locales the
+// game speaks (or English), which is then stored.
+struct LanguageChoice { lang::Language language; bool store; };
+LanguageChoice choose_language(std::optional<lang::Language> asked, const std::optional<std::string>& stored, bool headless,
+                               const std::function<std::vector<std::string>()>& system_locales);
 
 class Game {
 public:
@@ -46,6 +58,7 @@ public:
     int failed_writes() const;
 
 private:
+    void set_language();
     void install_device_bridge();
     void register_scenes();
     void add_dump_extensions();

@@ -66,6 +66,7 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
     o.engine.window_width = cl.window_width;
     o.engine.window_height = cl.window_height;
     if (cl.seed) { o.seed = *cl.seed; o.seeded = true; }
+    o.language = cl.language;
     return o;
 }
 

@@ -6,6 +6,16 @@
 
 namespace engine {
 
+std::vector<std::string> Platform::preferred_locales() {
+    std::vector<std::string> out;
+    if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+        for (const SDL_Locale* l = list; l->language; ++l)
+            out.push_back(l->country ? std::string(l->language) + "_" + l->country : std::string(l->language));
+        SDL_free(list);
+    }
+    return out;
+}
+
 bool Platform::open_url(const std::string& url) {
     opened_.push_back(url);
     if (headless_) return true;

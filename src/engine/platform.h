@@ -15,6 +15,9 @@ public:
     bool set_clipboard(const std::string& text);
     std::string clipboard() const;
     void keep_screen_awake(bool on);
+    // The system's preferred locales, most wanted first ("bn_BD", "en"); in
+    // the browser the page's language list.
+    static std::vector<std::string> preferred_locales();
     bool screen_kept_awake() const { return awake_; }
 
     const std::vector<std::string>& opened_urls() const { return opened_; }

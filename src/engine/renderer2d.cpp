@@ -97,7 +97,7 @@ bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKeyView& b) c
 Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixels_per_unit, std::string font_dir,
                        Options options)
     : r_(renderer), width_(width), height_(height), pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
-      options_(options) {
+      options_(options), layout_(font_dir_) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
 }
 
@@ -106,8 +106,6 @@ Renderer2D::~Renderer2D() {
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.texture);
     if (layer_) SDL_DestroyTexture(layer_);
-    for (Face& f : faces_)
-        if (f.font) TTF_CloseFont(f.font);
 }
 
 void Renderer2D::forget_frames() {
@@ -167,26 +165,7 @@ ScreenRect Renderer2D::screen_rect(const Camera& cam, const Object& o) const {
     return {x, c.y - size.y / 2, size.x, size.y};
 }
 
-TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) {
-    Face& face = faces_[bold ? 1 : 0];
-    if (!face.tried) {
-        face.tried = true;
-        const std::string path = font_dir_ + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-        face.font = TTF_OpenFont(path.c_str(), pixel_size);
-        if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
-        face.size = pixel_size;
-    }
-    if (!face.font) return nullptr;
-    if (face.size != pixel_size) {
-        TTF_SetFontSize(face.font, pixel_size);
-        face.size = pixel_size;
-    }
-    if (face.outline != outline) {
-        TTF_SetFontOutline(face.font, outline);
-        face.outline = outline;
-    }
-    return face.font;
-}
+TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) { return layout_.font(0, pixel_size, bold, outline); }
 
 Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass) {
     const int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
@@ -206,7 +185,15 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
         const SDL_Color col = outline_pass ? SDL_Color{20, 24, 48, 200} : SDL_Color{t.color.r, t.color.g, t.color.b, 255};
         TTF_SetFontWrappedAlign(f, t.align == Align::Left ? TTF_WRAPPED_ALIGN_LEFT
                                    : t.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), col, static_cast<Uint32>(wrap_px));
+        // Text in other scripts is drawn run by run, each run shaped in its own font.
+        SDL_Surface* s =
+            layout_.needs_runs(t.text)
+                ? layout_.render(t.text, px_size, t.bold, outline, wrap_px,
+                                 t.align == Align::Left ? TextLayout::Align::Left
+                                 : t.align == Align::Right ? TextLayout::Align::Right : TextLayout::Align::Center,
+                                 (static_cast<std::uint32_t>(col.a) << 24) | (static_cast<std::uint32_t>(col.r) << 16) |
+                                     (static_cast<std::uint32_t>(col.g) << 8) | col.b)
+                : TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), col, static_cast<Uint32>(wrap_px));
         if (s) {
             c = {SDL_CreateTextureFromSurface(r_, s), s->w, s->h};
             SDL_FreeSurface(s);

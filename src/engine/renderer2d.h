@@ -25,6 +25,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/text_layout.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -144,8 +145,7 @@ private:
     std::unordered_map<std::string, Cached> images_;
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
-    struct Face { TTF_Font* font = nullptr; int size = 0, outline = 0; bool tried = false; };
-    std::array<Face, 2> faces_;   // regular, bold
+    TextLayout layout_;
     using LruList = std::list<TextKey>;
     struct CacheEntry { Cached c; LruList::iterator pos; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;

@@ -25,6 +25,66 @@ std::string utf8_prefix(const std::string& s, std::size_t n) {
     return s;
 }
 
+namespace {
+
+// The few properties of grapheme clustering the game's scripts need (a
+// subset of Unicode's extended grapheme clusters).
+bool extends(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) ||                          // combining marks
+           (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x093C) || (c >= 0x093E && c <= 0x094F) ||
+           (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 ||                   // Devanagari signs
+           (c >= 0x0981 && c <= 0x0983) || c == 0x09BC || (c >= 0x09BE && c <= 0x09CD) || c == 0x09D7 ||
+           c == 0x09E2 || c == 0x09E3 || c == 0x09FE ||                                     // Bengali signs
+           c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
+}
+bool virama(char32_t c) { return c == 0x094D || c == 0x09CD; }
+bool consonant(char32_t c) {
+    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F) ||
+           (c >= 0x0995 && c <= 0x09B9) || (c >= 0x09DC && c <= 0x09DF) || c == 0x09F0 || c == 0x09F1;
+}
+bool pictographic(char32_t c) { return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF); }
+
+// The code point at byte `i` of well-formed UTF-8, and its length.
+char32_t decode_at(const std::string& s, std::size_t i, std::size_t& len) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+    if (i + len > s.size()) len = s.size() - i;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    return c;
+}
+
+}  // namespace
+
+std::vector<std::size_t> grapheme_starts(const std::string& s) {
+    std::vector<std::size_t> starts;
+    char32_t base = 0;                       // the last code point that is not a mark
+    bool after_virama = false, zwj_after_emoji = false;
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+        const char32_t c = decode_at(s, i, len);
+        const bool joins = !starts.empty() && (extends(c) || (after_virama && consonant(c)) ||
+                                               (zwj_after_emoji && pictographic(c)));
+        if (!joins) starts.push_back(i);
+        zwj_after_emoji = c == 0x200D && pictographic(base);
+        after_virama = virama(c) || (after_virama && c == 0x200D);
+        if (!extends(c)) base = c;
+    }
+    return starts;
+}
+
+std::size_t grapheme_count(const std::string& s) { return grapheme_starts(s).size(); }
+
+std::string grapheme_prefix(const std::string& s, std::size_t n) {
+    const std::vector<std::size_t> starts = grapheme_starts(s);
+    return n < starts.size() ? s.substr(0, starts[n]) : s;
+}
+
+std::string without_last_grapheme(const std::string& s) {
+    const std::vector<std::size_t> starts = grapheme_starts(s);
+    return starts.empty() ? s : s.substr(0, starts.back());
+}
+
 std::string utf8_valid(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -132,7 +192,7 @@ void TextInput::awake() {
 void TextInput::on_click() { engine().set_focused_text_field(&object()); }
 
 void TextInput::set_text(const std::string& t) {
-    text_ = utf8_prefix(utf8_valid(t), max_chars_);
+    text_ = grapheme_prefix(utf8_valid(t), max_chars_);
     refresh();
 }
 
@@ -145,11 +205,7 @@ void TextInput::update() {
     }
     const Input& in = engine().input();
     if (!in.text.empty()) type(in.text);
-    if (in.backspace && !text_.empty()) {
-        std::size_t i = text_.size() - 1;
-        while (i > 0 && (text_[i] & 0xC0) == 0x80) --i;
-        text_.erase(i);
-    }
+    if (in.backspace && !text_.empty()) text_ = without_last_grapheme(text_);
     if (in.enter) engine().set_focused_text_field(nullptr);
     refresh();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The screen controls: button, slider, text input field, and what the back
 // key does while a panel is up. Panels and message boxes are plain objects (a
 // box renderer with children) shown and hidden by the screens.
@@ -64,8 +65,9 @@ private:
     Object* knob_ = nullptr;
 };
 
-// A one-line text field: tap to type. Keeps at most `max_chars` characters
-// (counted as UTF-8 code points, never cut inside one); bytes that are not
+// A one-line text field: tap to type. Keeps at most `max_chars` letters as
+// the player sees them (grapheme clusters); backspace takes the last one
+// away whole, never half a letter or a lone vowel sign; bytes that are not
 // UTF-8 are dropped, so the text can always be drawn, stored and dumped.
 class TextInput : public Component {
 public:
@@ -90,6 +92,16 @@ private:
 
 std::size_t utf8_length(const std::string& s);
 std::string utf8_prefix(const std::string& s, std::size_t code_points);
+// Where each grapheme cluster of `s` (well-formed UTF-8) begins: what a
+// reader sees as one letter. A base and its vowel signs and other marks, a
+// conjunct (consonant, virama, consonant, as in "ক্ষ" or "क्ष"), an emoji with
+// its modifiers and joined emoji stay together.
+std::vector<std::size_t> grapheme_starts(const std::string& s);
+std::size_t grapheme_count(const std::string& s);
+// The first `n` grapheme clusters of `s`.
+std::string grapheme_prefix(const std::string& s, std::size_t n);
+// `s` without its last grapheme cluster (what backspace removes).
+std::string without_last_grapheme(const std::string& s);
 // `s` without the bytes that do not make well-formed UTF-8 (stray or missing
 // continuation bytes, overlong forms, surrogates, values past U+10FFFF).
 std::string utf8_valid(const std::string& s);

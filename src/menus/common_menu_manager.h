@@ -23,6 +23,9 @@ public:
     void CloseSettingsPanel();
     void OnVolumeChange(const engine::Slider& slider);
     void SoundOnOff();
+    // Speaks `code` ("en", "bn", "hi") from now on: stored, and the screens
+    // open are made again in it.
+    void choose_language(const std::string& code);
 
     engine::Object* _settings_panel = nullptr;
     engine::Object* _sound_btn = nullptr;     // the sound button's picture
@@ -34,4 +37,5 @@ public:
 private:
     void show_sound_state(bool on);
     float volume() const;
+    SFXManager* sfx() const;
 };

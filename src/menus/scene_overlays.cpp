@@ -20,23 +20,33 @@ void build_common_menu_scene(engine::Scene& s, const MenuServices& services) {
     s.create("sfx").add_component<SFXManager>(services.sound_sources);
     CommonMenuManager& m = s.create("CommonMenuManager").add_component<CommonMenuManager>();
 
-    const engine::Vec2 card_size = size(900, 700);
+    const engine::Vec2 card_size = size(900, 980);
     Object& panel = kit::modal(s, "_settings_panel", card_size, kOverlayDepth);
     Object* card = panel.find_child("card");
-    kit::label(s, "settings_title", card, tr("Settings"), off(0, -260), 68, kit::color::ink, true);
+    kit::label(s, "settings_title", card, tr("Settings"), off(0, -400), 68, kit::color::ink, true);
     kit::corner_close(s, "CloseSettingsPanel", card, card_size, [&m] { m.CloseSettingsPanel(); });
     kit::on_back(panel, [&m] { m.CloseSettingsPanel(); });
 
-    kit::label(s, "sound_caption", card, tr("Sound"), off(-180, -100), 48, kit::color::ink, true);
-    Object& sound = kit::icon_button(s, "SoundOnOff", card, "icon_sound_on", off(200, -100), 150, [&m] { m.SoundOnOff(); });
+    kit::label(s, "sound_caption", card, tr("Sound"), off(-180, -240), 48, kit::color::ink, true);
+    Object& sound = kit::icon_button(s, "SoundOnOff", card, "icon_sound_on", off(200, -240), 150, [&m] { m.SoundOnOff(); });
     Object* picture = sound.find_child("SoundOnOff_icon");
     picture->name = "_sound_btn";
 
-    kit::label(s, "volume_caption", card, tr("Volume"), off(0, 70), 48, kit::color::ink, true);
-    kit::glyph(s, "volume_low", card, "icon_sound_off", off(-370, 190), 56, kit::color::muted);
-    kit::glyph(s, "volume_high", card, "icon_sound_on", off(370, 190), 56, kit::color::muted);
-    Object& slider = kit::slider(s, "_slider", card, off(0, 190), 560, CommonMenuManager::kSliderMin,
+    kit::label(s, "volume_caption", card, tr("Volume"), off(0, -70), 48, kit::color::ink, true);
+    kit::glyph(s, "volume_low", card, "icon_sound_off", off(-370, 50), 56, kit::color::muted);
+    kit::glyph(s, "volume_high", card, "icon_sound_on", off(370, 50), 56, kit::color::muted);
+    Object& slider = kit::slider(s, "_slider", card, off(0, 50), 560, CommonMenuManager::kSliderMin,
                                  CommonMenuManager::kSliderMax, [&m](float) { m.OnVolumeChange(*m._slider); });
+
+    // The language, each named in its own script; the one spoken now stands out.
+    kit::label(s, "language_caption", card, tr("Language"), off(0, 200), 48, kit::color::ink, true);
+    for (std::size_t i = 0; i < lang::kLanguages.size(); ++i) {
+        const lang::Language l = lang::kLanguages[i];
+        const std::string code(lang::code(l));
+        kit::button(s, "choose_language:" + code, card, std::string(lang::own_name(l)), off(-280 + 280.0f * i, 330),
+                    size(250, 120), [&m, code] { m.choose_language(code); },
+                    l == lang::language() ? kit::Style::Primary : kit::Style::Secondary);
+    }
 
     m._settings_panel = &panel;
     m._sound_btn = picture;

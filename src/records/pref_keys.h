@@ -13,6 +13,7 @@ inline constexpr char player2_name[] = "player2_name";  // text
 // written in the same transaction as the balance at a match end, so a start
 // can tell a row that reached the history but not the balance.
 inline constexpr char history_counted[] = "history_counted";
+inline constexpr char language[] = "language";          // text: the language chosen, "en", "bn" or "hi"
 
 // The unlock key of `level`: after a won match at level L the match end
 // writes under level(L + 1).

@@ -67,7 +67,7 @@ TEST(CommandLine, HeadlessDumpShowsTheSeatedMatch) {
 
 TEST(CommandLine, BadArgumentsGiveOneClearLineAndStatusTwo) {
     for (const char* args : {"--bogus", "--headless --color 5", "--headless --script /no/such/file.txt", "--players",
-                             "--headless --level x"}) {
+                             "--headless --level x", "--headless --language fr", "--language"}) {
         const Outcome r = run_ludo(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

@@ -1,0 +1,272 @@
+#include "engine/text_layout.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Characters that belong to no script of their own: they join the run they
+// stand in when its font has them.
+bool neutral(char32_t c) {
+    if (c < 0x80) return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    return c == 0xA0 || c == 0xD7 || (c >= 0x2000 && c <= 0x206F) || c == 0x0964 || c == 0x0965 || c == 0x25CC ||
+           c == 0x2212;
+}
+
+// Puts `src` onto `dst` at (x, y) by the larger alpha of each pixel. The text
+// is one colour, so a glyph that reaches over the edge of its run, or a
+// descender into the next line, keeps its edge.
+void compose(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
+    SDL_Surface* s = src->format->format == SDL_PIXELFORMAT_ARGB8888 ? src : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) return;
+    for (int row = 0; row < s->h; ++row) {
+        const int oy = row + y;
+        if (oy < 0 || oy >= dst->h) continue;
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + row * s->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + oy * dst->pitch);
+        for (int col = 0; col < s->w; ++col) {
+            const int ox = col + x;
+            if (ox >= 0 && ox < dst->w && (from[col] >> 24) > (to[ox] >> 24)) to[ox] = from[col];
+        }
+    }
+    if (s != src) SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+std::u32string utf8_decode(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int n = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        if (n < 0 || i + static_cast<std::size_t>(n) >= s.size() + (n == 0)) {
+            ++i;   // a stray byte, or a sequence cut short
+            continue;
+        }
+        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1Fu) : n == 2 ? (b & 0x0Fu) : (b & 0x07u);
+        bool ok = true;
+        for (int k = 1; k <= n; ++k) {
+            const auto cb = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((cb & 0xC0) != 0x80) { ok = false; break; }
+            c = (c << 6) | (cb & 0x3Fu);
+        }
+        if (!ok) { ++i; continue; }
+        out += c;
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+TextLayout::TextLayout(std::string font_dir) : font_dir_(std::move(font_dir)) {
+    families_.push_back({nullptr, 0, 0, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, {}});
+    families_.push_back({"Beng", 0x0980, 0x09FF, {"NotoSansBengali-Regular.ttf", "NotoSansBengali-Bold.ttf"}, {}});
+    families_.push_back({"Deva", 0x0900, 0x097F, {"NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Bold.ttf"}, {}});
+}
+
+TextLayout::~TextLayout() {
+    for (Family& f : families_)
+        for (Face& face : f.faces)
+            if (face.font) TTF_CloseFont(face.font);
+}
+
+TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
+    Family& fam = families_[static_cast<std::size_t>(family)];
+    Face& face = fam.faces[bold ? 1 : 0];
+    if (!face.tried) {
+        face.tried = true;
+        if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
+        const std::string path = font_dir_ + "/" + fam.files[bold ? 1 : 0];
+        face.font = TTF_OpenFont(path.c_str(), px_size);
+        if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
+        face.size = px_size;
+        face.shaped = false;
+        if (face.font) set_shaping(family, bold, true);
+    }
+    if (!face.font) return nullptr;
+    if (face.size != px_size) {
+        TTF_SetFontSize(face.font, px_size);
+        face.size = px_size;
+    }
+    if (face.outline != outline) {
+        TTF_SetFontOutline(face.font, outline);
+        face.outline = outline;
+    }
+    return face.font;
+}
+
+void TextLayout::set_shaping(int family, bool bold, bool shape) {
+    Family& fam = families_[static_cast<std::size_t>(family)];
+    Face& face = fam.faces[bold ? 1 : 0];
+    if (!face.font || !fam.script || face.shaped == shape) return;
+    // Without a script of its own SDL2_ttf shapes as Latin ("Zyyy" is the
+    // common script: no reordering, no conjuncts).
+    if (TTF_SetFontScriptName(face.font, shape ? fam.script : "Zyyy") != 0)
+        log("The script ", fam.script, " could not be set: ", TTF_GetError());
+    face.shaped = shape;
+}
+
+bool TextLayout::provides(int family, char32_t c) {
+    TTF_Font* f = font(family, 24, false, 0);
+    return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(c));
+}
+
+bool TextLayout::needs_runs(std::string_view text) const {
+    for (char32_t c : utf8_decode(text))
+        for (std::size_t i = 1; i < families_.size(); ++i)
+            if (c >= families_[i].first && c <= families_[i].last && !neutral(c)) return true;
+    return false;
+}
+
+std::vector<TextLayout::Run> TextLayout::runs(std::string_view line) {
+    std::vector<Run> out;
+    for (char32_t c : utf8_decode(line)) {
+        int fam = 0;
+        for (std::size_t i = 1; i < families_.size(); ++i)
+            if (c >= families_[i].first && c <= families_[i].last) fam = static_cast<int>(i);
+        const bool joins = neutral(c) || c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F);
+        if (joins && !out.empty() && (out.back().family == 0 || provides(out.back().family, c))) fam = out.back().family;
+        else if (joins && fam != 0 && !provides(fam, c)) fam = 0;
+        if (out.empty() || out.back().family != fam) out.push_back({fam, {}});
+        append_utf8(out.back().text, c);
+    }
+    return out;
+}
+
+int TextLayout::measure(std::string_view line, int px_size, bool bold, int outline) {
+    int total = 0;
+    for (const Run& r : runs(line)) {
+        TTF_Font* f = font(r.family, px_size, bold, outline);
+        int w = 0, h = 0;
+        if (f && TTF_SizeUTF8(f, r.text.c_str(), &w, &h) == 0) total += w;
+    }
+    return total;
+}
+
+std::vector<std::string> TextLayout::wrap(std::string_view text, int px_size, bool bold, int wrap_px, int outline) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view paragraph = text.substr(from, end - from);
+        from = end + 1;
+        if (wrap_px <= 0) {
+            lines.emplace_back(paragraph);
+            continue;
+        }
+        std::string line;
+        std::size_t at = 0;
+        while (at <= paragraph.size()) {
+            std::size_t space = paragraph.find(' ', at);
+            if (space == std::string_view::npos) space = paragraph.size();
+            const std::string_view word = paragraph.substr(at, space - at);
+            at = space + 1;
+            std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && measure(longer, px_size, bold, outline) > wrap_px) {
+                lines.push_back(std::move(line));
+                line = std::string(word);
+            } else {
+                line = std::move(longer);
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+SDL_Surface* TextLayout::render_line(const std::string& line, int px_size, bool bold, int outline, std::uint32_t argb,
+                                     bool shape, int& ascent) {
+    struct Piece { SDL_Surface* s; int ascent; };
+    std::vector<Piece> pieces;
+    int width = 0, top = 0, bottom = 0;
+    const SDL_Color col{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
+                        static_cast<Uint8>(argb >> 24)};
+    for (const Run& r : runs(line)) {
+        TTF_Font* f = font(r.family, px_size, bold, outline);
+        if (!f) continue;
+        set_shaping(r.family, bold, shape);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), col);
+        set_shaping(r.family, bold, true);
+        if (!s) continue;
+        const int a = TTF_FontAscent(f) + outline;
+        pieces.push_back({s, a});
+        width += s->w;
+        top = std::max(top, a);
+        bottom = std::max(bottom, s->h - a);
+    }
+    ascent = top;
+    if (pieces.empty()) {
+        TTF_Font* f = font(0, px_size, bold, outline);
+        ascent = f ? TTF_FontAscent(f) : px_size;
+        return SDL_CreateRGBSurfaceWithFormat(0, 1, f ? TTF_FontHeight(f) : px_size, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, top + bottom), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(out, nullptr, 0);
+    int x = 0;
+    for (const Piece& p : pieces) {
+        compose(out, p.s, x, top - p.ascent);
+        x += p.s->w;
+        SDL_FreeSurface(p.s);
+    }
+    return out;
+}
+
+SDL_Surface* TextLayout::render(std::string_view text, int px_size, bool bold, int outline, int wrap_px, Align align,
+                                std::uint32_t argb, bool shape) {
+    const std::vector<std::string> lines = wrap(text, px_size, bold, wrap_px, outline);
+    // Lines stand apart by the line spacing of the tallest font they use.
+    int skip = 0;
+    for (const std::string& line : lines)
+        for (const Run& r : runs(line))
+            if (TTF_Font* f = font(r.family, px_size, bold, outline)) skip = std::max(skip, TTF_FontLineSkip(f));
+    std::vector<SDL_Surface*> drawn;
+    int width = 0;
+    for (const std::string& line : lines) {
+        int ascent = 0;
+        SDL_Surface* s = render_line(line, px_size, bold, outline, argb, shape, ascent);
+        if (!s) continue;
+        width = std::max(width, s->w);
+        drawn.push_back(s);
+    }
+    if (drawn.empty()) return nullptr;
+    if (drawn.size() == 1) return drawn[0];
+    const int height = skip * static_cast<int>(drawn.size() - 1) + drawn.back()->h;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(out, nullptr, 0);
+    int y = 0;
+    for (SDL_Surface* s : drawn) {
+        compose(out, s, align == Align::Left ? 0 : align == Align::Right ? width - s->w : (width - s->w) / 2, y);
+        y += skip;
+        SDL_FreeSurface(s);
+    }
+    return out;
+}
+
+}  // namespace engine
