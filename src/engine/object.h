@@ -41,6 +41,11 @@ struct TextRenderer {
     Align align = Align::Center;
     float wrap = 0;             // wrap width in world units, 0 = one line
     bool outline = false;       // thin dark outline, for text on coloured ground
+    // The width in world units a one-line text must keep within (0: any): a
+    // longer text is drawn smaller, down to kFitFloor of its size, and wrapped
+    // at that width when it is still too long.
+    float fit = 0;
+    static constexpr float kFitFloor = 0.75f;
 };
 
 struct FillBar {

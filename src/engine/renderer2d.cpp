@@ -167,9 +167,43 @@ ScreenRect Renderer2D::screen_rect(const Camera& cam, const Object& o) const {
 
 TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) { return layout_.font(0, pixel_size, bold, outline); }
 
-Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass) {
-    const int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
-    const int wrap_px = wrap > 0 ? static_cast<int>(wrap * ppu) : 0;
+// A text longer than its width is drawn smaller, down to the floor, then
+// wrapped. The result is kept by text and sizes: measuring is shaping.
+void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px) {
+    if (fit_px <= 0 || wrap_px > 0) return;
+    std::string key = t.text;
+    key += '\x1f' + std::to_string(px_size) + ',' + std::to_string(fit_px) + (t.bold ? "b" : "");
+    if (auto it = fit_cache_.find(key); it != fit_cache_.end()) {
+        std::tie(px_size, wrap_px) = it->second;
+        return;
+    }
+    auto widest = [&](int px) {
+        int w = 0;
+        for (std::size_t from = 0; from <= t.text.size();) {
+            std::size_t end = t.text.find('\n', from);
+            if (end == std::string::npos) end = t.text.size();
+            w = std::max(w, layout_.measure(std::string_view(t.text).substr(from, end - from), px, t.bold));
+            from = end + 1;
+        }
+        return w;
+    };
+    const int natural = widest(px_size);
+    if (natural > fit_px) {
+        const int floor_px = std::max(6, static_cast<int>(px_size * TextRenderer::kFitFloor));
+        int px = std::max(floor_px, px_size * fit_px / natural);
+        while (px > floor_px && widest(px) > fit_px) --px;
+        if (widest(px) > fit_px) wrap_px = fit_px;
+        px_size = px;
+    }
+    if (fit_cache_.size() >= kTextCacheLimit) fit_cache_.clear();
+    fit_cache_.emplace(std::move(key), std::pair{px_size, wrap_px});
+}
+
+Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu,
+                                            bool outline_pass) {
+    int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
+    int wrap_px = wrap > 0 ? static_cast<int>(wrap * ppu) : 0;
+    if (fit > 0) fit_text(t, static_cast<int>(fit * ppu), px_size, wrap_px);
     const TextKeyView key{t.text, px_size, wrap_px,
                           (static_cast<std::uint32_t>(t.color.r) << 16) | (static_cast<std::uint32_t>(t.color.g) << 8) | t.color.b,
                           static_cast<std::uint8_t>(t.bold), static_cast<std::uint8_t>(outline_pass),
@@ -270,6 +304,36 @@ void Renderer2D::add_blit(SDL_Texture* t, float x, float y, float w, float h, do
     blits_.push_back(b);
 }
 
+Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu,
+                                             bool outline_pass) {
+    const Vec2 ws = o.world_scale();
+    const float size = t.size * std::fabs(ws.y) * scale;
+    const float wrap = t.wrap * std::fabs(ws.x);
+    Cached c = text_texture(t, size, wrap, t.fit * std::fabs(ws.x), ppu, outline_pass);
+    float left;
+    const float box_w = wrap > 0 ? wrap * ppu : 0;
+    if (box_w > 0) {
+        left = t.align == Align::Left ? centre.x - box_w / 2
+               : t.align == Align::Right ? centre.x + box_w / 2 - c.w : centre.x - c.w / 2.0f;
+    } else {
+        left = t.align == Align::Left ? centre.x : t.align == Align::Right ? centre.x - c.w : centre.x - c.w / 2.0f;
+    }
+    if (outline_pass) {  // the outlined glyphs are wider by the outline on each side
+        const int outline = std::max(2, static_cast<int>(std::lround(size * ppu)) / 16);
+        if (t.align == Align::Left) left -= outline;
+        if (t.align == Align::Right) left += outline;
+    }
+    return {c, left, centre.y - c.h / 2.0f};
+}
+
+std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const Object& o) {
+    const auto* t = std::get_if<TextRenderer>(&o.renderer);
+    if (!t || t->text.empty()) return std::nullopt;
+    const TextPlace p = place_text(o, *t, world_to_screen(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline);
+    if (!p.c.texture) return std::nullopt;
+    return ScreenRect{p.left, p.top, static_cast<float>(p.c.w), static_cast<float>(p.c.h)};
+}
+
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {
     Visual v;
     if (Animator* a = o.find_animator()) a->apply(now, v);
@@ -323,25 +387,11 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         }
     } else if (auto* t = std::get_if<TextRenderer>(&o.renderer)) {
         if (t->text.empty()) return;
-        const float size = t->size * std::fabs(ws.y) * v.scale;
-        const float wrap = t->wrap * std::fabs(ws.x);
         for (int pass = t->outline ? 0 : 1; pass < 2; ++pass) {
-            Cached c = text_texture(*t, size, wrap, ppu, pass == 0);
-            if (!c.texture) continue;
-            float left;
-            const float box_w = wrap > 0 ? wrap * ppu : 0;
-            if (box_w > 0) {
-                left = t->align == Align::Left ? centre.x - box_w / 2
-                       : t->align == Align::Right ? centre.x + box_w / 2 - c.w : centre.x - c.w / 2.0f;
-            } else {
-                left = t->align == Align::Left ? centre.x : t->align == Align::Right ? centre.x - c.w : centre.x - c.w / 2.0f;
-            }
-            if (pass == 0) {  // the outlined glyphs are wider by the outline on each side
-                const int outline = std::max(2, static_cast<int>(std::lround(size * ppu)) / 16);
-                if (t->align == Align::Left) left -= outline;
-                if (t->align == Align::Right) left += outline;
-            }
-            blit(c.texture, static_cast<float>(c.w), static_cast<float>(c.h), rgb(0xFFFFFF), SDL_FLIP_NONE, nullptr, left);
+            const TextPlace p = place_text(o, *t, centre, v.scale, ppu, pass == 0);
+            if (!p.c.texture) continue;
+            blit(p.c.texture, static_cast<float>(p.c.w), static_cast<float>(p.c.h), rgb(0xFFFFFF), SDL_FLIP_NONE, nullptr,
+                 p.left);
         }
     }
 }
@@ -357,7 +407,7 @@ void Renderer2D::draw_note(const std::string& text) {
     t.size = 34 / ppu;
     t.wrap = 860 / ppu;
     t.color = rgb(0xFFFFFF);
-    Cached c = text_texture(t, t.size, t.wrap, ppu, false);
+    Cached c = text_texture(t, t.size, t.wrap, 0, ppu, false);
     if (!c.texture) return;
     const int w = c.w + 80, h = c.h + 48;
     Cached bg = box_texture(w, h, 40, rgb(0x101426, 225), rgb(0, 0), 0);

@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,6 +67,9 @@ public:
     Vec2 world_to_screen(const Camera& cam, Vec2 w) const;
     Vec2 screen_to_world(const Camera& cam, Vec2 s) const;
     ScreenRect screen_rect(const Camera& cam, const Object& o) const;
+    // Where a text object's letters are drawn, as drawn (for checks that a
+    // text keeps inside its box); nothing when it draws nothing.
+    std::optional<ScreenRect> drawn_text_rect(const Camera& cam, const Object& o);
 
     // draw() with `clear` starts a frame's list; further draw() and
     // draw_note() calls add to it; finish() carries it out (save_png does too).
@@ -127,7 +131,11 @@ public:
 private:
     struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
     TTF_Font* font(int pixel_size, bool bold, int outline);
-    Cached text_texture(const TextRenderer& t, float size, float wrap, float ppu, bool outline_pass);
+    Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass);
+    void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
+    struct TextPlace { Cached c; float left, top; };
+    // Where a text object's texture of one pass goes on the screen.
+    TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass);
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
@@ -151,6 +159,7 @@ private:
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;
     LruList text_lru_;
     std::unordered_map<std::string, Cached> box_cache_;
+    std::unordered_map<std::string, std::pair<int, int>> fit_cache_;   // text and sizes -> size and wrap drawn
     struct Item { float depth; const Object* object; };
     std::vector<Item> draw_list_;
 

@@ -20,6 +20,8 @@ Object& menu_button(engine::Scene& s, const std::string& name, const std::string
                     std::function<void()> action, kit::Style style) {
     Object& b = kit::button(s, name, nullptr, text, at(540, y), size(780, 140), std::move(action), style);
     kit::sprite(s, name + "_glyph", &b, icon, off(-300, -4), size(84, 84)).depth = -0.01f;
+    // The text stays clear of the glyph on either side.
+    if (Object* label = b.find_child(name + "_text")) label->text()->fit = size(500, 0).x;
     return b;
 }
 

@@ -43,8 +43,8 @@ void build_common_menu_scene(engine::Scene& s, const MenuServices& services) {
     for (std::size_t i = 0; i < lang::kLanguages.size(); ++i) {
         const lang::Language l = lang::kLanguages[i];
         const std::string code(lang::code(l));
-        kit::button(s, "choose_language:" + code, card, std::string(lang::own_name(l)), off(-280 + 280.0f * i, 330),
-                    size(250, 120), [&m, code] { m.choose_language(code); },
+        kit::button(s, "choose_language:" + code, card, std::string(lang::own_name(l)), off(-290 + 290.0f * i, 330),
+                    size(270, 120), [&m, code] { m.choose_language(code); },
                     l == lang::language() ? kit::Style::Primary : kit::Style::Secondary);
     }
 

@@ -91,6 +91,7 @@ Object& button(Scene& s, const std::string& name, Object* parent, const std::str
     if (!text.empty()) {
         Object& l = label(s, name + "_text", &b, text, off(0, -4), 48, ink, true);
         l.text()->outline = style != Style::Secondary;
+        l.text()->fit = sz.x - size(56, 0).x;   // a longer text (another language) is drawn smaller
     }
     return b;
 }

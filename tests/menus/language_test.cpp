@@ -17,8 +17,10 @@ protected:
         MenuTest::TearDown();
         lang::set_language(lang::Language::English);
     }
+    // Through the settings, opened when they are not open yet.
     void choose(const std::string& code) {
-        ASSERT_TRUE(run("tap Settings\nwait 0.1\ntap choose_language:" + code + "\nwait 0.1"));
+        if (!shown("_settings_panel")) ASSERT_TRUE(run("tap Settings\nwait 0.1"));
+        ASSERT_TRUE(run("tap choose_language:" + code + "\nwait 0.1"));
     }
 };
 
