@@ -27,6 +27,10 @@ Vec2 panel_centre_px(int p) {
 
 namespace {
 
+// The glow of a movable pawn and the turn indicator's pulse are slow (about
+// a second a beat): at 30 steps a second they look as they do at 60.
+constexpr double kPulseRate = 30;
+
 void install_pawn_look(Object& pawn, Object& picture) {
     const engine::Animator* pawn_anim = &pawn.animator();
     picture.animator().set_look([pawn_anim](const engine::Animator&, double t, engine::Visual& v) {
@@ -39,7 +43,7 @@ void install_pawn_look(Object& pawn, Object& picture) {
             v.underlay_scale = 1.6f;
             v.underlay_alpha = 0.55f + 0.45f * pulse;
         }
-    });
+    }, kPulseRate);
 }
 
 void install_dice_look(Object& dice) {
@@ -60,7 +64,7 @@ void install_turn_indicator_look(Object& indicator) {
         const Vec2 c = panel_centre_px(p);
         v.offset = kit::at(c.x, c.y);
         v.alpha = 0.65f + 0.35f * static_cast<float>(std::sin(t * 5.0));
-    });
+    }, kPulseRate);
 }
 
 // The seat on turn, as the turn indicator and the panels show it: the board

@@ -38,7 +38,15 @@ public:
     double trigger_time(const std::string& name) const;
     const std::map<std::string, bool, std::less<>>& bools() const { return bools_; }
 
-    void set_look(Look look) { look_ = std::move(look); }
+    // A look with a rate may be drawn at that many steps a second (a slow
+    // pulse at 30 looks as smooth as at 60): a window draws it seeing the
+    // clock in steps of 1/rate seconds, and the frames between its steps need
+    // not be drawn again. 0: every frame.
+    void set_look(Look look, double rate = 0) {
+        look_ = std::move(look);
+        rate_ = rate;
+    }
+    double look_rate() const { return rate_; }
     void apply(double now_seconds, Visual& visual) const { if (look_) look_(*this, now_seconds, visual); }
 
     // Set by the engine: the clock time at which triggers are stamped.
@@ -48,6 +56,7 @@ private:
     std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, double> triggers_;
     Look look_;
+    double rate_ = 0;
     const Clock* clock_ = nullptr;
 };
 

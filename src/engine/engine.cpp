@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "engine/log.h"
@@ -25,6 +26,24 @@ std::atomic<std::uint64_t> g_next_serial{1};
 }
 
 Engine* Engine::current() { return g_current; }
+
+namespace {
+// Whether an OpenGL renderer draws through a rasteriser on the processor.
+bool gl_rasterises_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    if (!name) return false;
+    const std::string_view n(name);
+    return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos ||
+           n.find("SWR") != n.npos;
+}
+}  // namespace
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -63,6 +82,14 @@ Engine::Engine(EngineConfig config)
                 log("The window could not be opened: ", SDL_GetError());
             } else {
                 sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+                if (sdl_renderer_ && gl_rasterises_on_cpu(sdl_renderer_)) {
+                    // OpenGL without a graphics card (Mesa's llvmpipe, as under
+                    // Xvfb) spends far more to copy and present a frame than
+                    // SDL's own software renderer on the window's framebuffer.
+                    SDL_DestroyRenderer(sdl_renderer_);
+                    sdl_renderer_ = nullptr;
+                    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                }
                 if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
                 if (sdl_renderer_) SDL_RenderSetLogicalSize(sdl_renderer_, width(), height());
             }
@@ -75,9 +102,14 @@ Engine::Engine(EngineConfig config)
             // frame equal to it is neither drawn nor presented there either.
             SDL_RendererInfo info{};
             const bool software = SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+            // Only what changed is drawn again: on the offscreen picture itself,
+            // in a window on a canvas texture that keeps the frame.
             Renderer2D::Options options;
             options.layer_cache = config_.headless || software;
             options.persistent_target = true;
+            options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_);
+            options.canvas = !config_.headless && options.partial_redraw;
+            options.look_rates = !config_.headless;
             renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, width(), height(), config_.pixels_per_unit,
                                                        config_.asset_dir, options);
         }
@@ -486,6 +518,7 @@ void Engine::run_windowed() {
         rate = mode.refresh_rate;
     const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
     auto next = steady_clock::now();
+    int undrawn = 0;   // frames in a row that changed nothing on screen
     while (!quit_) {
         if (hidden_) {
             SDL_WaitEventTimeout(nullptr, static_cast<int>(kIdleWait / 1'000'000));
@@ -494,15 +527,22 @@ void Engine::run_windowed() {
             continue;
         }
         frame();
-        if (renderer2d_ && !renderer2d_->last_drew() && injected_.empty()) {
+        // A look that steps more slowly than the frames leaves frames between
+        // its steps undrawn: the loop waits only once two frames in a row
+        // changed nothing.
+        undrawn = renderer2d_ && !renderer2d_->last_drew() ? undrawn + 1 : 0;
+        if (undrawn >= 2 && injected_.empty()) {
             Nanos due = 0;
             bool every_frame = false;
             const bool timed = scheduler_.next_due(&due, &every_frame);
-            if (!every_frame) {
-                Nanos wait = kIdleWait;
-                if (timed) wait = std::clamp(due - clock_.now() - duration_cast<nanoseconds>(frame_time).count(), Nanos{0}, kIdleWait);
-                if (!note_.empty()) wait = std::min(wait, std::max(Nanos{0}, note_until_ - clock_.now()));
-                if (wait > kSecond / 1000) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait / 1'000'000));
+            // Something due within the next frame is met by the next paced
+            // frame below: waiting for less than a frame would spin.
+            const Nanos one_frame = duration_cast<nanoseconds>(frame_time).count();
+            Nanos wait = kIdleWait;
+            if (timed) wait = std::clamp(due - clock_.now() - one_frame, Nanos{0}, kIdleWait);
+            if (!note_.empty()) wait = std::min(wait, std::max(Nanos{0}, note_until_ - clock_.now()));
+            if (!every_frame && wait > one_frame) {
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(wait / 1'000'000));
                 next = steady_clock::now();
                 continue;
             }

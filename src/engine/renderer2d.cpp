@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -69,6 +70,59 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
         }
     }
 }
+std::size_t blit_hash(const Renderer2D::Blit& b) {
+    std::size_t h = std::hash<const void*>{}(b.texture);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    auto bits = [](float f) { std::uint32_t u; std::memcpy(&u, &f, sizeof u); return static_cast<std::size_t>(u); };
+    mix((static_cast<std::size_t>(b.sx) << 32) ^ static_cast<std::size_t>(static_cast<std::uint32_t>(b.sy)));
+    mix((static_cast<std::size_t>(b.sw) << 32) ^ static_cast<std::size_t>(static_cast<std::uint32_t>(b.sh)));
+    mix((bits(b.dx) << 32) ^ bits(b.dy));
+    mix((bits(b.dw) << 32) ^ bits(b.dh));
+    mix(std::hash<double>{}(b.angle));
+    mix((static_cast<std::size_t>(b.flip) << 40) ^ (static_cast<std::size_t>(b.ex) << 32) ^
+        (static_cast<std::size_t>(b.r) << 24) ^ (static_cast<std::size_t>(b.g) << 16) ^ (static_cast<std::size_t>(b.b) << 8) ^ b.a);
+    return h;
+}
+
+bool overlap(const DamageRect& a, const DamageRect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+bool contains(const DamageRect& a, const DamageRect& b) { return a.x0 <= b.x0 && a.y0 <= b.y0 && a.x1 >= b.x1 && a.y1 >= b.y1; }
+bool empty(const DamageRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+DamageRect unite(const DamageRect& a, const DamageRect& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+long long area(const DamageRect& r) { return empty(r) ? 0 : static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0); }
+
+// Overlapping rectangles become one; then, while there are more than `most`,
+// the two whose union grows least. Drawing a pixel twice would be harmless,
+// but each rectangle draws every copy that touches it.
+void merge_rects(std::vector<DamageRect>& rects, std::size_t most) {
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t i = 0; i < rects.size() && !again; ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (overlap(rects[i], rects[j])) {
+                    rects[i] = unite(rects[i], rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    again = true;
+                    break;
+                }
+    }
+    while (rects.size() > most) {
+        std::size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const long long grow = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || grow < best) { best = grow; bi = i; bj = j; }
+            }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+        merge_rects(rects, rects.size());
+    }
+}
+
+constexpr std::size_t kMostDamageRects = 8;
+constexpr std::size_t kMostChangedCopies = 96;   // beyond: the frame is drawn whole
 }  // namespace
 
 std::size_t Renderer2D::TextKeyHash::operator()(const TextKeyView& k) const {
@@ -99,6 +153,8 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
     : r_(renderer), width_(width), height_(height), pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
       options_(options), layout_(font_dir_) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer2D::~Renderer2D() {
@@ -106,6 +162,7 @@ Renderer2D::~Renderer2D() {
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.texture);
     if (layer_) SDL_DestroyTexture(layer_);
+    if (canvas_) SDL_DestroyTexture(canvas_);
 }
 
 void Renderer2D::forget_frames() {
@@ -336,7 +393,10 @@ std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const O
 
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {
     Visual v;
-    if (Animator* a = o.find_animator()) a->apply(now, v);
+    if (Animator* a = o.find_animator()) {
+        const double rate = options_.look_rates ? a->look_rate() : 0;
+        a->apply(rate > 0 ? std::floor(now * rate) / rate : now, v);
+    }
     if (v.hidden || v.alpha <= 0) return;
     const Vec2 ws = o.world_scale();
     const Vec2 centre = world_to_screen(cam, o.world_position() + v.offset);
@@ -433,6 +493,95 @@ void Renderer2D::clear_target() {
     SDL_RenderClear(r_);
 }
 
+// What clear_target() does, within one rectangle (a clear ignores the clip).
+void Renderer2D::clear_rect(const DamageRect& d) {
+    const SDL_Rect rect{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
+    SDL_RenderFillRect(r_, &rect);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+// The target pixels a copy may touch: its rectangle, turned where it turns,
+// with a margin for the rounding of its edges.
+DamageRect Renderer2D::bounds(const Blit& b) const {
+    double x0 = b.dx, y0 = b.dy, x1 = b.dx + b.dw, y1 = b.dy + b.dh;
+    if (b.ex && b.angle != 0) {
+        const double a = b.angle * M_PI / 180.0, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const double cx = b.dx + b.dw / 2.0, cy = b.dy + b.dh / 2.0;
+        const double hw = (b.dw * c + b.dh * s) / 2.0, hh = (b.dw * s + b.dh * c) / 2.0;
+        x0 = cx - hw; x1 = cx + hw; y0 = cy - hh; y1 = cy + hh;
+    }
+    constexpr int kMargin = 2;
+    DamageRect r{static_cast<int>(std::floor(x0)) - kMargin, static_cast<int>(std::floor(y0)) - kMargin,
+                 static_cast<int>(std::ceil(x1)) + kMargin, static_cast<int>(std::ceil(y1)) + kMargin};
+    r.x0 = std::max(r.x0, 0); r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, width_); r.y1 = std::min(r.y1, height_);
+    return r;
+}
+
+// Whether a copy clipped to a rectangle draws there exactly what it draws
+// unclipped. The software renderer copies a picture of its own size pixel for
+// pixel, but it samples a scaled or turned copy from where the clip begins;
+// such a copy is drawn whole or not at all. Other renderers clip by pixel.
+bool Renderer2D::clips_exactly(const Blit& b) const {
+    if (!software_) return true;
+    if (b.ex) return false;
+    int w = b.sw, h = b.sh;
+    if (w <= 0 && SDL_QueryTexture(b.texture, nullptr, nullptr, &w, &h) != 0) return false;
+    return static_cast<int>(b.dw) == w && static_cast<int>(b.dh) == h;
+}
+
+// The rectangles that differ between the last frame and this one, into
+// damage_. The copies of this list are matched, in order, with equal copies
+// of the last one; a copy left unmatched on either side damages what it
+// covers. A pixel outside the damage is then covered by matched copies only,
+// the same copies in the same order in both frames.
+bool Renderer2D::find_damage() {
+    damage_.clear();
+    if (last_index_.size() > 4 * last_blits_.size() + 64) last_index_.clear();
+    for (auto& [h, slot] : last_index_) {
+        slot.at.clear();
+        slot.next = 0;
+    }
+    for (std::size_t j = 0; j < last_blits_.size(); ++j)
+        last_index_[blit_hash(last_blits_[j])].at.push_back(static_cast<std::uint32_t>(j));
+    matched_.assign(last_blits_.size(), 0);
+    std::size_t changed = 0;
+    long long after = -1;   // the last matched copy of the last list
+    for (const Blit& b : blits_) {
+        const std::size_t h = blit_hash(b);
+        bool found = false;
+        if (auto it = last_index_.find(h); it != last_index_.end()) {
+            std::size_t& k = it->second.next;
+            const auto& at = it->second.at;
+            while (k < at.size() && static_cast<long long>(at[k]) <= after) ++k;
+            for (std::size_t q = k; q < at.size(); ++q)
+                if (last_blits_[at[q]] == b) {
+                    matched_[at[q]] = 1;
+                    after = at[q];
+                    k = q + 1;
+                    found = true;
+                    break;
+                }
+        }
+        if (!found) {
+            if (++changed > kMostChangedCopies) return false;
+            damage_.push_back(bounds(b));
+        }
+    }
+    for (std::size_t j = 0; j < last_blits_.size(); ++j)
+        if (!matched_[j]) {
+            if (++changed > kMostChangedCopies) return false;
+            damage_.push_back(bounds(last_blits_[j]));
+        }
+    std::erase_if(damage_, [](const DamageRect& r) { return empty(r); });
+    merge_rects(damage_, kMostDamageRects);
+    return true;
+}
+
+SDL_Texture* Renderer2D::frame_target() { return options_.canvas ? canvas_ : nullptr; }
+
 void Renderer2D::finish() {
     if (!pending_) return;
     pending_ = false;
@@ -440,9 +589,27 @@ void Renderer2D::finish() {
     if (options_.persistent_target && target_holds_last_ && blits_ == last_blits_) {
         last_drawn_ = 0;
         last_drew_ = false;
+        damage_.clear();
+        return;
+    }
+    if (options_.canvas && !canvas_) {
+        canvas_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        else options_.canvas = options_.partial_redraw = false;
+        target_holds_last_ = false;
+    }
+    const bool keeps = options_.persistent_target || options_.canvas;
+    const bool partial = options_.partial_redraw && keeps && target_holds_last_ && find_damage();
+    if (partial && damage_.empty()) {   // other copies, the same pixels (nothing of them on the target)
+        last_drawn_ = 0;
+        last_drew_ = false;
+        last_blits_.swap(blits_);
         return;
     }
     last_drew_ = true;
+    ++frames_drawn_;
+    SDL_Texture* target = frame_target();
+    if (target) SDL_SetRenderTarget(r_, target);
     std::size_t first = 0;   // the first copy drawn on the target itself
     if (options_.layer_cache) {
         const auto common = static_cast<std::size_t>(
@@ -460,7 +627,7 @@ void Renderer2D::finish() {
             std::size_t from = still ? layer_count_ : 0;
             if (!still) clear_target();
             for (std::size_t i = from; i < want; ++i) run(blits_[i]);
-            SDL_SetRenderTarget(r_, nullptr);
+            SDL_SetRenderTarget(r_, target);
             layer_count_ = want;
             layer_valid_ = true;
         } else if (!still) {
@@ -468,16 +635,66 @@ void Renderer2D::finish() {
             layer_count_ = 0;
         }
         if (layer_valid_) {
-            SDL_RenderCopy(r_, layer_, nullptr, nullptr);
             first = layer_count_;
             last_from_cache_ = layer_count_;
         }
     }
-    if (first == 0) clear_target();
-    for (std::size_t i = first; i < blits_.size(); ++i) run(blits_[i]);
-    last_drawn_ = blits_.size() - first;
+    if (partial) {
+        // A copy drawn clipped that would not draw exactly there grows the
+        // rectangle it straddles to take it whole.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (DamageRect& d : damage_)
+                for (std::size_t i = first; i < blits_.size(); ++i) {
+                    if (clips_exactly(blits_[i])) continue;
+                    const DamageRect b = bounds(blits_[i]);
+                    if (overlap(d, b) && !contains(d, b)) {
+                        d = unite(d, b);
+                        grew = true;
+                    }
+                }
+            if (grew) merge_rects(damage_, kMostDamageRects);
+        }
+        last_drawn_ = 0;
+        for (const DamageRect& d : damage_) {
+            const SDL_Rect clip{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+            SDL_RenderSetClipRect(r_, &clip);
+            if (layer_valid_) SDL_RenderCopy(r_, layer_, &clip, &clip);
+            else clear_rect(d);
+            for (std::size_t i = first; i < blits_.size(); ++i)
+                if (overlap(d, bounds(blits_[i]))) {
+                    run(blits_[i]);
+                    ++last_drawn_;
+                }
+        }
+        SDL_RenderSetClipRect(r_, nullptr);
+    } else {
+        damage_.assign(1, DamageRect{0, 0, width_, height_});
+        if (layer_valid_ && first > 0) SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+        else clear_target();
+        for (std::size_t i = first; i < blits_.size(); ++i) run(blits_[i]);
+        last_drawn_ = blits_.size() - first;
+    }
+    if (target) {
+        SDL_SetRenderTarget(r_, nullptr);
+        SDL_RenderCopy(r_, target, nullptr, nullptr);
+    }
     last_blits_.swap(blits_);
     target_holds_last_ = true;
+}
+
+bool Renderer2D::read_target(void* pixels, int pitch) {
+    SDL_Texture* target = frame_target();
+    if (target) SDL_SetRenderTarget(r_, target);
+    const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    if (target) SDL_SetRenderTarget(r_, nullptr);
+    return ok;
+}
+
+bool Renderer2D::read_pixels(std::vector<std::uint32_t>& out) {
+    finish();
+    out.assign(static_cast<std::size_t>(width_) * height_, 0);
+    return read_target(out.data(), width_ * 4);
 }
 
 namespace {
@@ -513,7 +730,7 @@ bool Renderer2D::save_png(const std::string& path, std::string* error) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return failed(SDL_GetError());
     std::string png;
-    bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    bool ok = read_target(s->pixels, s->pitch);
     std::string why = ok ? "" : SDL_GetError();
     if (ok) {
         // Screenshots are opaque: the frame has been cleared to an opaque colour.

@@ -13,6 +13,14 @@
 // copies in front of it, which gives the same pixels as drawing them all. On
 // a target that keeps its pixels between frames (the headless offscreen
 // picture), a frame whose list equals the last one is not drawn at all.
+//
+// With partial redraws, a frame is compared with the last one copy by copy:
+// the copies that came, went or changed mark the screen rectangles they cover
+// as damaged, and only those rectangles are drawn again (each copy that
+// touches one, clipped to it). Every pixel outside them is covered by the
+// same copies in the same order as before, so it keeps its value. A window
+// draws into a screen-sized canvas texture that keeps the frame, which is
+// then copied to the window whole.
 #include <array>
 #include <cstdint>
 #include <list>
@@ -47,7 +55,12 @@ struct ScreenRect { float x, y, w, h; };
 struct RendererOptions {
     bool layer_cache = false;        // keep the unchanging back of the frame in a texture
     bool persistent_target = false;  // the target keeps its pixels between frames
+    bool partial_redraw = false;     // draw only the damaged rectangles (see above)
+    bool canvas = false;             // draw into a canvas texture, copied whole to the target
+    bool look_rates = false;         // looks with a rate see the clock in their steps (windows)
 };
+
+struct DamageRect { int x0 = 0, y0 = 0, x1 = 0, y1 = 0; };   // half open, in target pixels
 
 class Renderer2D {
 public:
@@ -82,6 +95,13 @@ public:
     // What the last finish() did: copies drawn, and copies taken from the layer cache.
     std::size_t last_drawn() const { return last_drawn_; }
     std::size_t last_from_cache() const { return last_from_cache_; }
+    // The rectangles the last finish() drew (one covering the whole target
+    // when it drew the whole frame; none when it drew nothing).
+    const std::vector<DamageRect>& last_damage() const { return damage_; }
+    // How many finish() calls have drawn on the target.
+    std::uint64_t frames_drawn() const { return frames_drawn_; }
+    // The pixels the target shows, ARGB8888, row after row (width x height).
+    bool read_pixels(std::vector<std::uint32_t>& out);
     const Options& options() const { return options_; }
     void set_options(Options options);
     // The target lost its pixels (a window was exposed or resized): the next
@@ -142,6 +162,12 @@ private:
                   const int* src = nullptr, bool ex = true);
     void run(const Blit& b);
     void clear_target();
+    void clear_rect(const DamageRect& r);
+    DamageRect bounds(const Blit& b) const;
+    bool clips_exactly(const Blit& b) const;
+    bool find_damage();                // false: the whole frame is to be drawn
+    SDL_Texture* frame_target();       // where a frame is drawn (the canvas or the target itself)
+    bool read_target(void* pixels, int pitch);
     void forget_frames();              // a texture went: no list may be compared with an older one
     void destroy_texture(SDL_Texture* t);
 
@@ -173,6 +199,13 @@ private:
     std::size_t stable_at_ = 0;
     std::size_t last_drawn_ = 0, last_from_cache_ = 0;
     bool last_drew_ = false;
+    std::uint64_t frames_drawn_ = 0;
+    bool software_ = false;                  // SDL's software renderer: clipped scaled copies sample otherwise
+    SDL_Texture* canvas_ = nullptr;
+    std::vector<DamageRect> damage_;
+    std::vector<std::uint8_t> matched_;      // per copy of the last list: found again in this one
+    struct Slot { std::vector<std::uint32_t> at; std::size_t next = 0; };
+    std::unordered_map<std::size_t, Slot> last_index_;   // hash -> indices of last_blits_, and how far matched
 };
 
 }  // namespace engine
