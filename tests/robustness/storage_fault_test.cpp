@@ -275,13 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The data folder replaced while the game runs (moved away and made again,
 // empty): the script stops at a dump into a FIFO, the folder is replaced while
-// it waits, and the match is played into the new folder.
+// it waits, and the match is played into the new folder (the script waits at
+// a second FIFO until the folder has been replaced: a headless match is
+// played in milliseconds).
 TEST(StorageFault, AFolderReplacedWhileTheGameRunsIsNoticedAtTheNextWriteAndGetsEveryValue) {
     TempFolder dir;
     const std::string root = dir.path(), data = data_of(root);
     fill(data, root);
     ::mkfifo((root + "/pause").c_str(), 0600);
-    robust::write_file(root + "/match.txt", "dump " + root + "/pause\n" + kWonMatch);
+    ::mkfifo((root + "/go").c_str(), 0600);
+    robust::write_file(root + "/match.txt", "dump " + root + "/pause\ndump " + root + "/go\n" + kWonMatch);
     const Outcome r = ludo({"--data-dir", data, "--color", "1", "--players", "2", "--level", "1", "--script",
                         root + "/match.txt"},
                        {}, [&](pid_t) {
@@ -289,6 +292,7 @@ TEST(StorageFault, AFolderReplacedWhileTheGameRunsIsNoticedAtTheNextWriteAndGets
                            EXPECT_NE(dumped.find("\"prefs\""), std::string::npos);
                            std::filesystem::rename(data, root + "/old");
                            std::filesystem::create_directories(data);
+                           robust::read_file(root + "/go");   // lets the script go on
                        });
     EXPECT_EQ(r.status, kDone) << r.err;
     EXPECT_NE(r.err.find("removed or replaced"), std::string::npos) << r.err;
