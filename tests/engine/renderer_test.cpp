@@ -126,3 +126,50 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
     EXPECT_GT(skipped, 10);
     EXPECT_EQ(plain.renderer->last_from_cache(), 0u);
 }
+
+// A text longer than the width it must keep within is drawn smaller, down to
+// the floor, and then wrapped at that width; a text that fits is drawn as it
+// is, so English, which fits, looks as it always has.
+TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
+    EngineConfig config;
+    config.headless = true;
+    config.draw = false;
+    config.audio = false;
+    config.data_dir = ::testing::TempDir();
+    Engine e(config);
+    Scene scene(e, "test");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    {
+        Renderer2D r(sdl, kW, kH, kPixelsPerUnit, LUDO_ASSET_DIR, {});
+        Camera cam;
+        cam.half_height = kH / (2 * kPixelsPerUnit);
+        auto drawn = [&](const std::string& text, float fit_px) {
+            Object& o = scene.create("label");
+            TextRenderer t;
+            t.text = text;
+            t.size = px(48);
+            t.bold = true;
+            t.fit = px(fit_px);
+            o.renderer = t;
+            return *r.drawn_text_rect(cam, o);
+        };
+        struct Case { const char* text; float fit; bool smaller, wrapped; };
+        const Case cases[] = {
+            {"Play", 400, false, false},
+            {"কম্পিউটারের সাথে খেলুন", 520, true, false},       // a little too long: smaller, one line
+            {"কম্পিউটারের সাথে খেলুন", 300, true, true},        // far too long: the floor, then two lines
+            {"Play vs Computer", 200, true, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            const ScreenRect free = drawn(c.text, 0), fitted = drawn(c.text, c.fit);
+            EXPECT_LE(fitted.w, c.fit + 2);
+            EXPECT_EQ(fitted.w < free.w, c.smaller);
+            EXPECT_EQ(fitted.h > free.h, c.wrapped) << fitted.h << " against one line of " << free.h;
+            if (!c.smaller) EXPECT_EQ(fitted.w, free.w);
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}

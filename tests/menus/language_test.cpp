@@ -82,8 +82,10 @@ TEST(LanguageChoice, FlagThenStoredThenEnglishHeadlessThenTheSystemsLocales) {
     }
 }
 
-// Every screen a player reads, in one language: no text shown is left in Latin
-// letters, but the logo, the name "English" on its own button and names typed.
+// Every screen a player reads, in each language: no text shown is left in
+// Latin letters, but the logo, the name "English" on its own button and names
+// typed; and every text drawn keeps inside the button, chip or card it stands
+// on (and inside the screen).
 class EveryScreen : public Language, public ::testing::WithParamInterface<const char*> {
 protected:
     std::vector<std::string> latin_texts(const std::string& where) {
@@ -101,21 +103,43 @@ protected:
         }
         return found;
     }
+    std::vector<std::string> texts_outside(const std::string& where) {
+        engine::Renderer2D& r = *engine().renderer();
+        const engine::Camera& cam = engine().camera();
+        std::vector<std::string> found;
+        for (engine::Scene* s : engine().loaded_scenes()) {
+            for (engine::Object* o : s->objects()) {
+                if (!o->active_in_hierarchy() || !o->text()) continue;
+                const auto drawn = r.drawn_text_rect(cam, *o);
+                if (!drawn) continue;
+                engine::ScreenRect box{0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+                const engine::Object* holder = o->parent();
+                if (holder && std::holds_alternative<engine::BoxRenderer>(holder->renderer)) box = r.screen_rect(cam, *holder);
+                constexpr float slack = 2;
+                if (drawn->x < box.x - slack || drawn->y < box.y - slack || drawn->x + drawn->w > box.x + box.w + slack ||
+                    drawn->y + drawn->h > box.y + box.h + slack)
+                    found.push_back(where + ": " + o->name + " \"" + o->text()->text + "\" reaches out of " +
+                                    (holder ? holder->name : std::string("the screen")));
+            }
+        }
+        return found;
+    }
 };
 
-TEST_P(EveryScreen, ShowsNoLatinLettersButNames) {
+TEST_P(EveryScreen, ShowsNoLatinLettersButNamesAndKeepsEveryTextInItsBox) {
     write_settings({{"bet_min", 100}});   // the first step down already meets the limit
-    make_game();
+    make_game(true, true);
     ASSERT_TRUE(run("scene Home\nwait 0.5"));
     ASSERT_FALSE(latin_texts("home in English").empty()) << "the check sees Latin letters";
     choose(GetParam());
     ASSERT_TRUE(run("tap CloseSettingsPanel\nwait 0.1"));
-    std::vector<std::string> latin;
+    std::vector<std::string> latin, outside;
     // Each step's script, and a panel it shows.
     auto look = [&](const std::string& where, const std::string& script, const std::string& panel) {
         ASSERT_TRUE(run(script)) << where << " " << ::testing::PrintToString(scenes());
         EXPECT_TRUE(shown(panel)) << where << ": " << panel;
         for (auto& l : latin_texts(where)) latin.push_back(l);
+        for (auto& l : texts_outside(where)) outside.push_back(l);
     };
     look("home", "wait 0.5", "single_player");
     look("exit", "back\nwait 0.1", "exit_panel");
@@ -136,10 +160,11 @@ TEST_P(EveryScreen, ShowsNoLatinLettersButNames) {
     look("local match", "tap play\nwait 1", "dice_container1");
     look("local match end", "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 55\ndice 2\ntap dice_container1\nwait 1.5",
          "position_panel");
-    EXPECT_TRUE(latin.empty()) << ::testing::PrintToString(latin);
+    if (std::string(GetParam()) != "en") EXPECT_TRUE(latin.empty()) << ::testing::PrintToString(latin);
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EveryScreen, ::testing::Values("bn", "hi"),
+INSTANTIATE_TEST_SUITE_P(Languages, EveryScreen, ::testing::Values("en", "bn", "hi"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -75,11 +75,12 @@ protected:
     void write_settings(const nlohmann::json& settings) { std::ofstream(dir_ / "settings.json") << settings.dump(); }
 
     // Makes the game; no scene is open until a script opens one.
-    void make_game(bool dev = true) {
+    // With `draw`, the game draws into its offscreen picture (for checks of what is drawn where).
+    void make_game(bool dev = true, bool draw = false) {
         GameOptions options;
         options.engine.headless = true;
         options.engine.virtual_clock = true;
-        options.engine.draw = false;
+        options.engine.draw = draw;
         options.engine.audio = false;
         options.dev = dev;
         options.engine.data_dir = dir_.string();
