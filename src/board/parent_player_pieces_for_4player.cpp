@@ -106,7 +106,7 @@ Sequence ParentPlayerPieces_For_4Player::wait(Sequence enumerator, std::string k
             engine::log("waiting complete:", kind);
             Sequence next = std::move(enumerators.front().sequence);
             enumerators.pop_front();
-            start_sequence(std::move(next));
+            co_await std::move(next);   // the walk is this wait's child: stopping the wait stops it
             co_return;
         }
         engine::log("waiting:", kind);

@@ -21,9 +21,10 @@ void Clock::begin_frame() {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         now_.store(std::max(now_.load(), real_elapsed_locked()), std::memory_order_release);
         frame_.fetch_add(1, std::memory_order_acq_rel);
+        run_frame_tasks(lock);
     }
     cv_.notify_all();
 }
@@ -89,8 +90,42 @@ void Clock::wake_due_and_wait() {
     lock.unlock();
     parked_cv_.notify_all();
     lock.lock();
-    main_cv_.wait(lock, [&] { return running_ == 0; });
+    for (;;) {
+        main_cv_.wait(lock, [&] { return running_ == 0 || !frame_tasks_.empty(); });
+        if (frame_tasks_.empty()) break;
+        run_frame_tasks(lock);
+    }
     handing_off_ = false;
+}
+
+void Clock::run_frame_tasks(std::unique_lock<std::mutex>& lock) {
+    while (!frame_tasks_.empty()) {
+        FrameTask* t = frame_tasks_.front();
+        frame_tasks_.erase(frame_tasks_.begin());
+        t->running = true;
+        lock.unlock();
+        (*t->task)();
+        lock.lock();
+        t->done = true;
+        task_cv_.notify_all();
+    }
+}
+
+bool Clock::run_on_frame_thread(const std::function<void()>& task, std::stop_token stop) {
+    FrameTask t{&task};
+    std::unique_lock lock(mutex_);
+    frame_tasks_.push_back(&t);
+    main_cv_.notify_all();
+    task_cv_.wait(lock, stop, [&] { return t.done; });
+    if (t.done) return true;
+    if (t.running) {
+        // Stopped while the frame loop runs it: the task reads this thread's
+        // objects, so they stay until it is over.
+        task_cv_.wait(lock, [&] { return t.done; });
+        return true;
+    }
+    frame_tasks_.erase(std::find(frame_tasks_.begin(), frame_tasks_.end(), &t));
+    return false;
 }
 
 bool Clock::has_thread_deadline(Nanos* deadline) const {

@@ -85,6 +85,13 @@ public:
     // atomics); false when stop was requested. A thread that waits on a
     // condition costs the frames nothing while it does not hold.
     bool wait_until(const std::function<bool()>& ready, std::stop_token stop);
+    // Has `task` run on the frame loop's thread between frames, while nothing
+    // else of the frame runs, and waits for it: under the virtual clock within
+    // the hand-off this thread runs in (the frame loop waits for its threads
+    // there), under the real clock at the start of the next frame. For a
+    // worker that must read what the frame loop owns (a search copying the
+    // board). False, with the task not run, when stop was requested first.
+    bool run_on_frame_thread(const std::function<void()>& task, std::stop_token stop);
 
     class ThreadScope {
     public:
@@ -101,6 +108,8 @@ private:
     // (the largest Nanos: until `ready` holds, or for ever).
     bool park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
     void wake_due_and_wait();
+    // The frame loop: runs the tasks handed over by run_on_frame_thread.
+    void run_frame_tasks(std::unique_lock<std::mutex>& lock);
     // Real clock: the time since the origin, not counting pauses (mutex_ held).
     Nanos real_elapsed_locked() const;
 
@@ -122,6 +131,9 @@ private:
     struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; const std::function<bool()>* ready; };
     std::vector<Parked> parked_;
     std::uint64_t next_ticket_ = 0;
+    struct FrameTask { const std::function<void()>* task; bool running = false, done = false; };
+    std::vector<FrameTask*> frame_tasks_;  // waiting for the frame loop; each lives on its worker's stack
+    std::condition_variable_any task_cv_;  // workers wait here for their task to be run
 };
 
 }  // namespace engine

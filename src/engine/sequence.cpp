@@ -28,13 +28,34 @@ Scheduler::~Scheduler() {
     }
 }
 
+bool ChildAwaiter::await_suspend(Sequence::Handle parent) {
+    auto& p = parent.promise();
+    Scheduler* scheduler = p.scheduler;
+    child.handle_.promise().logical_now = p.logical_now;
+    const SequenceId id = scheduler->start_child(p.id, std::move(child));
+    if (!scheduler->running(id)) return false;   // it ended within its first steps: go on at once
+    p.wait = Sequence::promise_type::Wait::Child;
+    p.child = id;
+    return true;
+}
+
 SequenceId Scheduler::start(Component* owner, Sequence sequence) {
     if (!sequence) return 0;
+    sequence.handle_.promise().logical_now = clock_.now();
+    return add(owner, 0, std::move(sequence));
+}
+
+SequenceId Scheduler::start_child(SequenceId parent, Sequence sequence) {
+    const Entry* p = find(parent);
+    return add(p ? p->owner : nullptr, parent, std::move(sequence));
+}
+
+SequenceId Scheduler::add(Component* owner, SequenceId parent, Sequence sequence) {
     auto handle = sequence.release();
     handle.promise().scheduler = this;
-    handle.promise().logical_now = clock_.now();
     const SequenceId id = next_id_++;
-    entries_.push_back({id, owner, handle});
+    handle.promise().id = id;
+    entries_.push_back({id, owner, handle, false, false, parent});
     resume(id);
     if (depth_ == 0) erase_finished();
     return id;
@@ -62,26 +83,51 @@ void Scheduler::resume(SequenceId id) {
     e = find(id);  // entries_ may have grown while the body ran
     e->running = false;
     if (e->stopped || handle.done()) {
+        const Nanos at = handle.promise().logical_now;
         handle.destroy();
         e->handle = {};
         e->stopped = true;
+        ended(id, e->parent, at);
     }
+}
+
+void Scheduler::ended(SequenceId id, SequenceId parent, Nanos at) {
+    if (parent == 0) return;
+    Entry* p = find(parent);
+    if (!p || p->stopped || p->running || !p->handle) return;
+    auto& promise = p->handle.promise();
+    if (promise.wait != Sequence::promise_type::Wait::Child || promise.child != id) return;
+    promise.logical_now = std::max(promise.logical_now, at);
+    promise.child = 0;
+    resume(parent);
 }
 
 void Scheduler::stop(SequenceId id) {
     Entry* e = find(id);
     if (!e || e->stopped) return;
     e->stopped = true;
+    const SequenceId parent = e->parent;
+    bool destroyed = false;
+    Nanos at = clock_.now();
     if (!e->running && e->handle) {
+        at = std::max(at, e->handle.promise().logical_now);
         e->handle.destroy();
         e->handle = {};
+        destroyed = true;
     }
+    std::vector<SequenceId> children;
+    for (const Entry& c : entries_)
+        if (c.parent == id && !c.stopped) children.push_back(c.id);
+    for (SequenceId c : children) stop(c);
+    // A running sequence that stops itself ends when its body gives control back (resume).
+    if (destroyed) ended(id, parent, at);
 }
 
 void Scheduler::stop_all(const Component* owner) {
-    for (Entry& e : entries_) {
-        if (e.owner == owner) stop(e.id);
-    }
+    std::vector<SequenceId> ids;
+    for (const Entry& e : entries_)
+        if (e.owner == owner) ids.push_back(e.id);
+    for (SequenceId id : ids) stop(id);
     if (depth_ == 0) erase_finished();
 }
 
@@ -125,6 +171,7 @@ void Scheduler::tick() {
                 if (due) { p.logical_now = now; p.until = nullptr; }
                 break;
             case Sequence::promise_type::Wait::None:
+            case Sequence::promise_type::Wait::Child:   // goes on when the child ends
                 break;
         }
         if (due) resume(id);
@@ -145,8 +192,8 @@ bool Scheduler::next_due(Nanos* due, bool* every_frame) const {
         if (p.wait == Sequence::promise_type::Wait::Time) {
             if (!any || p.wake_at < *due) *due = p.wake_at;
             any = true;
-        } else if (p.wait != Sequence::promise_type::Wait::None) {
-            *every_frame = true;
+        } else if (p.wait != Sequence::promise_type::Wait::None && p.wait != Sequence::promise_type::Wait::Child) {
+            *every_frame = true;   // a parent waits for its child, which is counted itself
         }
     }
     return any;

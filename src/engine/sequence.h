@@ -14,6 +14,18 @@
 // from the moment the previous wait ended, not from the frame that noticed it,
 // so a chain of waits does not drift. A sequence can be stopped; all sequences
 // of a component end when the component is destroyed.
+//
+// A sequence can await a child sequence, as it would call a function:
+//
+//   Sequence Lamp::show() {
+//       co_await blink();        // blink() runs as a sequence of its own
+//       turn_off();              // in the frame in which blink() ended
+//   }
+//
+// The child starts at once and belongs to the same component. The parent goes
+// on when the child ends, in that same frame, with its time where the child's
+// left off; stopping the parent stops the child (and its children) too. A
+// child stopped on its own ends the await.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -36,7 +48,9 @@ public:
         Nanos wake_at = 0;
         std::uint64_t wake_frame = 0;
         std::function<bool()> until;
-        enum class Wait { None, Time, Frame, Until } wait = Wait::None;
+        std::uint64_t id = 0;       // the scheduler's id of this sequence
+        std::uint64_t child = 0;    // the child awaited (Wait::Child)
+        enum class Wait { None, Time, Frame, Until, Child } wait = Wait::None;
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -61,9 +75,20 @@ public:
     Handle release() { return std::exchange(handle_, {}); }
 
 private:
+    friend class Scheduler;
+    friend struct ChildAwaiter;
     void reset() { if (handle_) handle_.destroy(); handle_ = {}; }
     Handle handle_;
 };
+
+// `co_await child_sequence()` in a sequence's body.
+struct ChildAwaiter {
+    Sequence child;
+    bool await_ready() const noexcept { return !child; }
+    bool await_suspend(Sequence::Handle parent);
+    void await_resume() const noexcept {}
+};
+inline ChildAwaiter operator co_await(Sequence&& child) { return {std::move(child)}; }
 
 struct WaitReal {
     Nanos duration;
@@ -100,6 +125,9 @@ public:
 
     // Runs the body up to its first wait, then keeps it until it ends or is stopped.
     SequenceId start(Component* owner, Sequence sequence);
+    // The same for a child that `parent` awaits (see Sequence::ChildAwaiter).
+    SequenceId start_child(SequenceId parent, Sequence sequence);
+    // Stops the sequence and every child it awaits.
     void stop(SequenceId id);
     void stop_all(const Component* owner);
     bool running(SequenceId id) const;
@@ -122,8 +150,12 @@ private:
         Sequence::Handle handle;
         bool running = false;
         bool stopped = false;
+        SequenceId parent = 0;      // the sequence that awaits this one
     };
+    SequenceId add(Component* owner, SequenceId parent, Sequence sequence);
     void resume(SequenceId id);
+    // A sequence has ended (or was stopped) at `at`: its parent, if it awaits it, goes on.
+    void ended(SequenceId id, SequenceId parent, Nanos at);
     Entry* find(SequenceId id);
     const Entry* find(SequenceId id) const;
     void erase_finished();

@@ -82,9 +82,9 @@ void GameManager_For_2Player_AI::start() {
     live_board_ = std::make_unique<LiveBoard_2Player_AI>(*path_holder, parentPlayer2);
     static ai::DiceRoller fallback_dice(1);
     ai::DiceRoller& dice_roller = services_.dice ? *services_.dice : fallback_dice;
-    minimaxParents[0] = std::make_unique<ai::Minimax1>(*live_board_, dice_roller, path, level, false);
-    minimaxParents[1] = std::make_unique<ai::Minimax2>(*live_board_, dice_roller, path, level, false);
-    minimaxParents[2] = std::make_unique<ai::Minimax3>(*live_board_, dice_roller, path, level, false);
+    minimaxParents[0] = std::make_unique<ai::Minimax1>(board_snapshot_, dice_roller, path, level, false);
+    minimaxParents[1] = std::make_unique<ai::Minimax2>(board_snapshot_, dice_roller, path, level, false);
+    minimaxParents[2] = std::make_unique<ai::Minimax3>(board_snapshot_, dice_roller, path, level, false);
     for (auto& m : minimaxParents) m->log_sink = [](const std::string& line) { engine::log_line(line); };
     // 14.
     player_turn = me;
@@ -376,9 +376,12 @@ void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
         return !game_continue || (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 &&
                                   thread_continue);
     };
+    const std::function<void()> copy_board = [this] { board_snapshot_.take(*live_board_); };
     while (game_continue && !stop.stop_requested()) {
         if (!clock.wait_until(due, stop) || !game_continue) return;
         if (!clock.sleep_for(engine::seconds_to_nanos(0.9), stop)) return;
+        // The frame loop's thread copies the board for the search, between frames.
+        if (!clock.run_on_frame_thread(copy_board, stop)) return;
         ai::MinimaxParent& search = *minimaxParents[std::clamp(level.load(), 1, 3) - 1];
         const auto result = search.find_best_move(player_turn, my_player_id);
         if (stop.stop_requested() || search.stopped() || !game_continue) return;

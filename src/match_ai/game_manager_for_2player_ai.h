@@ -5,7 +5,9 @@
 // the match) and runs the turn cycle on the frame loop.
 //
 // The search thread reads a few of these fields while the frame loop writes
-// them; those are atomics. The result of a search (`best_index`,
+// them; those are atomics. The board it searches is a copy that the frame
+// loop's thread takes between frames when a search begins (board_snapshot_),
+// never the live pawns and cells. The result of a search (`best_index`,
 // `dice_value`) is published before `give_turn`, which is stored with release
 // and loaded with acquire, so a frame that sees `give_turn` sees the result.
 #include <array>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
 #include "ai/minimax_parent.h"
 #include "board/parent_player_pieces_for_2player_ai.h"
@@ -198,4 +201,5 @@ private:
 
     MatchServices services_;
     std::unique_ptr<ai::LiveBoard> live_board_;
+    ai::BoardSnapshot board_snapshot_;   // the search's board: written by the frame loop, read by the search
 };

@@ -7,6 +7,10 @@
 #include "device/communicate_with_android.h"
 #include "engine/log.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+
 TEST_F(MatchFixture, AComputerTurnRollsAfterItsPauseAndItsSearch) {
     start(1, 2);
     run("dice 3\ntap dice_container1");   // the human cannot move: the turn passes to seat 3
@@ -31,6 +35,44 @@ TEST_F(MatchFixture, LeavingDuringThePauseOrTheSearchDeliversNothing) {
         engine().frame();   // the scene changes to the home screen
         EXPECT_EQ(GameManager_For_2Player_AI::gm, nullptr);
     }
+}
+
+// The computer seats search on their own thread while the frame loop goes on,
+// on the real clock as in a window (no lock-step): under TSan (make check) a
+// read of the live board, or of anything else the frame loop owns, from the
+// search thread fails this test. The human plays as a person would: rolls
+// when the dice is offered, and taps a pawn that pulses.
+TEST_F(MatchFixture, AFourSeatMatchOnTheRealClockPlaysItsComputerTurns) {
+    real_clock = true;
+    start(1, 4, 2);
+    std::array<int, 5> turns_ended{};
+    int on_turn = gm().player_turn;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    auto every_computer_seat_played_twice = [&] {
+        return turns_ended[2] >= 2 && turns_ended[3] >= 2 && turns_ended[4] >= 2;
+    };
+    while (!every_computer_seat_played_twice() && std::chrono::steady_clock::now() < give_up) {
+        engine().frame();
+        if (gm().player_turn != on_turn) {
+            ++turns_ended[std::clamp(on_turn, 0, 4)];
+            on_turn = gm().player_turn;
+        }
+        if (gm().player_turn != 1) continue;
+        if (gm().rolling_dice) {
+            run("tap dice_container1");
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                if (pawn(1, k).anim && pawn(1, k).anim->get_bool("pawn_anim")) {
+                    run("tap_pawn 1 " + std::to_string(k));
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(every_computer_seat_played_twice())
+        << "turns ended by seat 2, 3, 4: " << turns_ended[2] << ", " << turns_ended[3] << ", " << turns_ended[4];
+    EXPECT_TRUE(gm().search_thread_running());
+    game.reset();   // the search thread stops and is joined with the match
 }
 
 TEST(Simulate, EveryMatchEndsAtEveryLevelAndASeedRepeats) {

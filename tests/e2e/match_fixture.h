@@ -29,6 +29,7 @@ protected:
     void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false, bool dev = true) {
         GameOptions o;
         o.engine.headless = true;
+        o.engine.virtual_clock = !real_clock;
         o.engine.draw = draw;
         o.engine.audio = false;
         o.engine.data_dir = fresh_data_dir();
@@ -59,4 +60,5 @@ protected:
     }
 
     std::unique_ptr<Game> game;
+    bool real_clock = false;   // set before start(): the steady clock, as in a window
 };

@@ -45,7 +45,71 @@ Sequence steps(int* count) {
     }
 }
 
+// A parent that notes the time before and after awaiting a child of two 0.25 s steps.
+struct Family {
+    std::vector<std::string> events;
+    Engine* e = nullptr;
+    void note(const std::string& what) {
+        events.push_back(what + "@" + std::to_string(static_cast<int>(e->clock().frame())));
+    }
+    Sequence child() {
+        note("child starts");
+        co_await wait_real(0.25);
+        note("child steps");
+        co_await wait_real(0.25);
+        note("child ends");
+    }
+    Sequence parent() {
+        note("parent starts");
+        co_await child();
+        note("parent goes on");
+        co_await wait_real(0.5);
+        note("parent ends");
+    }
+};
+
+Engine& started_engine(Engine& e) {
+    e.register_scene("s", [](Scene& s) { s.create("o").add_component<Probe>(); });
+    e.load_scene("s");
+    e.apply_scene_changes();
+    e.frame();
+    return e;
+}
+
 }  // namespace
+
+// An awaited child runs as a sequence of its own; the parent goes on in the
+// frame the child ends, its time where the child left off, so the waits of
+// both chain without drift. Stopping the parent stops the child; a child
+// stopped on its own ends the await.
+TEST(Sequences, AParentAwaitsItsChildAndStoppingTheParentStopsTheChild) {
+    struct Case { const char* name; int stop_after_frames; bool stop_child; std::vector<std::string> events; };
+    // Frame 1 is the first after the start; a 0.25 s wait from frame 1 ends at frame 16.
+    const std::vector<Case> cases = {
+        {"to the end", -1, false,
+         {"parent starts@1", "child starts@1", "child steps@16", "child ends@31", "parent goes on@31", "parent ends@61"}},
+        {"parent stopped", 20, false, {"parent starts@1", "child starts@1", "child steps@16"}},
+        {"child stopped", 20, true,
+         {"parent starts@1", "child starts@1", "child steps@16", "parent goes on@21", "parent ends@51"}},
+    };
+    for (const Case& c : cases) {
+        Engine e(test_config());
+        started_engine(e);
+        Family f;
+        f.e = &e;
+        auto* probe = e.first_active_component<Probe>();
+        const SequenceId parent = probe->start_sequence(f.parent());
+        EXPECT_EQ(e.scheduler().count(), 2u) << c.name;
+        for (int frame = 0; frame < 90; ++frame) {
+            e.frame();
+            if (frame + 1 != c.stop_after_frames) continue;
+            if (c.stop_child) e.scheduler().stop(parent + 1);
+            else probe->stop_sequence(parent);
+        }
+        EXPECT_EQ(f.events, c.events) << c.name;
+        EXPECT_EQ(e.scheduler().count(), 0u) << c.name;
+    }
+}
 
 TEST(Sequences, WaitEndsOnFirstFrameAtOrAfterItsTime) {
     for (double seconds : {0.6, 0.05, 0.2, 1.0 / 3}) {
@@ -307,6 +371,56 @@ TEST(Clock, ThreadsRunInLockStepWithVirtualFrames) {
     EXPECT_EQ(counts[54], 1);   // frame 55
     EXPECT_EQ(counts[53], 0);
     EXPECT_EQ(run(), std::make_pair(wakes, counts));
+}
+
+// A worker hands a task to the frame loop's thread: under the virtual clock it
+// runs within the frame that woke the worker, before that frame goes on; under
+// the real clock at the start of the next frame. A stop while the task waits
+// takes it back unrun.
+TEST(Clock, AWorkersTaskRunsOnTheFrameThreadBetweenFrames) {
+    for (const bool virtual_time : {true, false}) {
+        Clock clock(virtual_time);
+        const std::thread::id frame_thread = std::this_thread::get_id();
+        std::thread::id ran_on;
+        std::atomic<std::uint64_t> ran_in_frame{0};
+        std::atomic<bool> returned{false};
+        std::atomic<std::uint64_t> woke_in{0};
+        const std::function<void()> task = [&] {
+            ran_on = std::this_thread::get_id();
+            ran_in_frame = clock.frame();
+        };
+        clock.enter();
+        std::jthread t([&](std::stop_token stop) {
+            if (clock.sleep_for(seconds_to_nanos(0.5), stop)) {
+                woke_in = clock.frame();
+                returned = clock.run_on_frame_thread(task, stop);
+            }
+            clock.leave();
+        });
+        std::uint64_t frame_returned = 0;
+        while (!returned) {
+            clock.begin_frame();
+            if (returned && frame_returned == 0) frame_returned = clock.frame();
+        }
+        t.join();
+        EXPECT_EQ(ran_on, frame_thread) << virtual_time;
+        if (virtual_time) {
+            EXPECT_GT(woke_in.load(), 0u);
+            EXPECT_EQ(ran_in_frame.load(), woke_in.load());   // within the hand-off that woke the worker
+            EXPECT_EQ(frame_returned, woke_in.load());        // and done before that frame went on
+        }
+    }
+    // Stopped while no frame comes: the task is taken back and never runs.
+    Clock clock(false);
+    bool ran = false;
+    const std::function<void()> task = [&] { ran = true; };
+    std::atomic<int> answer{-1};
+    std::jthread t([&](std::stop_token stop) { answer = clock.run_on_frame_thread(task, stop) ? 1 : 0; });
+    t.request_stop();
+    t.join();
+    clock.begin_frame();
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_FALSE(ran);
 }
 
 TEST(TextInput, KeepsWholeCharactersUpToItsLimit) {
