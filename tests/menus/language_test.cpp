@@ -19,7 +19,9 @@ protected:
     }
     // Through the settings, opened when they are not open yet.
     void choose(const std::string& code) {
-        if (!shown("_settings_panel")) ASSERT_TRUE(run("tap Settings\nwait 0.1"));
+        if (!shown("_settings_panel")) {
+            ASSERT_TRUE(run("tap Settings\nwait 0.1"));
+        }
         ASSERT_TRUE(run("tap choose_language:" + code + "\nwait 0.1"));
     }
 };
