@@ -167,7 +167,9 @@ TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
             EXPECT_LE(fitted.w, c.fit + 2);
             EXPECT_EQ(fitted.w < free.w, c.smaller);
             EXPECT_EQ(fitted.h > free.h, c.wrapped) << fitted.h << " against one line of " << free.h;
-            if (!c.smaller) EXPECT_EQ(fitted.w, free.w);
+            if (!c.smaller) {
+                EXPECT_EQ(fitted.w, free.w);
+            }
         }
     }
     SDL_DestroyRenderer(sdl);

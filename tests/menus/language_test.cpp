@@ -162,7 +162,9 @@ TEST_P(EveryScreen, ShowsNoLatinLettersButNamesAndKeepsEveryTextInItsBox) {
     look("local match", "tap play\nwait 1", "dice_container1");
     look("local match end", "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 55\ndice 2\ntap dice_container1\nwait 1.5",
          "position_panel");
-    if (std::string(GetParam()) != "en") EXPECT_TRUE(latin.empty()) << ::testing::PrintToString(latin);
+    if (std::string(GetParam()) != "en") {
+        EXPECT_TRUE(latin.empty()) << ::testing::PrintToString(latin);
+    }
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
 }
 
