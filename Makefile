@@ -2,10 +2,11 @@
 # CMAKE_FLAGS go to every configure: -DLUDO_WERROR=ON (as CI builds),
 # -DLUDO_BUILD_TESTS=OFF (no GoogleTest), -DLUDO_WITH_JNI=OFF (no JDK).
 BUILD ?= build
+WEB_BUILD ?= build-web
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check long bench clean
+.PHONY: all deps configure build run test check long bench clean web web-deps web-serve web-test
 
 all: build
 
@@ -21,8 +22,9 @@ build: configure
 run: build
 	@scripts/run-game $(BUILD)/ludo
 
-test: build
+test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	@scripts/web-test $(WEB_BUILD) $(BUILD)
 
 # The long runs, not part of make test: 600 SIGKILLs of the program (about
 # seven minutes on a quiet machine).
@@ -55,5 +57,26 @@ check: deps
 bench: build
 	@scripts/bench $(BUILD)
 
+# The browser build: scripts/install-web-deps puts the toolchain, Chromium and
+# the libraries built for WebAssembly in place (once; its last line is their
+# prefix). The app icons are drawn by the native build's web_icons.
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target web_icons
+	@$(BUILD)/web_icons $(BUILD)/web-icons
+	@prefix=$$(JOBS=$(JOBS) scripts/install-web-deps | tail -n 1) && \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF \
+	    -DLUDO_WEB_PREFIX=$$prefix -DLUDO_WEB_ICONS=$(CURDIR)/$(BUILD)/web-icons >/dev/null && \
+	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-deps:
+	@JOBS=$(JOBS) scripts/install-web-deps >/dev/null
+
+# Serves the browser build on 127.0.0.1 (PORT=8080 by default) and prints the address.
+web-serve: web
+	@scripts/web-serve $(WEB_BUILD)
+
+web-test: build web
+	@scripts/web-test $(WEB_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-tsan

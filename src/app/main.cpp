@@ -12,6 +12,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "app/command_line.h"
 #include "app/game.h"
@@ -137,8 +140,21 @@ int run_headless(const CommandLine& cl) {
     return storage_status(game, 0);
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser's page reaches the running game through two calls: a headless
+// script's commands (place, dice, pref, ... as `ludo --headless --script`
+// reads them; a `wait` would hold the browser's thread, so scripts here leave
+// it out), and the dump of the state. Tests set up positions with them and
+// find where to tap on the screen the player sees.
+Game* g_page_game = nullptr;
+std::string g_page_answer;
+#endif
+
 int run_window(const CommandLine& cl) {
     Game game(options_for(cl, false));
+#if defined(__EMSCRIPTEN__)
+    g_page_game = &game;
+#endif
     if (!game.engine().renderer()) {
         std::fprintf(stderr,
                      "ludo: no display to open a window on; run it headless instead, e.g. "
@@ -164,6 +180,24 @@ int checked_output(int status) {
 }
 
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+extern "C" {
+// Runs the script's lines at once; "" when they ran, else the reason.
+EMSCRIPTEN_KEEPALIVE const char* ludo_script(const char* text) {
+    if (!g_page_game) return "the game has not started";
+    ScriptResult r = run_script_text(*g_page_game, text ? text : "", "page");
+    g_page_answer = r.ok ? std::string() : r.error;
+    return g_page_answer.c_str();
+}
+// The state dump as JSON text, as `ludo --headless --dump` writes it.
+EMSCRIPTEN_KEEPALIVE const char* ludo_dump() {
+    g_page_answer = g_page_game ? g_page_game->engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                : std::string("{}");
+    return g_page_answer.c_str();
+}
+}
+#endif
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)

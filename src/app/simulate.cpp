@@ -1,5 +1,7 @@
 #include "app/simulate.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

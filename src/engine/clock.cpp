@@ -54,6 +54,16 @@ void Clock::resume() {
     cv_.notify_all();
 }
 
+// Real clock: a stop request wakes the waits on cv_. Each wait registers its
+// callback before it takes the lock (a stop requested already runs it at
+// once), so the callback goes after the lock is released; it takes the mutex
+// once before it notifies, so the notify cannot fall between a waiter's test
+// and its wait.
+void Clock::wake_real_waiters() {
+    { std::lock_guard lock(mutex_); }
+    cv_.notify_all();
+}
+
 bool Clock::paused() const {
     std::lock_guard lock(mutex_);
     return paused_;
@@ -113,10 +123,15 @@ void Clock::run_frame_tasks(std::unique_lock<std::mutex>& lock) {
 
 bool Clock::run_on_frame_thread(const std::function<void()>& task, std::stop_token stop) {
     FrameTask t{&task};
+    // A stop request wakes the wait (see wake_real_waiters: made before the lock).
+    std::stop_callback wake_on_stop(stop, [this] {
+        { std::lock_guard lock(mutex_); }
+        task_cv_.notify_all();
+    });
     std::unique_lock lock(mutex_);
     frame_tasks_.push_back(&t);
     main_cv_.notify_all();
-    task_cv_.wait(lock, stop, [&] { return t.done; });
+    task_cv_.wait(lock, [&] { return t.done || stop.stop_requested(); });
     if (t.done) return true;
     if (t.running) {
         // Stopped while the frame loop runs it: the task reads this thread's
@@ -158,17 +173,19 @@ bool Clock::park(Nanos duration, std::stop_token& stop, const std::function<bool
     if (!virtual_) {
         // The wait is in the clock's time: a pause holds it, and only the
         // time the clock runs counts towards it.
+        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
         std::unique_lock lock(mutex_);
         const Nanos deadline =
             duration == std::numeric_limits<Nanos>::max() ? duration : real_elapsed_locked() + duration;
         while (!stop.stop_requested()) {
             if (paused_) {
-                cv_.wait(lock, stop, [&] { return !paused_; });
+                cv_.wait(lock, [&] { return !paused_ || stop.stop_requested(); });
                 continue;
             }
             const Nanos left = deadline - real_elapsed_locked();
             if (left <= 0) break;
-            cv_.wait_for(lock, stop, std::chrono::nanoseconds(std::min(left, Nanos{kSecond})), [&] { return paused_; });
+            cv_.wait_for(lock, std::chrono::nanoseconds(std::min(left, Nanos{kSecond})),
+                         [&] { return paused_ || stop.stop_requested(); });
         }
         return !stop.stop_requested();
     }
@@ -215,9 +232,10 @@ bool Clock::sleep_for(Nanos duration, std::stop_token stop) { return park(durati
 
 bool Clock::wait_next_frame(std::stop_token stop) {
     if (!virtual_) {
+        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
         std::unique_lock lock(mutex_);
         const auto seen = frame_.load();
-        cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [&] { return frame_.load() != seen; });
+        cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return frame_.load() != seen || stop.stop_requested(); });
         return !stop.stop_requested();
     }
     return park(1, stop);
@@ -226,9 +244,10 @@ bool Clock::wait_next_frame(std::stop_token stop) {
 bool Clock::wait_until(const std::function<bool()>& ready, std::stop_token stop) {
     if (!virtual_) {
         if (ready()) return !stop.stop_requested();
+        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
         std::unique_lock lock(mutex_);
         while (!stop.stop_requested()) {
-            cv_.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
+            cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop.stop_requested(); });
             lock.unlock();
             const bool ok = ready();
             lock.lock();

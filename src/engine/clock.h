@@ -110,6 +110,7 @@ private:
     void wake_due_and_wait();
     // The frame loop: runs the tasks handed over by run_on_frame_thread.
     void run_frame_tasks(std::unique_lock<std::mutex>& lock);
+    void wake_real_waiters();
     // Real clock: the time since the origin, not counting pauses (mutex_ held).
     Nanos real_elapsed_locked() const;
 
@@ -118,7 +119,7 @@ private:
     bool paused_ = false;
     std::chrono::steady_clock::time_point paused_at_;
     mutable std::mutex mutex_;
-    std::condition_variable_any cv_;       // real clock: workers wait here
+    std::condition_variable cv_;           // real clock: workers wait here (a stop callback wakes them)
     std::condition_variable parked_cv_;    // virtual clock: parked workers wait here
     std::condition_variable main_cv_;      // virtual clock: the frame loop waits here for workers to park
     // Written by the frame loop under mutex_; read anywhere without it (under
@@ -133,7 +134,7 @@ private:
     std::uint64_t next_ticket_ = 0;
     struct FrameTask { const std::function<void()>* task; bool running = false, done = false; };
     std::vector<FrameTask*> frame_tasks_;  // waiting for the frame loop; each lives on its worker's stack
-    std::condition_variable_any task_cv_;  // workers wait here for their task to be run
+    std::condition_variable task_cv_;      // workers wait here for their task to be run
 };
 
 }  // namespace engine

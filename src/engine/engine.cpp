@@ -505,6 +505,7 @@ void Engine::run_for(double seconds) {
     while (clock_.now() < end && !quit_ && !hidden_) frame();
 }
 
+#ifndef __EMSCRIPTEN__   // the browser runs its frames itself (browser.cpp)
 // Frames are paced at the display's rate (vsync, where the renderer has it,
 // only paces frames that are presented). When a frame changed nothing on
 // screen and no sequence waits for the next frame, the loop sleeps until the
@@ -553,6 +554,7 @@ void Engine::run_windowed() {
         else next = now;
     }
 }
+#endif
 
 void Engine::set_paused(bool paused) {
     if (paused == paused_) return;

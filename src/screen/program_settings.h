@@ -13,7 +13,11 @@ struct ProgramSettings {
     std::string store_link = "https://play.google.com/store/apps/details?id=com.example.ludo";
     std::string help_video_link = "https://www.youtube.com/results?search_query=how+to+play+ludo";
     std::string mail_address = "support@example.com";
+#if defined(__EMSCRIPTEN__)
+    std::string probe_url = "probe";   // in the browser: the page's own server (a page may fetch no other)
+#else
     std::string probe_url = "https://www.google.com/generate_204";
+#endif
     std::string ads_fill = "fill";                       // "fill", "no-fill" or "error"
     std::string ads_app_id = "test-app~0000000000";
     std::string ad_unit_banner = "test-banner/0000000000";

@@ -1,0 +1,32 @@
+# The browser build (emcmake cmake, see `make web`): the same sources compiled
+# with Emscripten, against the static libraries that scripts/install-web-deps
+# builds from the Debian sources into LUDO_WEB_PREFIX. They are given the target
+# names of the native build's libraries, so every folder's CMake file serves
+# both builds unchanged.
+set(LUDO_WEB_PREFIX "" CACHE PATH "Prefix of the libraries built for the browser (scripts/install-web-deps)")
+if(NOT EXISTS "${LUDO_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "No browser libraries in '${LUDO_WEB_PREFIX}': run scripts/install-web-deps and pass its last line as LUDO_WEB_PREFIX")
+endif()
+set(P ${LUDO_WEB_PREFIX})
+
+# Every object shares its memory with the game's threads, and the game's catch
+# sites must catch (Emscripten leaves exceptions off unless asked).
+add_compile_options(-pthread -fexceptions)
+add_link_options(-pthread -fexceptions)
+# Standard headers the toolchain's C++ library lacks, found before its own.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/compat)
+
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE ${P}/include/SDL2 ${P}/include)
+# By path: -lSDL2_mixer and the like would name Emscripten's own ports.
+target_link_libraries(PkgConfig::SDL2 INTERFACE
+  ${P}/lib/libSDL2_ttf.a ${P}/lib/libfreetype.a ${P}/lib/libSDL2_image.a ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2.a)
+add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SQLITE3 INTERFACE ${P}/include)
+target_link_libraries(PkgConfig::SQLITE3 INTERFACE ${P}/lib/libsqlite3.a)
+# The connectivity check uses the browser's fetch there (web_request_fetch.cpp).
+add_library(PkgConfig::CURL INTERFACE IMPORTED)
+target_link_options(PkgConfig::CURL INTERFACE -sFETCH=1)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${P}/include)
+add_library(Threads::Threads INTERFACE IMPORTED)

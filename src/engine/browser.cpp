@@ -1,0 +1,54 @@
+// The frame loop in a browser. The page calls one frame per display refresh
+// (emscripten_set_main_loop); the browser's own thread must never block for
+// long, so there is no idle wait here: a page that is not shown gets no
+// refreshes at all. A hidden page pauses the game at once, from the page's
+// visibility event (the frames have stopped by then, so the pause cannot wait
+// for the next one), and resumes it when the page is shown again.
+//
+// Between a frame's updates and its drawing, the page's store is asked to put
+// what the frame wrote to the data folder into IndexedDB (Module.ludoStore, in
+// the page's pre-js): the transaction is under way before the frame that shows
+// a result is drawn.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+void browser_frame(void* arg) {
+    auto* engine = static_cast<Engine*>(arg);
+    if (engine->quit_requested()) {
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); if (Module.ludoQuit) Module.ludoQuit(); });
+        return;
+    }
+    engine->clock().begin_frame();
+    engine->update_after_clock();
+    EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); });
+    engine->present();
+    EM_ASM({
+        if (!Module.ludoFirstFrameMs) {
+            Module.ludoFirstFrameMs = performance.now();   // since the page was asked for
+            if (Module.ludoFirstFrame) Module.ludoFirstFrame();
+        }
+    });
+}
+
+EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
+    static_cast<Engine*>(arg)->set_paused(event->hidden != 0);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+void Engine::run_windowed() {
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);
+    // Never returns: the browser calls the frames from here on, and the
+    // caller's stack (the game) stays as it is.
+    emscripten_set_main_loop_arg(browser_frame, this, 0, EM_TRUE);
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""make_page.py BUILD SRC ICONS: writes the page beside the program in BUILD.
+
+Copies index.html and manifest.webmanifest from SRC and the icons from ICONS,
+and writes sw.js with the list of the build's files and a version made of their
+contents, so that a new build replaces what the browser keeps.
+"""
+import hashlib
+import json
+import os
+import shutil
+import sys
+
+build, src, icons = sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else ""
+for name in ("index.html", "manifest.webmanifest"):
+    shutil.copyfile(os.path.join(src, name), os.path.join(build, name))
+for name in ("icon-192.png", "icon-512.png"):
+    path = os.path.join(icons, name)
+    if not icons or not os.path.exists(path):
+        sys.exit("make_page.py: no %s in '%s' (the native build's web_icons makes it)" % (name, icons))
+    shutil.copyfile(path, os.path.join(build, name))
+
+files = ["index.html", "manifest.webmanifest", "icon-192.png", "icon-512.png",
+         "ludo.js", "ludo.wasm", "ludo.data", "ludo.worker.js"]
+digest = hashlib.sha256()
+for name in files:
+    with open(os.path.join(build, name), "rb") as f:
+        digest.update(name.encode() + b"\0" + f.read())
+with open(os.path.join(src, "sw.js")) as f:
+    worker = f.read()
+worker = worker.replace("@VERSION@", digest.hexdigest()[:16])
+worker = worker.replace("@FILES@", json.dumps(["./"] + files))
+with open(os.path.join(build, "sw.js"), "w") as f:
+    f.write(worker)

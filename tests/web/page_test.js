@@ -1,0 +1,175 @@
+// The browser build in headless Chromium, played as a player plays it: the real
+// page from a local server, real taps on what the screen shows.
+//
+//   node tests/web/page_test.js BUILD_WEB BUILD   (make web-test)
+//
+// BUILD holds the native program, whose headless screenshot the page's first
+// frame is held against.
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const b = require('./browser');
+
+const buildWeb = path.resolve(process.argv[2] || 'build-web');
+const buildNative = path.resolve(process.argv[3] || 'build');
+const seed = 7;
+const gm = (d) => d.components.GameManager_For_2Player_AI;
+const text = (d, name) => { const o = b.shownObject(d, name); return o ? o.text : undefined; };
+
+function check(ok, what) { if (!ok) throw new Error(what); }
+
+// From the home screen to a running match against the computer: the
+// configuration's play, then the advertisement before the match, closed.
+async function toMatch(page) {
+  await b.tap(page, 'single_player');
+  // The advertisement has loaded (after the connectivity check, which asks the page's server).
+  await b.waitFor(page, 'the configuration with an advertisement loaded', (d) => d.scenes[0] === 'game_config' &&
+    b.shownObject(d, 'play') && d.components.AdManager && d.components.AdManager.interstitial_loaded === true, 30);
+  await b.tap(page, 'play');
+  const withAd = await b.waitFor(page, 'the advertisement', (d) => b.shownObject(d, 'ad_close') !== null);
+  const adShot = await b.screen(page);
+  await b.tap(page, 'ad_close');
+  const d = await b.waitFor(page, 'the match', (s) => s.scenes[0] === '2Player_AI' && !b.shownObject(s, 'ad_close') &&
+    gm(s) && b.shownObject(s, 'dice_container1'));
+  return { d, adShot, adRect: b.shownObject(withAd, 'ad_close').screen_rect };
+}
+
+async function humanRolls(page, face) {
+  await b.waitFor(page, "the human's roll", (s) => gm(s) && gm(s).player_turn === 1 && gm(s).rolling_dice === true &&
+    gm(s).turn_complete === true, 60);
+  await b.script(page, 'dice ' + face);
+  await b.tap(page, 'dice_container1');
+}
+
+const cases = {
+  async 'the first frame of the home screen is the native program\'s'(ctx) {
+    const native = path.join(ctx.dir, 'native-home.png');
+    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', path.join(ctx.dir, 'native-data'),
+      '--screenshot', native]);
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const shot = await b.screen(page);
+      fs.writeFileSync(path.join(ctx.dir, 'web-home.png'), shot);
+      const diff = await b.difference(page, shot, fs.readFileSync(native));
+      console.log('  home vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
+      check(diff.width === 1080 && diff.height === 1920, 'the canvas is ' + diff.width + 'x' + diff.height);
+      check(diff.otherWidth === 1080 && diff.otherHeight === 1920, 'the native picture is ' + diff.otherWidth + 'x' + diff.otherHeight);
+      check(diff.mean < 3 && diff.farShare < 0.02, 'the home screen differs from the native one: ' + JSON.stringify(diff));
+    } finally {
+      await browser.close();
+    }
+  },
+
+  async 'a match against the computer: the advertisement closed, a roll, a pawn that walks, a won match kept across browsers'(ctx) {
+    const profile = b.tempDir('profile');
+    let browser = await b.launch(profile);
+    let balance;
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const { adShot, adRect } = await toMatch(page);
+      const matchShot = await b.screen(page);
+      const adGone = await b.difference(page, adShot, matchShot, adRect);
+      check(adGone.farShare > 0.3, 'the advertisement\'s close button is still on screen: ' + JSON.stringify(adGone));
+
+      // A six brings a pawn out: the player taps one of those shown as movable.
+      await humanRolls(page, 6);
+      const movable = (s) => s.pawns.find((p) => p.player_type === 1 && p.anim && p.anim.pawn_anim === true);
+      let d = await b.waitFor(page, 'a pawn shown as movable after a six', (s) => gm(s).dice_value === 6 && movable(s));
+      const pawn = movable(d).object;
+      const total = (s) => s.pawns.find((q) => q.object === pawn).total;
+      await b.tap(page, pawn);
+      d = await b.waitFor(page, pawn + ' out of its base', (s) => total(s) === 1);
+
+      // The six rolls again: a four, and the pawn out walks four cells (the one
+      // choice moves by itself, or the player taps it). Its place on screen,
+      // frame after frame, until it stands still.
+      const outShot = await b.screen(page);
+      const out = b.shownObject(d, pawn);
+      await humanRolls(page, 4);
+      const places = new Set();
+      let last = '', tapped = false;
+      d = await b.waitFor(page, pawn + ' walking four cells', (s) => {
+        const here = b.shownObject(s, pawn).position.join(',');
+        const still = here === last;
+        places.add(here);
+        last = here;
+        if (!tapped && gm(s).dice_value === 4 && movable(s) && movable(s).object === pawn) {
+          tapped = true;
+          b.tap(page, pawn);
+        }
+        return total(s) === 5 && still;
+      });
+      check(places.size >= 4, 'the pawn did not walk cell by cell (places seen: ' + [...places].join(' | ') + ')');
+      const gone = await b.difference(page, outShot, await b.screen(page), out.screen_rect);
+      check(gone.farShare > 0.1, 'the pawn is still drawn where it stood: ' + JSON.stringify(gone));
+
+      // The human's last pawn comes home with a one: the match is won.
+      await b.waitFor(page, "the human's turn again", (s) => gm(s).player_turn === 1 && gm(s).turn_complete === true, 90);
+      await b.script(page, 'place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56');
+      await humanRolls(page, 1);
+      d = await b.waitFor(page, 'the result of the match', (s) => b.shownObject(s, 'current_balance_text') !== null, 30);
+      balance = text(d, 'current_balance_text');
+      const stats = await page.evaluate('Module.ludoStore.stats');
+      console.log('  won, balance %s; a write waited at most %s ms for IndexedDB (%s)', balance, stats.maxWaitMs.toFixed(1),
+        stats.pending ? 'the win\'s writes still under way' : 'the win\'s writes stored');
+      check(Number(balance) > 1000, 'the balance after the win is ' + balance);
+    } finally {
+      await browser.close();   // right after the win: the tab and the browser go
+    }
+    browser = await b.launch(profile);
+    try {
+      const page = await b.openGame(browser, ctx.server.url);
+      const d = await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'total_point_text'));
+      check(text(d, 'total_point_text') === balance + ' $', 'a new browser shows ' + text(d, 'total_point_text') + ', the win left ' + balance);
+      await page.reload({ waitUntil: 'load' });
+      await b.firstFrame(page);
+      const again = await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'total_point_text'));
+      check(text(again, 'total_point_text') === balance + ' $', 'a reload shows ' + text(again, 'total_point_text'));
+    } finally {
+      await browser.close();
+    }
+  },
+
+  async 'with the server stopped the game starts from the service worker'(ctx) {
+    const server = await b.serve(buildWeb);
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, server.url + '?seed=' + seed);
+      await page.waitForFunction('navigator.serviceWorker.controller !== null || navigator.serviceWorker.ready', { timeout: 30000 });
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const online = await b.screen(page);
+      await server.stop();
+      const offline = await b.openGame(browser, server.url + '?seed=' + seed);
+      const d = await b.waitFor(offline, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'single_player'));
+      check(await offline.evaluate('crossOriginIsolated'), 'the page from the service worker is not cross-origin isolated');
+      const diff = await b.difference(offline, online, await b.screen(offline), b.shownObject(d, 'single_player').screen_rect);
+      check(diff.farShare < 0.05, 'the home screen offline is not the one online: ' + JSON.stringify(diff));
+    } finally {
+      await browser.close();
+      await server.stop().catch(() => {});
+    }
+  },
+};
+
+(async () => {
+  const only = process.env.WEB_TEST_ONLY;
+  const dir = b.tempDir('test');
+  const server = await b.serve(buildWeb);
+  let failed = 0;
+  for (const [name, run] of Object.entries(cases)) {
+    if (only && !name.includes(only)) continue;
+    const t0 = Date.now();
+    try {
+      await run({ server, dir });
+      console.log('web-test: ok   %s (%s s)', name, ((Date.now() - t0) / 1000).toFixed(1));
+    } catch (e) {
+      ++failed;
+      console.log('web-test: FAIL %s: %s', name, e && e.stack || e);
+    }
+  }
+  await server.stop();
+  console.log(failed ? 'web-test: %d failed (pictures in %s)' : 'web-test: all passed', failed, dir);
+  process.exit(failed ? 1 : 0);
+})();
