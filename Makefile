@@ -54,8 +54,8 @@ check: deps
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L threaded -LE "nosan|long"
 
-bench: build
-	@scripts/bench $(BUILD)
+bench: build web
+	@WEB_BUILD=$(CURDIR)/$(WEB_BUILD) scripts/bench $(BUILD)
 
 # The browser build: scripts/install-web-deps puts the toolchain, Chromium and
 # the libraries built for WebAssembly in place (once; its last line is their

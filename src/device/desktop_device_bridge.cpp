@@ -36,6 +36,7 @@ void DesktopDeviceBridge::show_note(const std::string& text) {
 }
 
 void DesktopDeviceBridge::share_game(const std::string& url, const std::string& subject) {
+    if (platform_.share && platform_.share(subject, url)) return;
     if (set_clipboard(subject + " " + url)) show_note(shared_note);
 }
 

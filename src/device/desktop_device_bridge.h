@@ -16,6 +16,9 @@ public:
         std::function<bool(const std::string& text)> set_clipboard;
         std::function<bool(const std::string& url)> open_url;
         std::function<void(const std::string& text)> show_note;
+        // The system's share sheet, where there is one (a browser's Web Share):
+        // true when it took the invitation.
+        std::function<bool(const std::string& subject, const std::string& url)> share;
     };
     // SDL's clipboard and URL opener; notes go to the log until the engine wires its
     // on-screen note.

@@ -3,7 +3,8 @@
 // long, so there is no idle wait here: a page that is not shown gets no
 // refreshes at all. A hidden page pauses the game at once, from the page's
 // visibility event (the frames have stopped by then, so the pause cannot wait
-// for the next one), and resumes it when the page is shown again.
+// for the next one), and resumes it when the page is shown again: the engine's
+// hidden state, as for a minimised window or an app in the background.
 //
 // Between a frame's updates and its drawing, the page's store is asked to put
 // what the frame wrote to the data folder into IndexedDB (Module.ludoStore, in
@@ -25,6 +26,10 @@ void browser_frame(void* arg) {
         EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); if (Module.ludoQuit) Module.ludoQuit(); });
         return;
     }
+    if (engine->hidden()) {   // only gathers events, as a hidden window's frame does
+        engine->frame();
+        return;
+    }
     engine->clock().begin_frame();
     engine->update_after_clock();
     EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); });
@@ -38,7 +43,7 @@ void browser_frame(void* arg) {
 }
 
 EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
-    static_cast<Engine*>(arg)->set_paused(event->hidden != 0);
+    static_cast<Engine*>(arg)->set_hidden(event->hidden != 0);
     return EM_FALSE;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/platform.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "engine/log.h"
 
@@ -26,8 +29,29 @@ bool Platform::open_url(const std::string& url) {
     return true;
 }
 
+bool Platform::share(const std::string& title, const std::string& text, const std::string& url) {
+    if (headless_) return false;
+#if defined(__EMSCRIPTEN__)
+    // The tap that asked was moments ago, so the browser lets the page share.
+    return EM_ASM_INT({
+        if (!navigator.share) return 0;
+        navigator.share({title: UTF8ToString($0), text: UTF8ToString($1), url: UTF8ToString($2)})
+            .catch(function (e) { console.warn('ludo: not shared: ' + e); });
+        return 1;
+    }, title.c_str(), text.c_str(), url.c_str()) != 0;
+#else
+    (void)title, (void)text, (void)url;
+    return false;
+#endif
+}
+
 bool Platform::set_clipboard(const std::string& text) {
     clipboard_ = text;
+#if defined(__EMSCRIPTEN__)
+    // SDL keeps its own copy in a browser; the page's clipboard is the system's.
+    if (!headless_)
+        EM_ASM({ if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString($0)).catch(function () {}); }, text.c_str());
+#endif
     if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0) {
         log("Could not set the clipboard: ", SDL_GetError());
         return false;

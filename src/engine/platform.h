@@ -12,6 +12,9 @@ public:
     explicit Platform(bool headless) : headless_(headless) {}
 
     bool open_url(const std::string& url);
+    // The system's own share sheet (the Web Share API in a browser that has
+    // it); false where there is none, and the caller shares another way.
+    bool share(const std::string& title, const std::string& text, const std::string& url);
     bool set_clipboard(const std::string& text);
     std::string clipboard() const;
     void keep_screen_awake(bool on);
