@@ -64,7 +64,7 @@ web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target web_icons
 	@$(BUILD)/web_icons $(BUILD)/web-icons
 	@prefix=$$(JOBS=$(JOBS) scripts/install-web-deps | tail -n 1) && \
-	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF \
 	    -DLUDO_WEB_PREFIX=$$prefix -DLUDO_WEB_ICONS=$(CURDIR)/$(BUILD)/web-icons >/dev/null && \
 	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 

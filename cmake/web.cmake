@@ -14,7 +14,10 @@ set(P ${LUDO_WEB_PREFIX})
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
 # Standard headers the toolchain's C++ library lacks, found before its own.
+# Its coroutines are std::experimental's, which the compiler finds by itself
+# and warns about at every co_await (the standard's are in LLVM 15 on).
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/engine/compat)
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 INTERFACE ${P}/include/SDL2 ${P}/include)

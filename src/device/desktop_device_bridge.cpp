@@ -21,6 +21,7 @@ DesktopDeviceBridge::Platform DesktopDeviceBridge::sdl_platform() {
             return false;
         },
         [](const std::string& text) { engine::log("note: ", text); },
+        {},   // no share sheet: the clipboard and a note
     };
 }
 

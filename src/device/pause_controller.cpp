@@ -12,7 +12,7 @@
 namespace device {
 
 namespace {
-constexpr const char* who = "PauseController";
+[[maybe_unused]] constexpr const char* who = "PauseController";   // JNI builds only
 }  // namespace
 
 PauseController::PauseController(JavaVM* vm, std::string activity_class)

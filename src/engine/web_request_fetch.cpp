@@ -40,7 +40,9 @@ struct WebRequest::Impl {
     }
 };
 
-WebRequest::WebRequest(std::string url, double timeout_seconds) : impl_(std::make_unique<Impl>()) {
+// A page cannot name itself: the browser sends its own user agent.
+WebRequest::WebRequest(std::string url, double timeout_seconds, std::string /*user_agent*/)
+    : impl_(std::make_unique<Impl>()) {
     impl_->url = std::move(url);
     impl_->timeout_seconds = timeout_seconds;
 }
