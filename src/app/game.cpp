@@ -99,11 +99,10 @@ void Game::install_device_bridge() {
     platform.set_clipboard = [e](const std::string& text) { return e->platform().set_clipboard(text); };
     platform.open_url = [e](const std::string& url) { return e->platform().open_url(url); };
     platform.show_note = [e](const std::string& text) { e->show_note(text); };
-    platform.share = [e](const std::string& subject, const std::string& url) {
-        return e->platform().share(subject, subject, url);
-    };
-    device::Communicate_With_Android::install(
-        std::make_unique<device::DesktopDeviceBridge>(program_settings(*e).mail_address, std::move(platform)));
+    auto bridge = std::make_unique<device::DesktopDeviceBridge>(program_settings(*e).mail_address, std::move(platform));
+    bridge->set_share_sheet(
+        [e](const std::string& subject, const std::string& url) { return e->platform().share(subject, subject, url); });
+    device::Communicate_With_Android::install(std::move(bridge));
 }
 
 void Game::register_scenes() {

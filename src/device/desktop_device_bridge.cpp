@@ -21,7 +21,6 @@ DesktopDeviceBridge::Platform DesktopDeviceBridge::sdl_platform() {
             return false;
         },
         [](const std::string& text) { engine::log("note: ", text); },
-        {},   // no share sheet: the clipboard and a note
     };
 }
 
@@ -37,7 +36,7 @@ void DesktopDeviceBridge::show_note(const std::string& text) {
 }
 
 void DesktopDeviceBridge::share_game(const std::string& url, const std::string& subject) {
-    if (platform_.share && platform_.share(subject, url)) return;
+    if (share_sheet_ && share_sheet_(subject, url)) return;
     if (set_clipboard(subject + " " + url)) show_note(shared_note);
 }
 

@@ -16,10 +16,11 @@ public:
         std::function<bool(const std::string& text)> set_clipboard;
         std::function<bool(const std::string& url)> open_url;
         std::function<void(const std::string& text)> show_note;
-        // The system's share sheet, where there is one (a browser's Web Share):
-        // true when it took the invitation.
-        std::function<bool(const std::string& subject, const std::string& url)> share;
     };
+    // The system's share sheet, where there is one (a browser's Web Share):
+    // true when it took the invitation; else sharing copies it as above.
+    using ShareSheet = std::function<bool(const std::string& subject, const std::string& url)>;
+    void set_share_sheet(ShareSheet share) { share_sheet_ = std::move(share); }
     // SDL's clipboard and URL opener; notes go to the log until the engine wires its
     // on-screen note.
     static Platform sdl_platform();
@@ -47,6 +48,7 @@ private:
 
     std::string mail_address_;
     Platform platform_;
+    ShareSheet share_sheet_;
     bool pause_ = false;
     std::string messaging_status_;
     std::string notification_status_;

@@ -2,6 +2,7 @@
 """make_page.py BUILD SRC ICONS: writes the page beside the program in BUILD.
 
 Copies index.html and manifest.webmanifest from SRC and the icons from ICONS,
+writes the empty file probe (the connectivity check asks for it),
 and writes sw.js with the list of the build's files and a version made of their
 contents, so that a new build replaces what the browser keeps.
 """
@@ -19,6 +20,9 @@ for name in ("icon-192.png", "icon-512.png"):
     if not icons or not os.path.exists(path):
         sys.exit("make_page.py: no %s in '%s' (the native build's web_icons makes it)" % (name, icons))
     shutil.copyfile(path, os.path.join(build, name))
+
+# The connectivity check asks the page's own server for this (empty) file.
+open(os.path.join(build, "probe"), "w").close()
 
 files = ["index.html", "manifest.webmanifest", "icon-192.png", "icon-512.png",
          "ludo.js", "ludo.wasm", "ludo.data", "ludo.worker.js"]
