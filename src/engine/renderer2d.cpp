@@ -70,18 +70,19 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
         }
     }
 }
+// Mixed in 64 bits also where size_t has 32 (the browser build), folded at the end.
 std::size_t blit_hash(const Renderer2D::Blit& b) {
-    std::size_t h = std::hash<const void*>{}(b.texture);
-    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-    auto bits = [](float f) { std::uint32_t u; std::memcpy(&u, &f, sizeof u); return static_cast<std::size_t>(u); };
-    mix((static_cast<std::size_t>(b.sx) << 32) ^ static_cast<std::size_t>(static_cast<std::uint32_t>(b.sy)));
-    mix((static_cast<std::size_t>(b.sw) << 32) ^ static_cast<std::size_t>(static_cast<std::uint32_t>(b.sh)));
+    std::uint64_t h = std::hash<const void*>{}(b.texture);
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    auto bits = [](float f) { std::uint32_t u; std::memcpy(&u, &f, sizeof u); return static_cast<std::uint64_t>(u); };
+    mix((static_cast<std::uint64_t>(b.sx) << 32) ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.sy)));
+    mix((static_cast<std::uint64_t>(b.sw) << 32) ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(b.sh)));
     mix((bits(b.dx) << 32) ^ bits(b.dy));
     mix((bits(b.dw) << 32) ^ bits(b.dh));
     mix(std::hash<double>{}(b.angle));
-    mix((static_cast<std::size_t>(b.flip) << 40) ^ (static_cast<std::size_t>(b.ex) << 32) ^
-        (static_cast<std::size_t>(b.r) << 24) ^ (static_cast<std::size_t>(b.g) << 16) ^ (static_cast<std::size_t>(b.b) << 8) ^ b.a);
-    return h;
+    mix((static_cast<std::uint64_t>(b.flip) << 40) ^ (static_cast<std::uint64_t>(b.ex) << 32) ^
+        (static_cast<std::uint64_t>(b.r) << 24) ^ (static_cast<std::uint64_t>(b.g) << 16) ^ (static_cast<std::uint64_t>(b.b) << 8) ^ b.a);
+    return static_cast<std::size_t>(sizeof(std::size_t) < sizeof h ? h ^ (h >> 32) : h);
 }
 
 bool overlap(const DamageRect& a, const DamageRect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
