@@ -272,11 +272,9 @@ void AdManager::HandleRewardedAdClosed(const void* sender) {
     forget(state_->closing_rewarded, sender);
 }
 
-// The balance is a 32-bit int with no upper limit of the game's own: it stops at the int's limit rather than wrap.
 int AdManager::add_to_balance(int dollars) {
     engine::PreferenceStore& prefs = engine().prefs();
-    const long long sum = static_cast<long long>(prefs.get_int(pref_keys::total_point, 0)) + dollars;
-    const int balance = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+    const int balance = pref_keys::balance_after(prefs.get_int(pref_keys::total_point, 0), dollars);
     prefs.set_int(pref_keys::total_point, balance);
     return balance;
 }

@@ -41,8 +41,7 @@ bool parse_row(const std::string& row, Row& out) {
 }  // namespace
 
 int MatchLedger::balance_after(int balance, bool won, int amount) {
-    if (won) return balance + amount;
-    return std::max(0, balance - amount);
+    return pref_keys::balance_after(balance, won ? static_cast<long long>(amount) : -static_cast<long long>(amount));
 }
 
 MatchLedger::Result MatchLedger::record_match_end(engine::PreferenceStore& prefs, int level, bool won, int amount,

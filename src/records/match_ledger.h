@@ -23,8 +23,8 @@ public:
         int balance;   // the balance the run holds now
     };
 
-    // The balance after a match: `amount` added for a win, taken off for a
-    // loss and floored at 0.
+    // The balance after a match: `amount` added for a win (stopping at the
+    // largest int), taken off for a loss and floored at 0.
     static int balance_after(int balance, bool won, int amount);
 
     // Stores a finished match at `level`: its row (LevelName, Result,

@@ -1,5 +1,7 @@
 #pragma once
 // The keys under which the game keeps its values in the preference store.
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace pref_keys {
@@ -18,5 +20,13 @@ inline constexpr char language[] = "language";          // text: the language ch
 // The unlock key of `level`: after a won match at level L the match end
 // writes under level(L + 1).
 inline std::string level(int level) { return "level-" + std::to_string(level); }
+
+// The balance after a win, a loss or a reward of `change` dollars. The
+// balance is an int with no limit of the game's own: it stops at the largest
+// int rather than wrap, and never goes below 0 (a negative stored balance
+// would read as a fresh install).
+inline int balance_after(int balance, long long change) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(balance) + change, 0, INT_MAX));
+}
 
 }  // namespace pref_keys

@@ -3,6 +3,8 @@
 // the exit panel's warning.
 #include "match_fixture.h"
 
+#include <limits>
+
 #include "engine/ui.h"
 #include "records/db_connector.h"
 
@@ -93,6 +95,20 @@ TEST_F(MatchEndAI, ALossCostsAHundredNeverBelowZero) {
         EXPECT_NE(r[0].find(",Lose," + std::to_string(c.after) + ","), std::string::npos) << r[0];
         EXPECT_EQ(engine().prefs().get_int("level-2", -1), -1);
     }
+}
+
+// A win that would carry the balance past the largest int stops there: the
+// next start shows that balance, not the first balance of a fresh install.
+TEST_F(MatchEndAI, AWinNearTheIntLimitStopsAtTheLargestInt) {
+    start(1, 2);
+    const int near = std::numeric_limits<int>::max() - 50;
+    engine().prefs().set_int("total_point", near);
+    human_finishes();
+    EXPECT_EQ(balance(), std::numeric_limits<int>::max());
+    EXPECT_EQ(text("current_balance_text"), std::to_string(std::numeric_limits<int>::max()));
+    run("scene Home\nwait 0.1");
+    EXPECT_EQ(balance(), std::numeric_limits<int>::max());
+    EXPECT_EQ(text("total_point_text"), std::to_string(std::numeric_limits<int>::max()) + " $");
 }
 
 TEST(MatchEndDate, TwelveHourClockWithoutAmPm) {
