@@ -19,8 +19,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@scripts/run-game $(BUILD)/ludo
+# The game only: the tests are built by `make test`.
+run: configure
+	@scripts/run-game $(BUILD) $(JOBS)
 
 test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -150,15 +151,37 @@ Game* g_page_game = nullptr;
 std::string g_page_answer;
 #endif
 
+constexpr char kNoDisplay[] =
+    "ludo: no display to open a window on; run it headless instead, e.g. ludo --headless --screenshot shot.png\n";
+
+// Whether a window would be seen. On a desktop without a display SDL falls
+// back to its offscreen driver, whose window nobody sees: that is no display.
+bool display_available() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!(chosen && *chosen) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = !driver || ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+                                       !(chosen && std::strcmp(chosen, driver) == 0));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return !invisible;
+#else
+    return true;
+#endif
+}
+
 int run_window(const CommandLine& cl) {
+    if (!display_available()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     Game game(options_for(cl, false));
 #if defined(__EMSCRIPTEN__)
     g_page_game = &game;
 #endif
     if (!game.engine().renderer()) {
-        std::fprintf(stderr,
-                     "ludo: no display to open a window on; run it headless instead, e.g. "
-                     "ludo --headless --screenshot shot.png\n");
+        std::fputs(kNoDisplay, stderr);
         return 1;
     }
     apply_match_choices(cl);

@@ -82,3 +82,22 @@ TEST(CommandLine, AScriptWithAnUnknownCommandStopsNamingTheLine) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("bad.txt:3"), std::string::npos) << r.err;
 }
+
+// Without a display the windowed program and `make run`'s starter say, in
+// one line, how to run the game headless, and fail; neither waits.
+TEST(CommandLine, WithoutADisplayTheWindowSaysHowToRunHeadless) {
+    const std::string dir = temp_dir("ludo-cli-nodisplay");
+    const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 ";
+    const std::string err_file = dir + "/err.txt";
+    for (const std::string& command : {no_display + LUDO_BINARY + " --data-dir " + dir,
+                                       no_display + LUDO_SOURCE_DIR + "/scripts/run-game " + dir + "/no-build 1"}) {
+        const int raw = std::system((command + " >/dev/null 2>" + err_file).c_str());
+        std::ifstream in(err_file);
+        const std::string err((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_TRUE(WIFEXITED(raw)) << command;
+        EXPECT_NE(WEXITSTATUS(raw), 0) << command;
+        EXPECT_NE(WEXITSTATUS(raw), 124) << command << " waited";
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << command << ": " << err;
+        EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    }
+}
