@@ -22,6 +22,11 @@ void DiceRoller::force(std::vector<int> faces) {
         if (face >= 1 && face <= 6) forced_.push_back(face);
 }
 
+std::uint64_t DiceRoller::next_seed() {
+    std::lock_guard lock(mutex_);
+    return engine_();
+}
+
 void DiceRoller::reseed(std::uint64_t seed) {
     std::lock_guard lock(mutex_);
     engine_.seed(seed);

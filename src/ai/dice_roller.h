@@ -25,6 +25,9 @@ public:
     void force(std::vector<int> faces);
 
     void reseed(std::uint64_t seed);
+    // A seed for a generator of the match's own (names, avatars), drawn from
+    // the run's seed: it never takes a queued face.
+    std::uint64_t next_seed();
     std::size_t forced_pending() const;
 
 private:

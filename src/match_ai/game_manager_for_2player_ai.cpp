@@ -56,8 +56,9 @@ void GameManager_For_2Player_AI::start() {
     const int me = my_player_id;
     // 1.-2.
     engine().platform().keep_screen_awake(true);
-    rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->roll(std::array<int, 1>{0}) : 0) ^
-              static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // The names and avatars come from the run's seed, so that a seeded run repeats on screen too.
+    rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->next_seed()
+                                                        : std::chrono::steady_clock::now().time_since_epoch().count()));
     game_continue = true;
     thread_continue = false;
     // 3. Turn the board so that the configured colour lies at board position 0.

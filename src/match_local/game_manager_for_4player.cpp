@@ -76,7 +76,8 @@ void GameManager_For_4Player::start() {
     const int me = my_player_id;
     // 1.
     engine().platform().keep_screen_awake(true);
-    rand.seed(static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->next_seed()
+                                                        : std::chrono::steady_clock::now().time_since_epoch().count()));
     turn_change = Turn_Change2{};
     // 2. Turn the board so that the configured colour lies at board position 0.
     if (board) board->rotation = 90.0f - 90.0f * me;

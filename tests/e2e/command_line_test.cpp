@@ -101,3 +101,35 @@ TEST(CommandLine, WithoutADisplayTheWindowSaysHowToRunHeadless) {
         EXPECT_NE(err.find("--headless"), std::string::npos) << err;
     }
 }
+
+// A seed repeats a run exactly, on screen too: the same seed and script give
+// the same dump and the same picture, byte for byte (names, avatars, the
+// computer's rolls and moves on its thread). Faces queued before the match
+// opens reach its first roll.
+TEST(CommandLine, TheSameSeedAndScriptGiveByteIdenticalDumpsAndScreenshots) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::string dumps[2], shots[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = temp_dir("ludo-cli-seed-" + std::to_string(run));
+        std::ofstream(dir + "/play.txt") << "dice 6\nscene 2Player_AI\ntap dice_container1\nwait 1\n"
+                                            "dump " << dir << "/first.json\nwait 40\n";
+        const Outcome r = run_ludo("--headless --seed 7 --color 1 --players 4 --level 2 --data-dir " + dir + "/data --script " +
+                                   dir + "/play.txt --dump " + dir + "/s.json --screenshot " + dir + "/s.png");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream first(dir + "/first.json");
+        const auto d = nlohmann::json::parse(first);
+        std::string face;
+        for (const auto& o : d["objects"])
+            if (o["name"] == "dice_container1") face = o["sprite"];
+        EXPECT_EQ(face, "dice_6") << "the queued six did not reach the first roll";
+        dumps[run] = read(dir + "/s.json");
+        shots[run] = read(dir + "/s.png");
+        ASSERT_GT(dumps[run].size(), 1000u);
+        ASSERT_GT(shots[run].size(), 10000u);
+    }
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "the dumps differ";
+    EXPECT_TRUE(shots[0] == shots[1]) << "the pictures differ";
+}
