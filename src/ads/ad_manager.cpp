@@ -67,8 +67,15 @@ std::unique_ptr<ads::BannerView>& banner_slot() {
     return banner;
 }
 
-engine::Sequence probe(std::string url, std::function<void(bool)> action) {
-    engine::WebRequest request(std::move(url), AdManager::kProbeTimeoutSeconds, "Ludo");
+engine::Sequence probe(engine::Clock& clock, std::string url, std::function<void(bool)> action) {
+    if (url.empty()) {
+        // No probe page: not connected, heard in a later frame as any answer is.
+        co_await engine::next_frame();
+        engine::log("Connection Error: no probe page is set");
+        action(false);
+        co_return;
+    }
+    engine::WebRequest request(std::move(url), AdManager::kProbeTimeoutSeconds, "Ludo", &clock);
     request.send();
     // The answer is heard in a later frame, never within the call that asked:
     // a worker quick enough to answer at once must not hide the loading bar
@@ -282,7 +289,7 @@ int AdManager::add_to_balance(int dollars) {
 // Connectivity.
 
 void AdManager::CheckInternetConnection(std::function<void(bool)> action) {
-    start_sequence(probe(program_settings(engine()).probe_url, std::move(action)));
+    start_sequence(probe(engine().clock(), program_settings(engine()).probe_url, std::move(action)));
 }
 
 void AdManager::ok() {

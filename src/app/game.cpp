@@ -47,6 +47,10 @@ Game::Game(GameOptions options)
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
+    // A headless run stays on this machine: its connectivity check asks no
+    // page unless settings.json names one, and answers "not connected".
+    if (options_.engine.headless && program_settings(*engine_).probe_url == ProgramSettings{}.probe_url)
+        program_settings(*engine_).probe_url.clear();
     set_language();
     const int settled = MatchLedger::settle_at_start(engine_->prefs());
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(

@@ -187,7 +187,8 @@ void Engine::apply_scene_changes() {
         }
         switch (ch.kind) {
             case Change::Single:
-                pressed_ = focused_ = nullptr;
+                pressed_ = nullptr;
+                set_focused_text_field(nullptr);
                 while (!scenes_.empty()) scenes_.pop_back();
                 build_scene(ch.name);
                 break;
@@ -197,7 +198,8 @@ void Engine::apply_scene_changes() {
             case Change::Unload: {
                 auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s->name() == ch.name; });
                 if (it == scenes_.end()) break;
-                pressed_ = focused_ = nullptr;
+                pressed_ = nullptr;
+                set_focused_text_field(nullptr);
                 scenes_.erase(it);
                 break;
             }
@@ -288,9 +290,10 @@ void Engine::inject_tap(Vec2 screen) { injected_.push_back({Injected::Tap, scree
 void Engine::inject_back() { injected_.push_back({Injected::Back, {}, {}}); }
 void Engine::inject_text(const std::string& text) { injected_.push_back({Injected::Text, {}, text}); }
 
+// Text input (a phone's keyboard) is on exactly while a field has the focus:
+// it goes when the field loses it, is hidden, or its screen goes.
 void Engine::set_focused_text_field(Object* o) {
     focused_ = o;
-    if (config_.headless) return;
     if (o) SDL_StartTextInput();
     else SDL_StopTextInput();
 }
@@ -372,6 +375,7 @@ void Engine::poll_events() {
 }
 
 void Engine::deliver_pointer() {
+    if (focused_ && !focused_->active_in_hierarchy()) set_focused_text_field(nullptr);
     if (input_.pointer_down) {
         Object* hit = hit_test(input_.pointer_world);
         pressed_ = hit;

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "engine/clock.h"
+
 #include <atomic>
 #include <mutex>
 #include <system_error>
@@ -29,6 +31,7 @@ struct WebRequest::Impl {
     std::string url;
     double timeout_seconds;
     std::string user_agent;
+    Clock* lockstep = nullptr;   // a virtual clock whose frames wait for the answer
     CURLM* multi = nullptr;
     bool sent = false;
     std::atomic<bool> finished{false};
@@ -42,6 +45,7 @@ struct WebRequest::Impl {
         error = std::move(why);
         status = http_status;
         finished.store(true, std::memory_order_release);
+        if (lockstep) lockstep->leave();
     }
 
     void run(std::stop_token stop);
@@ -105,11 +109,12 @@ void WebRequest::Impl::run(std::stop_token stop) {
     else finish(true, "", http_status);
 }
 
-WebRequest::WebRequest(std::string url, double timeout_seconds, std::string user_agent)
+WebRequest::WebRequest(std::string url, double timeout_seconds, std::string user_agent, Clock* clock)
     : impl_(std::make_unique<Impl>()) {
     impl_->url = std::move(url);
     impl_->timeout_seconds = timeout_seconds;
     impl_->user_agent = std::move(user_agent);
+    if (clock && clock->is_virtual()) impl_->lockstep = clock;
 }
 
 WebRequest::~WebRequest() {
@@ -124,6 +129,7 @@ WebRequest::~WebRequest() {
 void WebRequest::send() {
     if (impl_->sent) return;
     impl_->sent = true;
+    if (impl_->lockstep) impl_->lockstep->enter();   // left by finish(), whichever way the request ends
     init_curl_once();
     impl_->multi = curl_multi_init();
     if (!impl_->multi) {
@@ -139,7 +145,10 @@ void WebRequest::send() {
 
 bool WebRequest::done() const { return impl_->finished.load(std::memory_order_acquire); }
 bool WebRequest::ok() const { return done() && impl_->ok; }
-const std::string& WebRequest::error() const { return impl_->error; }
+const std::string& WebRequest::error() const {
+    static const std::string none;
+    return done() ? impl_->error : none;
+}
 long WebRequest::status() const { return done() ? impl_->status : 0; }
 const std::string& WebRequest::url() const { return impl_->url; }
 double WebRequest::timeout_seconds() const { return impl_->timeout_seconds; }

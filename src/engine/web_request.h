@@ -9,15 +9,21 @@
 // sequence stopped, its component destroyed, the engine shut down) wakes the
 // worker at once, abandons the transfer and joins the thread: no answer is
 // delivered afterwards and no thread outlives its request.
+//
+// Given a virtual clock, the worker takes part in its lock-step: it counts as
+// running until the answer is in, so the frame loop begins no frame before
+// that, and a seeded headless run hears the answer on the same frame every time.
 #include <memory>
 #include <string>
 
 namespace engine {
 
+class Clock;
+
 class WebRequest {
 public:
     // The request names itself to the server as `user_agent` (none: curl's default).
-    WebRequest(std::string url, double timeout_seconds, std::string user_agent = {});
+    WebRequest(std::string url, double timeout_seconds, std::string user_agent = {}, Clock* clock = nullptr);
     ~WebRequest();
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
@@ -29,7 +35,7 @@ public:
 
     // Valid once done(): the page answered with a status below 400.
     bool ok() const;
-    // Why it failed ("" when ok): the transport's reason, or "HTTP <status>".
+    // Valid once done() ("" before): why it failed ("" when ok), the transport's reason or "HTTP <status>".
     const std::string& error() const;
     // The HTTP status of the answer, 0 when no answer came.
     long status() const;

@@ -61,10 +61,29 @@ TEST(WebRequest, GivingUpAWaitingRequestEndsItsTransferAtOnce) {
     request->send();
     ASSERT_TRUE(ads_test::frames_until(e, [&] { return server.accepted() == 1; }));
     EXPECT_FALSE(request->done());
+    EXPECT_EQ(request->error(), "") << "nothing is known before the answer";
 
     const auto before = std::chrono::steady_clock::now();
     request.reset();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_LT(took, 2.0) << "the worker ran into the time-out instead of leaving";
     EXPECT_TRUE(ads_test::frames_until(e, [&] { return server.hung_up() == 1; }));
+}
+
+// On a virtual clock the worker is in the frames' lock-step: the frame after
+// the send begins only once the answer is in, however long the network took.
+TEST(WebRequest, OnAVirtualClockTheAnswerIsInByTheNextFrame) {
+    engine::Engine e(ads_test::engine_config());
+    ASSERT_TRUE(e.clock().is_virtual());
+    LocalHttpServer answering(LocalHttpServer::Mode::Answer, 204);
+    const std::string closed = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closed_port()) + "/";
+    for (const std::string& url : {answering.url(), closed}) {
+        for (int round = 0; round < 5; ++round) {
+            WebRequest request(url, 5, {}, &e.clock());
+            request.send();
+            e.frame();
+            EXPECT_TRUE(request.done()) << url;
+        }
+    }
+    EXPECT_EQ(answering.answered(), 5);
 }

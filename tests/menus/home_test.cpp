@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <sqlite3.h>
 
 #include <optional>
@@ -5,6 +6,7 @@
 #include "menu_fixture.h"
 #include "menus/home_controller.h"
 #include "records/pref_keys.h"
+#include "screen/program_settings.h"
 
 namespace {
 
@@ -155,4 +157,40 @@ TEST_F(MenuTest, BackKeyAsksBeforeQuitting) {
     EXPECT_FALSE(engine().quit_requested());
     ASSERT_TRUE(run("back\ntap yes_exit"));
     EXPECT_TRUE(engine().quit_requested());
+}
+
+// A headless run stays on this machine: with the default settings its
+// connectivity check asks no page and answers "not connected" at once; a
+// probe named in settings.json is asked.
+TEST_F(MenuTest, AHeadlessRunAsksNoPageUnlessTheSettingsNameOne) {
+    for (const char* named : {"", "http://127.0.0.1:9/"}) {
+        SCOPED_TRACE(named);
+        nlohmann::json settings = {{"ads_fill", "no-fill"}};   // no advertisement loads: the earn control checks first
+        if (*named) settings["probe_url"] = named;
+        write_settings(settings);
+        make_game(false);
+        EXPECT_EQ(program_settings(engine()).probe_url, named);
+        engine::LogCapture log;
+        ASSERT_TRUE(run("pref total_point 0\nscene Home\ntap single_player\nwait 1\ntap earn_dollar\nwait 0.1"));
+        EXPECT_TRUE(shown("connection_fail"));
+        EXPECT_EQ(log.contains("Connection Error: no probe page is set"), !*named);
+        EXPECT_TRUE(log.contains("Connection Error") || log.contains("Connection Error: no probe page is set"));
+        game_.reset();
+    }
+}
+
+// Text input (a phone's keyboard) goes away with the field that had it: when
+// the back key closes its panel, and when the screen changes.
+TEST_F(MenuTest, TextInputStopsWhenItsFieldGoes) {
+    for (const char* away : {"back", "scene History"}) {
+        SCOPED_TRACE(away);
+        make_game();
+        ASSERT_TRUE(run("scene Home\ntap open_player_name_panel\ntap player1"));
+        ASSERT_EQ(engine().focused_text_field(), find("player1"));
+        EXPECT_TRUE(SDL_IsTextInputActive());
+        ASSERT_TRUE(run(std::string(away) + "\nwait 0.05"));
+        EXPECT_EQ(engine().focused_text_field(), nullptr);
+        EXPECT_FALSE(SDL_IsTextInputActive());
+        game_.reset();
+    }
 }

@@ -46,7 +46,8 @@ std::string match_script(int matches) {
     for (int i = 0; i < matches; ++i) {
         if (i % 5 == 4) s += "scene Home\nwait 0.1\n";
         s += std::string("scene 2Player_AI\n") +
-             "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\ntap dice_container1\nwait 1.2\n";
+             "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\ntap dice_container1\nwait 1.2\n"
+             "tap ad_close\n";   // the advertisement after the match, closed as a player would
     }
     return s;
 }
