@@ -87,7 +87,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     };
     auto history_rows = [] { return DBConnector::getInstance().get_data().value_or(std::vector<std::string>{}); };
 
-    while (e.clock().now() < end) {
+    // A match left alone when the hours are up is played on to its end (the
+    // full runs; a sanitizer build's share of the hours leaves it there).
+    while (e.clock().now() < end || (alone && ROBUST_RUN_SHARE >= 1)) {
         auto* ai = GameManager_For_2Player_AI::gm;
         auto* local = GameManager_For_4Player::gm;
         engine::Component* match = ai ? static_cast<engine::Component*>(ai) : local;
