@@ -157,7 +157,7 @@ constexpr char kNoDisplay[] =
 // Whether a window would be seen. On a desktop without a display SDL falls
 // back to its offscreen driver, whose window nobody sees: that is no display.
 bool display_available() {
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (!(chosen && *chosen) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
