@@ -28,7 +28,8 @@ test: build web
 	@scripts/web-test $(WEB_BUILD) $(BUILD)
 
 # The long runs, not part of make test: 600 SIGKILLs of the program (about
-# seven minutes on a quiet machine).
+# seven minutes on a quiet machine) and eight game hours of random play with
+# drawing, the memory hour by hour (about ten minutes).
 long: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
@@ -40,6 +41,13 @@ long: build
 # cannot free (the windowed program's D-Bus connection).
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# Then the fuzz targets of the script and settings readers (libFuzzer, clang,
+# ASan+UBSan), each for a fixed number of inputs, starting from the corpus in
+# tests/fuzz/corpus (what they find stays in the build's own corpus folder).
+# About two minutes to build on eight cores and half a minute to run.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SCRIPT_RUNS ?= 20000
+FUZZ_SETTINGS_RUNS ?= 200000
 SAN_SUPP   := $(CURDIR)/tests/robustness
 check: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=address >/dev/null
@@ -54,6 +62,15 @@ check: deps
 	@cd $(TSAN_BUILD) && \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L threaded -LE "nosan|long"
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DLUDO_FUZZ=ON -DLUDO_WITH_JNI=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_script fuzz_settings
+	@mkdir -p $(FUZZ_BUILD)/corpus/script $(FUZZ_BUILD)/corpus/settings
+	@for t in script settings; do \
+	  runs=$(FUZZ_SCRIPT_RUNS); [ $$t = settings ] && runs=$(FUZZ_SETTINGS_RUNS); \
+	  $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -runs=$$runs -max_len=4096 $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t \
+	    > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1 || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
+	  echo "fuzz_$$t: $$(grep '^Done' $(FUZZ_BUILD)/fuzz_$$t.log)"; \
+	done
 
 bench: build web
 	@WEB_BUILD=$(CURDIR)/$(WEB_BUILD) scripts/bench $(BUILD)
@@ -80,4 +97,4 @@ web-test: build web
 	@scripts/web-test $(WEB_BUILD) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-tsan
+	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-tsan build-fuzz

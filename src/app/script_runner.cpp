@@ -122,8 +122,9 @@ ScriptResult run_script_file(Game& game, const std::string& path) {
     return run_script_text(game, text, path);
 }
 
-ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name) {
+ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name, const ScriptLimits& limits) {
     engine::Engine& e = game.engine();
+    double waited = 0;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -170,6 +171,9 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             double s = 0;
             if (argc != 1 || !to_double(words[1], s) || !(s >= 0 && s <= engine::kMaxRunSeconds))
                 return fail("wait needs a number of seconds from 0 to " + std::to_string(static_cast<long>(engine::kMaxRunSeconds)));
+            waited += s;
+            if (limits.total_wait_seconds >= 0 && waited > limits.total_wait_seconds)
+                return fail("the waits of this run may take " + std::to_string(limits.total_wait_seconds) + " s in all");
             e.run_for(s);
         } else if (cmd == "dice") {
             std::vector<int> faces;
@@ -204,10 +208,12 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             game.open(words[1]);
         } else if (cmd == "screenshot") {
             if (argc != 1) return fail("screenshot needs a file name");
+            if (!limits.write_files) return fail("this run writes no files");
             std::string why;
             if (!write_screenshot(game, words[1], &why)) return fail("could not write " + words[1] + " (" + why + ")");
         } else if (cmd == "dump") {
             if (argc != 1) return fail("dump needs a file name");
+            if (!limits.write_files) return fail("this run writes no files");
             std::string why;
             if (!write_dump(game, words[1], &why)) return fail("could not write " + words[1] + " (" + why + ")");
         } else {

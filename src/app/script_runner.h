@@ -17,7 +17,16 @@ struct ScriptResult {
 constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 ScriptResult run_script_file(Game& game, const std::string& path);
-ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name);
+// Bounds of a run of a script, for runs that must stay short and inside
+// their folder (the fuzzing of the reader): virtual seconds all its waits may
+// take together, and whether screenshot and dump may write files.
+struct ScriptLimits {
+    double total_wait_seconds = -1;   // < 0: no bound beyond a wait's own
+    bool write_files = true;
+};
+
+ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name,
+                             const ScriptLimits& limits = {});
 
 // Shared by the command line and the script: write a dump or a screenshot.
 // Every write is checked; false with the reason in `error`.

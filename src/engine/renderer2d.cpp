@@ -15,7 +15,6 @@
 namespace engine {
 
 namespace {
-constexpr std::size_t kTextCacheLimit = 1024;
 
 // Coverage of a rounded rectangle at pixel (x, y): 4x4 supersampling on the corners only.
 float rounded_coverage(int x, int y, int w, int h, int r) {
@@ -161,7 +160,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
 Renderer2D::~Renderer2D() {
     for (auto& [k, v] : images_) SDL_DestroyTexture(v.texture);
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
-    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.texture);
+    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
     if (layer_) SDL_DestroyTexture(layer_);
     if (canvas_) SDL_DestroyTexture(canvas_);
 }
@@ -268,6 +267,7 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
                           static_cast<std::uint8_t>(t.align)};
     if (auto it = text_cache_.find(key); it != text_cache_.end()) {
         if (it->second.pos != text_lru_.begin()) text_lru_.splice(text_lru_.begin(), text_lru_, it->second.pos);
+        it->second.used = frame_serial_;
         return it->second.c;
     }
     const int outline = outline_pass ? std::max(2, px_size / 16) : 0;
@@ -291,15 +291,16 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
             SDL_FreeSurface(s);
         }
     }
-    if (text_cache_.size() >= kTextCacheLimit) {
+    while (text_cache_.size() >= kTextCacheLimit) {
         auto victim = text_cache_.find(text_lru_.back());
+        if (!evictable(victim->second.used)) break;
         if (victim->second.c.texture) destroy_texture(victim->second.c.texture);
         text_cache_.erase(victim);
         text_lru_.pop_back();
     }
     TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align};
     text_lru_.push_front(owned);
-    text_cache_.emplace(std::move(owned), CacheEntry{c, text_lru_.begin()});
+    text_cache_.emplace(std::move(owned), CacheEntry{c, text_lru_.begin(), frame_serial_});
     return c;
 }
 
@@ -307,7 +308,22 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
     char keybuf[128];
     std::snprintf(keybuf, sizeof keybuf, "%d,%d,%d,%02x%02x%02x%02x,%02x%02x%02x%02x,%d", w, h, radius, fill.r, fill.g,
                   fill.b, fill.a, edge.r, edge.g, edge.b, edge.a, edge_h);
-    if (auto it = box_cache_.find(keybuf); it != box_cache_.end()) return it->second;
+    if (auto it = box_cache_.find(keybuf); it != box_cache_.end()) {
+        if (it->second.pos != box_lru_.begin()) box_lru_.splice(box_lru_.begin(), box_lru_, it->second.pos);
+        it->second.used = frame_serial_;
+        return it->second.c;
+    }
+    const std::size_t bytes = w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 : 0;
+    while (!box_lru_.empty() && (box_cache_.size() >= kBoxCacheLimit || box_bytes_ + bytes > kBoxCacheBytes)) {
+        auto victim = box_cache_.find(box_lru_.back());
+        if (!evictable(victim->second.used)) break;
+        if (victim->second.c.texture) {
+            box_bytes_ -= static_cast<std::size_t>(victim->second.c.w) * static_cast<std::size_t>(victim->second.c.h) * 4;
+            destroy_texture(victim->second.c.texture);
+        }
+        box_cache_.erase(victim);
+        box_lru_.pop_back();
+    }
     Cached c;
     if (w > 0 && h > 0 && w < 8192 && h < 8192) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -321,8 +337,10 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
         c = {SDL_CreateTextureFromSurface(r_, s), w, h};
         SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(s);
+        if (c.texture) box_bytes_ += bytes;
     }
-    box_cache_[keybuf] = c;
+    box_lru_.push_front(keybuf);
+    box_cache_.emplace(keybuf, BoxEntry{c, box_lru_.begin(), frame_serial_});
     return c;
 }
 
@@ -586,6 +604,7 @@ SDL_Texture* Renderer2D::frame_target() { return options_.canvas ? canvas_ : nul
 void Renderer2D::finish() {
     if (!pending_) return;
     pending_ = false;
+    ++frame_serial_;
     last_from_cache_ = 0;
     if (options_.persistent_target && target_holds_last_ && blits_ == last_blits_) {
         last_drawn_ = 0;

@@ -92,6 +92,13 @@ public:
     bool save_png(const std::string& path, std::string* error = nullptr);   // every write checked
 
     std::size_t cached_textures() const { return text_cache_.size() + box_cache_.size(); }
+    // The caps of the text and rounded-box caches: the least recently used
+    // entry goes first, but never one drawn in this frame or the one before
+    // (a queued blit or the last frame's list may still name it).
+    static constexpr std::size_t kTextCacheLimit = 1024;
+    static constexpr std::size_t kBoxCacheLimit = 1024;
+    static constexpr std::size_t kBoxCacheBytes = 64u << 20;   // of pixels
+    std::size_t cached_box_bytes() const { return box_bytes_; }
     // What the last finish() did: copies drawn, and copies taken from the layer cache.
     std::size_t last_drawn() const { return last_drawn_; }
     std::size_t last_from_cache() const { return last_from_cache_; }
@@ -181,10 +188,15 @@ private:
     // as it is made (a face per size would hold a copy of the font's tables each).
     TextLayout layout_;
     using LruList = std::list<TextKey>;
-    struct CacheEntry { Cached c; LruList::iterator pos; };
+    struct CacheEntry { Cached c; LruList::iterator pos; std::uint64_t used = 0; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;
     LruList text_lru_;
-    std::unordered_map<std::string, Cached> box_cache_;
+    struct BoxEntry { Cached c; std::list<std::string>::iterator pos; std::uint64_t used = 0; };
+    std::unordered_map<std::string, BoxEntry> box_cache_;
+    std::list<std::string> box_lru_;
+    std::size_t box_bytes_ = 0;
+    std::uint64_t frame_serial_ = 2;          // counts finish() calls; entries remember theirs
+    bool evictable(std::uint64_t used) const { return used + 1 < frame_serial_; }
     std::unordered_map<std::string, std::pair<int, int>> fit_cache_;   // text and sizes -> size and wrap drawn
     struct Item { float depth; const Object* object; };
     std::vector<Item> draw_list_;

@@ -36,9 +36,14 @@ ProgramSettings ProgramSettings::load(const std::string& path) {
         log(s.problems.back());
         return s;
     }
+    return parse(text, path);
+}
+
+ProgramSettings ProgramSettings::parse(const std::string& text, const std::string& name) {
+    ProgramSettings s;
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        s.problems.push_back("settings file " + path + " is not a JSON object; using the defaults");
+        s.problems.push_back("settings file " + name + " is not a JSON object; using the defaults");
         log(s.problems.back());
         return s;
     }

@@ -33,6 +33,8 @@ struct ProgramSettings {
 
     // Reads `path` when it exists; a missing file gives the defaults silently.
     static ProgramSettings load(const std::string& path);
+    // The settings a file's text gives; `name` is how problems name the file.
+    static ProgramSettings parse(const std::string& text, const std::string& name);
 };
 
 // The settings of the running program, kept with its engine (the defaults

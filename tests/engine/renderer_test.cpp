@@ -175,3 +175,43 @@ TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
+
+// A box that takes a new size every frame (a fill bar, a pulsing panel) makes
+// a new rounded-box picture each time: the cache stays within its caps, and a
+// frame drawn after thousands of evictions is the frame a fresh renderer draws.
+TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
+    EngineConfig config;
+    config.headless = true;
+    config.draw = false;
+    config.audio = false;
+    config.data_dir = ::testing::TempDir();
+    Engine e(config);
+    Scene scene(e, "test");
+    Object& steady = scene.create("steady");
+    steady.renderer = BoxRenderer{{px(600), px(300)}, rgb(0x3366CC, 200), px(24)};
+    steady.depth = 2;
+    Object& growing = scene.create("growing");
+    growing.depth = 1;
+    Object& bar = scene.create("bar");
+    bar.position = {0, px(-500)};
+
+    Target long_run(Renderer2D::Options{true, true});
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    const int frames = static_cast<int>(Renderer2D::kBoxCacheLimit) * 3;
+    for (int frame = 0; frame < frames; ++frame) {
+        growing.renderer = BoxRenderer{{px(40 + frame % 1000), px(40 + frame / 1000)}, rgb(0xCC3366, 160), px(12)};
+        bar.renderer = FillBar{(frame % 997) / 997.0f, {px(900), px(30 + frame % 7)}};
+        long_run.draw(scene, cam, frame / 60.0);
+        ASSERT_LE(long_run.renderer->cached_textures(), Renderer2D::kTextCacheLimit + Renderer2D::kBoxCacheLimit);
+        ASSERT_LE(long_run.renderer->cached_box_bytes(), Renderer2D::kBoxCacheBytes);
+    }
+    // One of the caps was reached: the evictions were needed, not just allowed.
+    EXPECT_TRUE(long_run.renderer->cached_box_bytes() > Renderer2D::kBoxCacheBytes * 9 / 10 ||
+                long_run.renderer->cached_textures() >= Renderer2D::kBoxCacheLimit - 2)
+        << long_run.renderer->cached_textures() << " pictures, " << long_run.renderer->cached_box_bytes() << " bytes";
+    Target fresh(Renderer2D::Options{false, false});
+    fresh.draw(scene, cam, frames / 60.0);
+    long_run.draw(scene, cam, frames / 60.0);
+    EXPECT_TRUE(long_run.same_pixels(fresh));
+}

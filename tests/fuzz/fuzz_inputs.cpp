@@ -1,0 +1,64 @@
+#include "fuzz_inputs.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "../robustness/robust_support.h"
+#include "app/script_runner.h"
+#include "screen/program_settings.h"
+
+namespace fuzz {
+
+namespace {
+
+// One game for the whole run, made again when an input quit it.
+Game& game() {
+    static std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ludo-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        robust::write_file(pattern + "/settings.json", R"({"probe_url": "http://127.0.0.1:9/"})");
+        return pattern;
+    }();
+    static std::unique_ptr<Game> g;
+    if (!g || g->engine().quit_requested()) {
+        engine::set_log_quiet(true);
+        g.reset();
+        g = std::make_unique<Game>(robust::headless_options(folder, 1));
+    }
+    return *g;
+}
+
+}  // namespace
+
+std::string script_input(const std::uint8_t* data, std::size_t size) {
+    Game& g = game();
+    g.open("Home");
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const ScriptResult r = run_script_text(g, text, "fuzz", ScriptLimits{2.0, false});
+    static const std::regex line_named("^fuzz:[0-9]+: .+", std::regex::extended);
+    if (!r.ok && !std::regex_search(r.error, line_named)) return "a refusal that names no line: " + r.error;
+    if (r.ok && !r.error.empty()) return "an error beside success: " + r.error;
+    return robust::frame_problem(g);
+}
+
+std::string settings_input(const std::uint8_t* data, std::size_t size) {
+    ProgramSettings s;
+    try {
+        s = ProgramSettings::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    } catch (const std::exception& e) {
+        return std::string("parse threw: ") + e.what();
+    }
+    if (!std::isfinite(s.bet_min) || !std::isfinite(s.bet_max) || s.bet_min < 0 || s.bet_max > 1e7 ||
+        s.bet_min > s.bet_max)
+        return "unusable bet limits " + std::to_string(s.bet_min) + " - " + std::to_string(s.bet_max);
+    if (s.ads_fill != "fill" && s.ads_fill != "no-fill" && s.ads_fill != "error") return "ads_fill " + s.ads_fill;
+    for (const std::string& p : s.problems)
+        if (p.empty()) return "a problem with no words";
+    return "";
+}
+
+}  // namespace fuzz
