@@ -55,9 +55,9 @@ Game::Game(GameOptions options)
     const int settled = MatchLedger::settle_at_start(engine_->prefs());
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled));
-    if (engine_->renderer()) {
-        for (art::Image& image : art::make_images()) engine_->add_image(image.name, image.surface);
-    }
+    engine_->add_images_when_drawn([e = engine_.get()] {
+        for (art::Image& image : art::make_images()) e->add_image(image.name, image.surface);
+    });
     for (const art::Sound& sound : art::make_sounds()) sounds_.push_back(engine_->mixer().add_source(sound.samples, sound.rate));
     install_device_bridge();
     register_scenes();

@@ -105,7 +105,7 @@ Engine::Engine(EngineConfig config)
             // Only what changed is drawn again: on the offscreen picture itself,
             // in a window on a canvas texture that keeps the frame.
             Renderer2D::Options options;
-            options.layer_cache = config_.headless || software;
+            options.layer_cache = software && !config_.headless;
             options.persistent_target = true;
             options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_);
             options.canvas = !config_.headless && options.partial_redraw;
@@ -596,6 +596,20 @@ bool Engine::screenshot(const std::string& path, std::string* error) {
     }
     draw_frame();
     return renderer2d_->save_png(path, error);
+}
+
+void Engine::add_images_when_drawn(std::function<void()> make) {
+    if (renderer2d_) renderer2d_->add_images_when_drawn(std::move(make));
+}
+
+// The layer cache pays off over a run of drawn frames: a headless run keeps it
+// only while it draws every frame (it would hold a screen-sized picture).
+void Engine::set_draw_every_frame(bool on) {
+    draw_every_frame_ = on;
+    if (!config_.headless || !renderer2d_) return;
+    Renderer2D::Options options = renderer2d_->options();
+    options.layer_cache = on;
+    renderer2d_->set_options(options);
 }
 
 void Engine::add_image(const std::string& name, SDL_Surface* surface) {

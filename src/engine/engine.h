@@ -125,7 +125,7 @@ public:
     // screenshot, a measurement, a test that reads the pixels): present()
     // draws there only when every frame is asked for. A window draws every
     // frame that changed.
-    void set_draw_every_frame(bool on) { draw_every_frame_ = on; }
+    void set_draw_every_frame(bool on);
     bool draws_every_frame() const { return draw_every_frame_; }
     // Draws the current frame onto the target now (and presents it in a window).
     void draw_frame();
@@ -157,6 +157,9 @@ public:
 
     // Images drawn by the game (art) are handed to the renderer.
     void add_image(const std::string& name, SDL_Surface* surface);
+    // Images made only when a frame is first drawn: `make` adds them (a
+    // headless run that nobody looks at never makes them).
+    void add_images_when_drawn(std::function<void()> make);
 
     // Components: lifetime bookkeeping.
     Component* live_component(std::uint64_t serial) const;

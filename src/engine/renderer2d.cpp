@@ -198,7 +198,16 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
     SDL_FreeSurface(surface);
 }
 
-bool Renderer2D::has_image(const std::string& name) const { return images_.count(name) > 0; }
+bool Renderer2D::has_image(const std::string& name) {
+    make_pending_images();
+    return images_.count(name) > 0;
+}
+
+void Renderer2D::make_pending_images() {
+    auto makers = std::move(image_makers_);
+    image_makers_.clear();
+    for (auto& make : makers) make();
+}
 
 Vec2 Renderer2D::world_to_screen(const Camera& cam, Vec2 w) const {
     const float ppu = pixels_per_unit(cam);
@@ -345,6 +354,7 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
 }
 
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
+    make_pending_images();
     if (clear || !pending_) {
         blits_.clear();
         pending_ = true;
@@ -703,10 +713,10 @@ void Renderer2D::finish() {
     target_holds_last_ = true;
 }
 
-bool Renderer2D::read_target(void* pixels, int pitch) {
+bool Renderer2D::read_target(void* pixels, int pitch, std::uint32_t format) {
     SDL_Texture* target = frame_target();
     if (target) SDL_SetRenderTarget(r_, target);
-    const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    const bool ok = SDL_RenderReadPixels(r_, nullptr, format, pixels, pitch) == 0;
     if (target) SDL_SetRenderTarget(r_, nullptr);
     return ok;
 }
@@ -714,7 +724,7 @@ bool Renderer2D::read_target(void* pixels, int pitch) {
 bool Renderer2D::read_pixels(std::vector<std::uint32_t>& out) {
     finish();
     out.assign(static_cast<std::size_t>(width_) * height_, 0);
-    return read_target(out.data(), width_ * 4);
+    return read_target(out.data(), width_ * 4, SDL_PIXELFORMAT_ARGB8888);
 }
 
 namespace {
@@ -747,10 +757,12 @@ bool Renderer2D::save_png(const std::string& path, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Read in the byte order the PNG is written in, so that the writer does
+    // not make a converted copy of the screen-sized picture.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return failed(SDL_GetError());
     std::string png;
-    bool ok = read_target(s->pixels, s->pitch);
+    bool ok = read_target(s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32);
     std::string why = ok ? "" : SDL_GetError();
     if (ok) {
         // Screenshots are opaque: the frame has been cleared to an opaque colour.

@@ -23,6 +23,7 @@
 // then copied to the window whole.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -74,7 +75,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
-    bool has_image(const std::string& name) const;
+    // Images that `make` adds, made before the first frame is drawn.
+    void add_images_when_drawn(std::function<void()> make) { image_makers_.push_back(std::move(make)); }
+    bool has_image(const std::string& name);
 
     float pixels_per_unit(const Camera& cam) const { return height_ / (2 * cam.half_height); }
     Vec2 world_to_screen(const Camera& cam, Vec2 w) const;
@@ -174,7 +177,7 @@ private:
     bool clips_exactly(const Blit& b) const;
     bool find_damage();                // false: the whole frame is to be drawn
     SDL_Texture* frame_target();       // where a frame is drawn (the canvas or the target itself)
-    bool read_target(void* pixels, int pitch);
+    bool read_target(void* pixels, int pitch, std::uint32_t format);
     void forget_frames();              // a texture went: no list may be compared with an older one
     void destroy_texture(SDL_Texture* t);
 
@@ -183,7 +186,9 @@ private:
     float pixels_per_unit_;   // of the notes drawn over the frame
     std::string font_dir_;
     Options options_;
+    void make_pending_images();
     std::unordered_map<std::string, Cached> images_;
+    std::vector<std::function<void()>> image_makers_;
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
     TextLayout layout_;
