@@ -41,7 +41,8 @@ struct WebRequest::Impl {
 };
 
 // A page cannot name itself: the browser sends its own user agent.
-WebRequest::WebRequest(std::string url, double timeout_seconds, std::string /*user_agent*/)
+// The browser runs no lock-step: the page answers between its frames.
+WebRequest::WebRequest(std::string url, double timeout_seconds, std::string /*user_agent*/, Clock* /*clock*/)
     : impl_(std::make_unique<Impl>()) {
     impl_->url = std::move(url);
     impl_->timeout_seconds = timeout_seconds;
