@@ -157,4 +157,18 @@ async function difference(page, a, b, rect, far) {
   }, Buffer.from(a).toString('base64'), Buffer.from(b).toString('base64'), rect || null, far === undefined ? 48 : far);
 }
 
-module.exports = { repo, serve, tempDir, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };
+// The mean colour [r, g, b] of a rect of a picture.
+async function meanColour(page, png, rect) {
+  return page.evaluate(async (b64, rect) => {
+    const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(rect[0], rect[1], rect[2], rect[3]).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) sum[k] += d[i + k];
+    return sum.map((v) => v / (d.length / 4));
+  }, Buffer.from(png).toString('base64'), rect);
+}
+
+module.exports = { meanColour,  repo, serve, tempDir, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };

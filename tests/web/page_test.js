@@ -43,7 +43,7 @@ async function humanRolls(page, face) {
 }
 
 const cases = {
-  async 'the first frame of the home screen is the native program\'s'(ctx) {
+  async 'the first frame of the home screen is the native program\'s; in landscape it is letterboxed and taps still land'(ctx) {
     const native = path.join(ctx.dir, 'native-home.png');
     execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', path.join(ctx.dir, 'native-data'),
       '--screenshot', native]);
@@ -57,6 +57,18 @@ const cases = {
       check(diff.width === 1080 && diff.height === 1920, 'the canvas is ' + diff.width + 'x' + diff.height);
       check(diff.otherWidth === 1080 && diff.otherHeight === 1920, 'the native picture is ' + diff.otherWidth + 'x' + diff.otherHeight);
       check(diff.mean < 3 && diff.farShare < 0.02, 'the home screen differs from the native one: ' + JSON.stringify(diff));
+
+      // Turned to landscape on a desktop: the portrait picture letterboxed in
+      // the middle, and a mouse click lands where the picture shows the control.
+      await page.setViewport({ width: 800, height: 450, deviceScaleFactor: 1 });
+      await page.waitForFunction(() => Module.canvas.width === 800 && Module.canvas.height === 450);
+      await b.tap(page, 'statistics', 'mouse');
+      await b.waitFor(page, 'the statistics screen', (d) => d.scenes[0] === 'History');
+      const wide = await b.screen(page);
+      const bar = await b.meanColour(page, wide, [0, 0, 200, 450]);
+      const middle = await b.meanColour(page, wide, [300, 0, 200, 450]);
+      check(Math.max(...bar) < 8, 'the side of the landscape page is not a plain bar: ' + bar);
+      check(Math.max(...middle) > 30, 'the middle of the landscape page shows no game: ' + middle);
     } finally {
       await browser.close();
     }
