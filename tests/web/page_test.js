@@ -74,7 +74,7 @@ const cases = {
     }
   },
 
-  async 'a match against the computer: the advertisement closed, a roll, a pawn that walks, a won match kept across browsers'(ctx) {
+  async 'a match against the computer: the advertisement closed, still while hidden, a roll, a pawn that walks, a won match kept across browsers'(ctx) {
     const profile = b.tempDir('profile');
     let browser = await b.launch(profile);
     let balance;
@@ -84,6 +84,22 @@ const cases = {
       const matchShot = await b.screen(page);
       const adGone = await b.difference(page, adShot, matchShot, adRect);
       check(adGone.farShare > 0.3, 'the advertisement\'s close button is still on screen: ' + JSON.stringify(adGone));
+
+      // Another tab in front hides the page: the game stands still meanwhile
+      // (its clock and the turn timer's bar), and goes on from there.
+      const timer = (s) => b.shownObject(s, 'progress_bar_0').fill;
+      const before = await b.waitFor(page, 'the turn timer running', (s) => gm(s).player_turn === 1 && timer(s) > 0, 30);
+      const other = await browser.newPage();
+      await other.bringToFront();
+      check(await page.evaluate(() => document.hidden), 'the page behind another tab is not hidden');
+      await new Promise((r) => setTimeout(r, 3000));
+      await page.bringToFront();
+      await other.close();
+      const after = await b.dump(page);
+      console.log('  hidden for 3 s: the clock went on %s s, the turn timer %s -> %s',
+        (after.time - before.time).toFixed(2), timer(before).toFixed(3), timer(after).toFixed(3));
+      check(after.time - before.time < 1.5, 'the clock ran on while the page was hidden: ' + (after.time - before.time));
+      check(timer(after) - timer(before) < 1.5 / 60, 'the turn timer ran on while the page was hidden');
 
       // A six brings a pawn out: the player taps one of those shown as movable.
       await humanRolls(page, 6);
