@@ -69,7 +69,10 @@ void WebRequest::send() {
 
 bool WebRequest::done() const { return impl_->finished.load(std::memory_order_acquire); }
 bool WebRequest::ok() const { return done() && impl_->ok; }
-const std::string& WebRequest::error() const { return impl_->error; }
+const std::string& WebRequest::error() const {
+    static const std::string none;
+    return done() ? impl_->error : none;
+}
 long WebRequest::status() const { return done() ? impl_->status : 0; }
 const std::string& WebRequest::url() const { return impl_->url; }
 double WebRequest::timeout_seconds() const { return impl_->timeout_seconds; }
