@@ -13,7 +13,7 @@
 #include "device/desktop_device_bridge.h"
 #include "device/pause_controller.h"
 #include "device/pause_controller2.h"
-#include "board/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
 #include "match_local/scene_4player_online.h"

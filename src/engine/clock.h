@@ -89,8 +89,8 @@ public:
     // else of the frame runs, and waits for it: under the virtual clock within
     // the hand-off this thread runs in (the frame loop waits for its threads
     // there), under the real clock at the start of the next frame. For a
-    // worker that must read what the frame loop owns (a search copying the
-    // board). False, with the task not run, when stop was requested first.
+    // worker that must read what the frame loop owns (a copy of the frame
+    // loop's objects). False, with the task not run, when stop was requested first.
     bool run_on_frame_thread(const std::function<void()>& task, std::stop_token stop);
 
     class ThreadScope {

@@ -242,7 +242,7 @@ Vec2 Engine::world_to_screen(Vec2 w) const {
     return {(w.x - camera_.center.x) * ppu + width() / 2.0f, (camera_.center.y - w.y) * ppu + height() / 2.0f};
 }
 
-// What is on top answers first: the overlay (advertisements) above every
+// What is on top answers first: the overlay above every
 // loaded scene; within a layer the smallest world depth, and of equal depths
 // the one made later (later scenes, later objects), as they are drawn.
 Object* Engine::topmost(const std::function<bool(const Object&)>& accepts) const {

@@ -66,7 +66,7 @@ private:
 };
 
 // A one-line text field: tap to type. Keeps at most `max_chars` letters as
-// the player sees them (grapheme clusters); backspace takes the last one
+// the user sees them (grapheme clusters); backspace takes the last one
 // away whole, never half a letter or a lone vowel sign; bytes that are not
 // UTF-8 are dropped, so the text can always be drawn, stored and dumped.
 class TextInput : public Component {

@@ -22,7 +22,7 @@
 #include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
 #include "ai/minimax_parent.h"
-#include "board/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/engine.h"
 #include "lang/language.h"
 #include "match_ai/turn_change.h"

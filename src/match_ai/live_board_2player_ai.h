@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ai/live_board.h"
-#include "board/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
 
 class LiveBoard_2Player_AI : public ai::LiveBoard {
 public:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ai/dice_roller.h"
-#include "board/parent_player_pieces_for_4player.h"
+#include "match_local/parent_player_pieces_for_4player.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "match_local/turn_change2.h"

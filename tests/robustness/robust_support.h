@@ -27,8 +27,8 @@
 
 #include "app/game.h"
 #include "engine/log.h"
-#include "board/parent_player_pieces_for_2player_ai.h"
-#include "board/parent_player_pieces_for_4player.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_local/parent_player_pieces_for_4player.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
 

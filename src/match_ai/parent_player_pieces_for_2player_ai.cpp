@@ -1,4 +1,4 @@
-#include "board/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
 
 #include "board/pawn_rules.h"
 #include "engine/log.h"

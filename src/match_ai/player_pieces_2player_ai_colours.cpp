@@ -1,6 +1,6 @@
 // The four colour classes of the match against the computer: the same tests
 // and moves, each with the diagnostic lines of its own.
-#include "board/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/log.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 

@@ -1,4 +1,4 @@
-#include "board/parent_player_pieces_for_4player.h"
+#include "match_local/parent_player_pieces_for_4player.h"
 
 #include "board/pawn_rules.h"
 #include "engine/log.h"

@@ -1,6 +1,6 @@
 // The four colour classes of the local match: the same tests and moves, each
 // with the diagnostic lines of its own.
-#include "board/parent_player_pieces_for_4player.h"
+#include "match_local/parent_player_pieces_for_4player.h"
 #include "engine/log.h"
 #include "match_local/game_manager_for_4player.h"
 
