@@ -7,7 +7,7 @@
 // hidden state, as for a minimised window or an app in the background.
 //
 // Between a frame's updates and its drawing, the page's store is asked to put
-// what the frame wrote to the data folder into IndexedDB (Module.ludoStore, in
+// what the frame wrote to the data folder into IndexedDB (Module.appStore, in
 // the page's pre-js): the transaction is under way before the frame that shows
 // a result is drawn.
 #include <emscripten.h>
@@ -23,7 +23,7 @@ void browser_frame(void* arg) {
     auto* engine = static_cast<Engine*>(arg);
     if (engine->quit_requested()) {
         emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); if (Module.ludoQuit) Module.ludoQuit(); });
+        EM_ASM({ if (Module.appStore) Module.appStore.flush(); if (Module.appQuit) Module.appQuit(); });
         return;
     }
     if (engine->hidden()) {   // only gathers events, as a hidden window's frame does
@@ -32,12 +32,12 @@ void browser_frame(void* arg) {
     }
     engine->clock().begin_frame();
     engine->update_after_clock();
-    EM_ASM({ if (Module.ludoStore) Module.ludoStore.flush(); });
+    EM_ASM({ if (Module.appStore) Module.appStore.flush(); });
     engine->present();
     EM_ASM({
-        if (!Module.ludoFirstFrameMs) {
-            Module.ludoFirstFrameMs = performance.now();   // since the page was asked for
-            if (Module.ludoFirstFrame) Module.ludoFirstFrame();
+        if (!Module.appFirstFrameMs) {
+            Module.appFirstFrameMs = performance.now();   // since the page was asked for
+            if (Module.appFirstFrame) Module.appFirstFrame();
         }
     });
 }

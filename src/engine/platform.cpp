@@ -36,7 +36,7 @@ bool Platform::share(const std::string& title, const std::string& text, const st
     return EM_ASM_INT({
         if (!navigator.share) return 0;
         navigator.share({title: UTF8ToString($0), text: UTF8ToString($1), url: UTF8ToString($2)})
-            .catch(function (e) { console.warn('ludo: not shared: ' + e); });
+            .catch(function (e) { console.warn('not shared: ' + e); });
         return 1;
     }, title.c_str(), text.c_str(), url.c_str()) != 0;
 #else

@@ -3,11 +3,11 @@
 //
 // Every write, truncation, removal or rename under /data notes the file. After
 // each frame (and when the page is hidden or left) the game calls
-// Module.ludoStore.flush(), which puts the noted files as they are then (or
+// Module.appStore.flush(), which puts the noted files as they are then (or
 // their removal) into IndexedDB in one transaction, started at once within the
 // same turn of the browser's event loop: nothing waits for the next frame, and
 // the files go in together or not at all. SQLite commits within a frame, so
-// between frames every file is whole. ludoStore.stats says how long a write
+// between frames every file is whole. appStore.stats says how long a write
 // waited until IndexedDB had committed it.
 if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
   Module.preRun = Module.preRun || [];
@@ -80,7 +80,7 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
       notedSince = notedSince ? Math.min(notedSince, since) : since;
       stats.pending = true;
     }
-    Module.ludoStore = { flush: flush, stats: stats };
+    Module.appStore = { flush: flush, stats: stats };
 
     document.addEventListener('visibilitychange', function () { if (document.hidden) flush(); });
     addEventListener('pagehide', flush);

@@ -66,8 +66,8 @@ async function openGame(browser, url, viewport) {
 }
 
 async function firstFrame(page, timeout) {
-  await page.waitForFunction('window.Module && Module.ludoFirstFrameMs > 0', { timeout: timeout || 60000, polling: 20 });
-  return page.evaluate('Module.ludoFirstFrameMs');
+  await page.waitForFunction('window.Module && Module.appFirstFrameMs > 0', { timeout: timeout || 60000, polling: 20 });
+  return page.evaluate('Module.appFirstFrameMs');
 }
 
 async function dump(page) {

@@ -139,7 +139,7 @@ const cases = {
       await humanRolls(page, 1);
       d = await b.waitFor(page, 'the result of the match', (s) => b.shownObject(s, 'current_balance_text') !== null, 30);
       balance = text(d, 'current_balance_text');
-      const stats = await page.evaluate('Module.ludoStore.stats');
+      const stats = await page.evaluate('Module.appStore.stats');
       console.log('  won, balance %s; a write waited at most %s ms for IndexedDB (%s)', balance, stats.maxWaitMs.toFixed(1),
         stats.pending ? 'the win\'s writes still under way' : 'the win\'s writes stored');
       check(Number(balance) > 1000, 'the balance after the win is ' + balance);
