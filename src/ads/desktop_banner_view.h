@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ads/ad_stage.h"
 #include "ads/banner_view.h"
+#include "ads/desktop_ad_slot.h"
 
 namespace ads {
 
@@ -22,23 +22,18 @@ public:
     void destroy() override;
     AdPosition position() const override { return position_; }
 
-    const std::string& unit_id() const { return unit_id_; }
+    const std::string& unit_id() const { return slot_.unit_id(); }
     AdSize size() const { return size_; }
 
 private:
-    std::shared_ptr<AdStage> live_stage() const;
     void tapped();
 
-    std::weak_ptr<AdStage> stage_;
-    std::string unit_id_;
+    DesktopAdSlot slot_;
     AdSize size_;
     AdPosition position_;
     bool loaded_ = false;
     bool hidden_ = false;
-    bool destroyed_ = false;
-    engine::SequenceId loading_ = 0;
     engine::Object* view_ = nullptr;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace ads

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ads/ad_stage.h"
 #include "ads/desktop_ad_look.h"
+#include "ads/desktop_ad_slot.h"
 #include "ads/interstitial_ad.h"
 
 namespace ads {
@@ -22,20 +22,15 @@ public:
     void show() override;
     void destroy() override;
 
-    const std::string& unit_id() const { return unit_id_; }
+    const std::string& unit_id() const { return slot_.unit_id(); }
 
 private:
-    std::shared_ptr<AdStage> live_stage() const;
     void close();
     void leave();
 
-    std::weak_ptr<AdStage> stage_;
-    std::string unit_id_;
+    DesktopAdSlot slot_;
     bool loaded_ = false;
-    bool destroyed_ = false;
-    engine::SequenceId loading_ = 0;
     look::FullScreenAd view_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();   // controls check it before calling back
 };
 
 }  // namespace ads

@@ -1,26 +1,14 @@
 #include "ads/desktop_rewarded_ad.h"
-#include "screen/program_settings.h"
 
 namespace ads {
 
 DesktopRewardedAd::DesktopRewardedAd(std::weak_ptr<AdStage> stage, std::string unit_id)
-    : stage_(std::move(stage)), unit_id_(std::move(unit_id)) {}
+    : slot_(std::move(stage), std::move(unit_id)) {}
 
 DesktopRewardedAd::~DesktopRewardedAd() { destroy(); }
 
-std::shared_ptr<AdStage> DesktopRewardedAd::live_stage() const {
-    auto stage = stage_.lock();
-    return stage && stage->engine() ? stage : nullptr;
-}
-
 void DesktopRewardedAd::load_ad(const AdRequest&) {
-    auto stage = live_stage();
-    if (!stage || destroyed_) return;
-    stage->stop(loading_);
-    loaded_ = false;
-    const std::string failure = stage->request_failure();
-    loading_ = stage->after(AdStage::kLoadSeconds, [this, failure] {
-        loading_ = 0;
+    const bool started = slot_.load([this](const std::string& failure) {
         if (failure.empty()) {
             loaded_ = true;
             on_ad_loaded.raise();
@@ -28,16 +16,17 @@ void DesktopRewardedAd::load_ad(const AdRequest&) {
             on_ad_failed_to_load.raise(failure);
         }
     });
+    if (started) loaded_ = false;
 }
 
 void DesktopRewardedAd::show() {
-    auto stage = live_stage();
+    auto stage = slot_.live_stage();
     if (!stage || !loaded_ || is_showing()) return;
     loaded_ = false;
-    std::weak_ptr<char> alive = life_;
+    std::weak_ptr<char> alive = slot_.alive();
     view_ = look::build_full_screen(*stage->scene(), stage->root(), "ad_rewarded", look::FullScreenKind::Rewarded,
                                     [this, alive] { if (!alive.expired()) close(); },
-                                    [this, alive] { if (!alive.expired()) leave(); });
+                                    [this, alive] { if (!alive.expired()) slot_.open_store(); });
     shown_at_ = stage->engine()->clock().now();
     look::show_countdown(view_, kWatchSeconds, kWatchSeconds);
     countdown_ = stage->every_frame_until([this] { return count_down(); });
@@ -45,7 +34,7 @@ void DesktopRewardedAd::show() {
 }
 
 bool DesktopRewardedAd::count_down() {
-    auto stage = live_stage();
+    auto stage = slot_.live_stage();
     if (!stage) return true;
     const double watched = engine::nanos_to_seconds(stage->engine()->clock().now() - shown_at_);
     if (watched < kWatchSeconds) {
@@ -60,7 +49,7 @@ bool DesktopRewardedAd::count_down() {
 
 void DesktopRewardedAd::close() {
     if (!is_showing()) return;
-    if (auto stage = live_stage()) {
+    if (auto stage = slot_.live_stage()) {
         stage->stop(countdown_);
         stage->remove(view_.view);
     }
@@ -69,20 +58,16 @@ void DesktopRewardedAd::close() {
     on_ad_closed.raise();
 }
 
-void DesktopRewardedAd::leave() {
-    if (auto stage = live_stage()) stage->engine()->platform().open_url(program_settings(*stage->engine()).store_link);
-}
-
 void DesktopRewardedAd::destroy() {
-    if (destroyed_) return;
-    destroyed_ = true;
+    bool first = false;
+    auto stage = slot_.destroy(&first);
+    if (!first) return;
     loaded_ = false;
-    if (auto stage = live_stage()) {
-        stage->stop(loading_);
+    if (stage) {
         stage->stop(countdown_);
         stage->remove(view_.view);
     }
-    loading_ = countdown_ = 0;
+    countdown_ = 0;
     view_ = {};
     on_ad_loaded.detach_all();
     on_ad_failed_to_load.detach_all();

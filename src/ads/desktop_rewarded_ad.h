@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ads/ad_stage.h"
 #include "ads/desktop_ad_look.h"
+#include "ads/desktop_ad_slot.h"
 #include "ads/rewarded_ad.h"
 
 namespace ads {
@@ -24,23 +24,17 @@ public:
     void show() override;
     void destroy() override;
 
-    const std::string& unit_id() const { return unit_id_; }
+    const std::string& unit_id() const { return slot_.unit_id(); }
 
 private:
-    std::shared_ptr<AdStage> live_stage() const;
     bool count_down();   // one frame of the countdown; true once the reward is granted
     void close();
-    void leave();
 
-    std::weak_ptr<AdStage> stage_;
-    std::string unit_id_;
+    DesktopAdSlot slot_;
     bool loaded_ = false;
-    bool destroyed_ = false;
-    engine::SequenceId loading_ = 0;
     engine::SequenceId countdown_ = 0;
     engine::Nanos shown_at_ = 0;
     look::FullScreenAd view_;
-    std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace ads

@@ -1,50 +1,18 @@
 #include "match_ai/scene_2player_ai.h"
 
-#include "board/array_layout.h"
-#include "board/match_board.h"
+#include "board/match_chrome.h"
 #include "lang/language.h"
 #include "screen/screen_kit.h"
 
 using engine::Object;
 using lang::tr;
 
-namespace {
-
-template <typename Colour>
-Colour& add_pawn(Object& o, int my_id) {
-    Colour& p = o.add_component<Colour>();
-    p.my_id = my_id;
-    return p;
-}
-
-}  // namespace
-
 void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, const std::vector<int>& sound_sources) {
     board::MatchBoard m = board::build_match_board(s);
 
-    // Cells and the path holder.
-    auto& holder = m.path_holder->add_component<Parent_Path_Object_2Player_AI>();
-    for (Object* c : m.common_cells) holder.common_path_points.push_back(&c->add_component<PathPoint_2Player_AI>());
-    std::vector<PathPoint_2Player_AI*>* columns[4] = {&holder.red_path_points, &holder.green_path_points,
-                                                      &holder.yellow_path_points, &holder.blue_path_points};
-    for (int p = 0; p < 4; ++p)
-        for (Object* c : m.home_cells[p]) columns[p]->push_back(&c->add_component<PathPoint_2Player_AI>());
-
-    // Pawns: the colour class of a pawn object is the scene's (by row); its seat is the set-up's.
-    auto& layout = m.pieces->add_component<board::ArrayLayout<ParentPlayerPieces_For_2Player_AI>>();
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            Object& o = *m.pawns[r][c];
-            ParentPlayerPieces_For_2Player_AI* p = nullptr;
-            switch (r) {
-                case 0: p = &add_pawn<RedPlayerPieces_For_2Player_AI>(o, c); break;
-                case 1: p = &add_pawn<GreenPlayerPieces_For_2Player_AI>(o, c); break;
-                case 2: p = &add_pawn<YellowPlayerPieces_For_2Player_AI>(o, c); break;
-                default: p = &add_pawn<BluePlayerPieces_For_2Player_AI>(o, c); break;
-            }
-            layout.parentPlayerPieces[r].parentPlayerPiece[c] = p;
-        }
-    }
+    board::add_cells<Parent_Path_Object_2Player_AI, PathPoint_2Player_AI>(m);
+    board::add_pawns<ParentPlayerPieces_For_2Player_AI, RedPlayerPieces_For_2Player_AI, GreenPlayerPieces_For_2Player_AI,
+                     YellowPlayerPieces_For_2Player_AI, BluePlayerPieces_For_2Player_AI>(m);
 
     s.create("sfx").add_component<SFXManager>(sound_sources);
 
@@ -61,35 +29,8 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     kit::button(s, "no", card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); }, kit::Style::Secondary);
     kit::on_back(exit_panel, [&gm] { gm.no(); });
 
-    // The in-match menu: a button at the left of the top strip and its list.
-    Object& menu_button = kit::icon_button(s, "show_menu", nullptr, "icon_menu", kit::at(100, 100), 110, [&gm] { gm.show_menu(); },
-                                           engine::rgb(0x2B3A86));
-    menu_button.depth = -6;
-    Object& menu_panel = kit::card(s, "menu_panel", nullptr, kit::at(250, 330), kit::size(420, 300));
-    menu_panel.depth = -7;
-    kit::button(s, "show_settings_panel", &menu_panel, tr("Settings"), kit::off(0, -70), kit::size(340, 110),
-                [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
-    kit::button(s, "show_exit_panel", &menu_panel, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
-                [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
-    kit::on_back(menu_panel, [&gm] { gm.show_menu(); });   // open, so this closes it
-    menu_panel.active = false;
-
-    // Sound settings.
-    Object& settings_panel = kit::modal(s, "settings_panel", kit::size(860, 620));
-    Object* settings_card = settings_panel.find_child("card");
-    kit::label(s, "settings_title", settings_card, tr("Sound"), kit::off(0, -220), 64, kit::color::ink, true);
-    Object& volume_button = kit::icon_button(s, "sound_on_off", settings_card, "icon_sound_on", kit::off(0, -60), 150,
-                                             [&gm] { gm.sound_on_off(); });
-    Object& slider = s.create("volume_controller", settings_card);
-    slider.position = kit::off(0, 110);
-    slider.depth = -0.02f;
-    slider.renderer = engine::FillBar{0, kit::size(640, 36), kit::color::orange, engine::rgb(0xD9DCEA)};
-    slider.collider = kit::size(700, 110);
-    slider.add_component<engine::Slider>(SFXManager::kSoundOffDb, 0.0f, [&gm](float) { gm.new_vloume(); });
-    kit::button(s, "close_settings_panel", settings_card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
-                [&gm] { gm.close_settings_panel(); });
-    kit::on_back(settings_panel, [&gm] { gm.close_settings_panel(); });
-    settings_panel.active = false;
+    // The in-match menu and the sound panel.
+    const board::MatchMenu chrome = board::build_match_menu(s, gm, "menu_panel", -50);
 
     // The game-over panel.
     Object& over = kit::modal(s, "menu", kit::size(900, 900));
@@ -109,11 +50,11 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     gm.position_text = &position_text;
     gm.current_balance_text = &balance;
     gm.win_money_text = &win_money;
-    gm.menu_panel = &menu_panel;
-    gm.menu_btn = menu_button.find_child("show_menu_icon");
-    gm.settings_panel = &settings_panel;
-    gm.volume_controller = &slider;
-    gm.volume_btn = volume_button.find_child("sound_on_off_icon");
+    gm.menu_panel = chrome.list;
+    gm.menu_btn = chrome.button->find_child("show_menu_icon");
+    gm.settings_panel = chrome.settings_panel;
+    gm.volume_controller = chrome.volume_slider;
+    gm.volume_btn = chrome.volume_button->find_child("sound_on_off_icon");
 
     gm.container = m.container;
     gm.container_position = m.container_position;

@@ -1,0 +1,100 @@
+#pragma once
+// The parts of the match screen that both matches build alike, each for its
+// own cell, pawn and controller classes: the cells and their path holder, the
+// pawns by colour, the in-match menu and the sound panel.
+#include <string>
+#include <vector>
+
+#include "board/array_layout.h"
+#include "board/match_board.h"
+#include "lang/language.h"
+#include "screen/screen_kit.h"
+#include "screen/sfx_manager.h"
+
+namespace board {
+
+// Each cell object gets the match's cell class; the path holder lists them.
+template <typename Holder, typename Cell>
+Holder& add_cells(const MatchBoard& m) {
+    auto& holder = m.path_holder->add_component<Holder>();
+    for (engine::Object* c : m.common_cells) holder.common_path_points.push_back(&c->add_component<Cell>());
+    std::vector<Cell*>* columns[4] = {&holder.red_path_points, &holder.green_path_points, &holder.yellow_path_points,
+                                      &holder.blue_path_points};
+    for (int p = 0; p < 4; ++p)
+        for (engine::Object* c : m.home_cells[p]) columns[p]->push_back(&c->add_component<Cell>());
+    return holder;
+}
+
+// The colour class of a pawn object is the scene's (by row); its seat is the set-up's.
+template <typename Pawn, typename Red, typename Green, typename Yellow, typename Blue>
+ArrayLayout<Pawn>& add_pawns(const MatchBoard& m) {
+    auto& layout = m.pieces->add_component<ArrayLayout<Pawn>>();
+    auto add = [](engine::Object& o, int my_id, auto* colour) -> Pawn* {
+        auto& p = o.add_component<std::remove_pointer_t<decltype(colour)>>();
+        p.my_id = my_id;
+        return &p;
+    };
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            engine::Object& o = *m.pawns[r][c];
+            Pawn* p = nullptr;
+            switch (r) {
+                case 0: p = add(o, c, static_cast<Red*>(nullptr)); break;
+                case 1: p = add(o, c, static_cast<Green*>(nullptr)); break;
+                case 2: p = add(o, c, static_cast<Yellow*>(nullptr)); break;
+                default: p = add(o, c, static_cast<Blue*>(nullptr)); break;
+            }
+            layout.parentPlayerPieces[r].parentPlayerPiece[c] = p;
+        }
+    }
+    return layout;
+}
+
+struct MatchMenu {
+    engine::Object* button = nullptr;          // "show_menu", at the left of the top strip
+    engine::Object* list = nullptr;            // its list: settings, exit
+    engine::Object* settings_panel = nullptr;  // the sound panel
+    engine::Object* volume_slider = nullptr;
+    engine::Object* volume_button = nullptr;
+};
+
+// The in-match menu and the sound panel, bound to the controller's operations
+// of the same names. `list_name` names the menu's list; `settings_depth` is the
+// sound panel's depth.
+template <typename Controller>
+MatchMenu build_match_menu(engine::Scene& s, Controller& gm, const std::string& list_name, float settings_depth) {
+    using lang::tr;
+    MatchMenu out;
+    engine::Object& menu_button = kit::icon_button(s, "show_menu", nullptr, "icon_menu", kit::at(100, 100), 110,
+                                                   [&gm] { gm.show_menu(); }, engine::rgb(0x2B3A86));
+    menu_button.depth = -6;
+    engine::Object& list = kit::card(s, list_name, nullptr, kit::at(250, 330), kit::size(420, 300));
+    list.depth = -7;
+    kit::button(s, "show_settings_panel", &list, tr("Settings"), kit::off(0, -70), kit::size(340, 110),
+                [&gm] { gm.show_settings_panel(); }, kit::Style::Secondary);
+    kit::button(s, "show_exit_panel", &list, tr("Exit"), kit::off(0, 70), kit::size(340, 110),
+                [&gm] { gm.show_exit_panel(); }, kit::Style::Danger);
+    kit::on_back(list, [&gm] { gm.show_menu(); });   // open, so this closes it
+    list.active = false;
+
+    engine::Object& settings_panel = kit::modal(s, "settings_panel", kit::size(860, 620), settings_depth);
+    engine::Object* card = settings_panel.find_child("card");
+    kit::label(s, "settings_title", card, tr("Sound"), kit::off(0, -220), 64, kit::color::ink, true);
+    engine::Object& volume_button = kit::icon_button(s, "sound_on_off", card, "icon_sound_on", kit::off(0, -60), 150,
+                                                     [&gm] { gm.sound_on_off(); });
+    engine::Object& slider = kit::slider(s, "volume_controller", card, kit::off(0, 110), 640, SFXManager::kSoundOffDb,
+                                         0.0f, [&gm](float) { gm.new_vloume(); });
+    kit::button(s, "close_settings_panel", card, tr("Done"), kit::off(0, 230), kit::size(360, 120),
+                [&gm] { gm.close_settings_panel(); });
+    kit::on_back(settings_panel, [&gm] { gm.close_settings_panel(); });
+    settings_panel.active = false;
+
+    out.button = &menu_button;
+    out.list = &list;
+    out.settings_panel = &settings_panel;
+    out.volume_slider = &slider;
+    out.volume_button = &volume_button;
+    return out;
+}
+
+}  // namespace board
