@@ -1,7 +1,11 @@
 #include "app/state_probe.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+
+#include "engine/files.h"
+#include "engine/log.h"
 
 void StateProbe::update() {
     std::vector<std::string> scenes;
@@ -15,11 +19,15 @@ void StateProbe::update() {
 void StateProbe::write() {
     last_write_ = engine().clock().seconds();
     const std::string temporary = path_ + ".part";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return;
-        out << engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        if (!out) return;
+    // Written whole and checked, then renamed over the last one: a reader
+    // never sees half a dump, nor a dump cut short by a full disk.
+    std::string why;
+    const std::string text = engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!engine::write_whole_file(temporary, text, why)) {
+        engine::log("The state dump ", temporary, " could not be written: ", why);
+        std::remove(temporary.c_str());
+        return;
     }
-    std::rename(temporary.c_str(), path_.c_str());
+    if (std::rename(temporary.c_str(), path_.c_str()) != 0)
+        engine::log("The state dump ", path_, " could not be put in place: ", std::strerror(errno));
 }
