@@ -27,7 +27,7 @@ bool parse_number(std::string_view text, T& out) {
 const char* usage_text() {
     return "Usage:\n"
            "  ludo [--data-dir DIR] [--dev] [--window WxH] [--language en|bn|hi]\n"
-           "                                                    play in a window\n"
+           "       [--scene NAME] [--script FILE]               play in a window\n"
            "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
            "       [--color C --players P --level L] [--script FILE]\n"
            "       [--screenshot FILE] [--dump FILE] [--after SECONDS] [--language en|bn|hi]\n"

@@ -188,6 +188,14 @@ int run_window(const CommandLine& cl) {
     if (const char* probe = std::getenv("LUDO_DUMP_FILE"); probe && *probe)
         game.engine().overlay().create("state_probe").add_component<StateProbe>(probe);
     game.open(cl.scene.empty() ? game.first_scene() : cl.scene);
+    // A script sets the window's game up before the player takes over (a
+    // match near its end, a balance), as it does a headless run.
+    if (!cl.script.empty()) {
+        if (ScriptResult r = run_script_file(game, cl.script); !r.ok) {
+            std::fprintf(stderr, "ludo: %s\n", r.error.c_str());
+            return 1;
+        }
+    }
     game.engine().run_windowed();
     if (engine::stop_signal()) return stopped_status();
     return 0;

@@ -1,6 +1,7 @@
 // The real windowed program under Xvfb, driven from outside with real pointer
 // and key events (xdotool): home, a match against the computer and back, the
-// statistics, both overlays, and quitting. The program writes its state dump
+// statistics, both overlays, and quitting; the advertisements closed with
+// their control and with Escape, and clicks on them reaching nothing beneath. The program writes its state dump
 // to a file (LUDO_DUMP_FILE) that the test reads to know where things stand and
 // where each control is; a picture of the window is kept for every screen.
 //
@@ -92,7 +93,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         state_ = dir_ + "/state.json";
-        start_program();
+        if (!std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Advertisement"))
+            start_program({"--dev"});
     }
 
     void TearDown() override {
@@ -104,7 +106,14 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    void start_program() {
+    // The program with `args`; a script of `setup` lines, when given, sets its game up first.
+    void start_program(std::vector<std::string> args, const std::string& setup = "") {
+        if (!setup.empty()) {
+            std::ofstream(dir_ + "/setup.txt") << setup;
+            args.push_back("--script");
+            args.push_back(dir_ + "/setup.txt");
+        }
+        std::remove(state_.c_str());
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -113,7 +122,12 @@ protected:
             const std::string log = dir_ + "/ludo.log";
             std::freopen(log.c_str(), "w", stdout);
             std::freopen(log.c_str(), "a", stderr);
-            ::execl(g_program.c_str(), g_program.c_str(), "--data-dir", data.c_str(), "--dev", static_cast<char*>(nullptr));
+            std::vector<std::string> all = {g_program, "--data-dir", data};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(g_program.c_str(), argv.data());
             std::_Exit(127);
         }
         window_ = shell("timeout 30 xdotool search --sync --onlyvisible --name '^Ludo$' | head -1");
@@ -199,6 +213,15 @@ protected:
         if (status != 0 || !xwd_to_png(xwd, g_shots + "/" + name + ".png"))
             std::fprintf(stderr, "note: no picture of %s (is xwd from x11-apps installed?)\n", name.c_str());
     }
+
+    void stop_program() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    static bool shown(const json& d, const std::string& name) { return object(d, name) != nullptr; }
 
     int wait_exit(double seconds) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -379,6 +402,84 @@ TEST_F(RealWindow, MinimisedDuringAComputerTurnTheBoardAndTimerStandStill) {
     wait_for("the computer's move", [&](const json& s) {
         return board(s) != board(away) || gm(s)["player_turn"] != away["components"]["GameManager_For_2Player_AI"]["player_turn"];
     }, 20);
+}
+
+// After a match against the computer the interstitial comes up over the
+// game-over panel: it closes with its close control, and again with Escape,
+// and then the player sees the result.
+TEST_F(RealWindow, AdvertisementAfterAMatchClosesWithItsControlOrEscape) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close control");
+        // Three pawns home and the fourth a step before: the next roll, a one, wins.
+        start_program({"--scene", "2Player_AI", "--color", "1", "--players", "2"},
+                      "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 56\ndice 1\n");
+        wait_for("the interstitial loaded", [](const json& d) {
+            return d["components"]["AdManager"]["interstitial_loaded"] == true &&
+                   d["components"]["GameManager_For_2Player_AI"]["rolling_dice"] == true;
+        });
+        click("dice_container1");
+        json d = wait_for("the interstitial over the result", [](const json& s) { return shown(s, "ad_interstitial"); });
+        EXPECT_TRUE(shown(d, "menu")) << "the game-over panel lies beneath";
+        picture(escape ? "10_interstitial_escape" : "10_interstitial");
+        // A click where the panel's Home control lies is the advertisement's.
+        const double t0 = d["time"];
+        click("exit2:Home");
+        d = wait_for("a few frames", [&](const json& s) { return s["time"].get<double>() > t0 + 0.5; });
+        EXPECT_EQ(d["scenes"], json({"2Player_AI"})) << "a click on the advertisement reached the panel beneath";
+        EXPECT_TRUE(shown(d, "ad_interstitial"));
+        if (escape) back_key();
+        else click("ad_close");
+        d = wait_for("the result", [](const json& s) { return !shown(s, "ad_interstitial") && shown(s, "menu"); });
+        EXPECT_EQ(d["scenes"], json({"2Player_AI"}));
+        ASSERT_NE(object(d, "position_text"), nullptr);
+        EXPECT_EQ((*object(d, "position_text"))["text"], "You Have Won The Match And Earn");
+        picture(escape ? "11_result_after_escape" : "11_result");
+        stop_program();
+    }
+}
+
+// The rewarded advertisement closes once its reward is earned, and the
+// message box beneath it then takes the clicks.
+TEST_F(RealWindow, AdvertisementWithARewardClosesAfterTheReward) {
+    start_program({}, "pref total_point 50\nscene Home\n");
+    click("single_player");
+    wait_for("the rewarded advertisement loaded", [](const json& d) {
+        return shown(d, "earning_panel") && d["components"]["AdManager"]["rewarded_loaded"] == true;
+    });
+    click("earn_dollar");
+    wait_for("the rewarded advertisement", [](const json& s) { return shown(s, "ad_rewarded"); });
+    json d = wait_for("the reward", [](const json& s) { return shown(s, "ad_close"); }, 30);
+    picture("12_rewarded");
+    click("ad_close");
+    d = wait_for("the message box", [](const json& s) { return !shown(s, "ad_rewarded") && shown(s, "ok_message_panel"); });
+    EXPECT_NE((*object(d, "total_point_text"))["text"].get<std::string>().find("550"), std::string::npos)
+        << "the reward of 500 on a balance of 50";
+    click("ok_message_panel");
+    wait_for("the home screen", [](const json& s) { return !shown(s, "message_panel") && !shown(s, "earning_panel"); });
+    stop_program();
+}
+
+// With the interstitial shown over a screen, clicks where that screen's
+// controls lie change nothing beneath it; once it is closed the same click
+// does. (The advertisements' own screen, where one is shown on request.)
+TEST_F(RealWindow, AdvertisementOverAScreenTakesItsClicks) {
+    start_program({}, "scene AdsTest\ntap loadInterstialAd\nwait 0.7\ntap show_ads:\n");
+    json d = wait_for("the interstitial over the screen", [](const json& s) { return shown(s, "ad_interstitial"); });
+    auto status = [](const json& s) { return (*object(s, "ads_test_status"))["text"].get<std::string>(); };
+    ASSERT_NE(object(d, "ads_test_status"), nullptr);
+    const std::string before = status(d);
+    ASSERT_NE(before.find("Requests end: fill"), std::string::npos) << before;
+    const double t0 = d["time"];
+    click("ads_fill:no-fill");
+    d = wait_for("a few frames", [&](const json& s) { return s["time"].get<double>() > t0 + 0.5; });
+    EXPECT_EQ(status(d), before) << "a click on the advertisement reached the screen beneath";
+    EXPECT_TRUE(shown(d, "ad_interstitial"));
+    picture("13_interstitial_over_a_screen");
+    click("ad_close");
+    wait_for("the screen", [](const json& s) { return !shown(s, "ad_interstitial"); });
+    click("ads_fill:no-fill");
+    wait_for("the click on the screen", [&](const json& s) { return status(s).find("Requests end: no-fill") != std::string::npos; });
+    stop_program();
 }
 
 int main(int argc, char** argv) {
