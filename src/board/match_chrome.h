@@ -2,8 +2,11 @@
 // The parts of the match screen that both matches build alike, each for its
 // own cell, pawn and controller classes: the cells and their path holder, the
 // pawns by colour, the in-match menu and the sound panel.
+#include <array>
 #include <string>
 #include <vector>
+
+#include "engine/ui.h"
 
 #include "board/array_layout.h"
 #include "board/match_board.h"
@@ -95,6 +98,65 @@ MatchMenu build_match_menu(engine::Scene& s, Controller& gm, const std::string& 
     out.volume_slider = &slider;
     out.volume_button = &volume_button;
     return out;
+}
+
+// The operations of the in-match menu and the sound panel, alike in both
+// matches. They work on the controller's fields of the same names (menu_btn,
+// menu_open, settings_panel, volume, sound_on, volume_controller, volume_btn,
+// volume_btn_back_sprite, sFXManager); `list` and `icons` are the menu's list
+// and the menu button's two pictures (shut, open).
+template <typename Controller>
+engine::Slider* volume_slider(const Controller& gm) {
+    return gm.volume_controller ? gm.volume_controller->template get_component<engine::Slider>() : nullptr;
+}
+
+template <typename Controller>
+void toggle_menu(Controller& gm, engine::Object* list, const std::array<std::string, 2>& icons) {
+    if (gm.menu_open) {
+        if (gm.menu_btn) gm.menu_btn->set_sprite(icons[0]);
+        engine::hide(list);
+        gm.menu_open = false;
+    } else {
+        if (gm.menu_btn) gm.menu_btn->set_sprite(icons[1]);
+        engine::show(list);
+        gm.menu_open = true;
+    }
+}
+
+template <typename Controller>
+void open_sound_panel(Controller& gm, engine::Object* list, const std::array<std::string, 2>& icons) {
+    engine::hide(list);
+    if (gm.menu_btn) gm.menu_btn->set_sprite(icons[0]);
+    gm.volume = gm.sFXManager ? gm.sFXManager->GetVolume() : 0.0f;
+    if (auto* s = volume_slider(gm)) s->set_value(gm.volume);
+    gm.sound_on = gm.volume > SFXManager::kSoundOffDb;
+    if (gm.volume_btn) gm.volume_btn->set_sprite(gm.volume_btn_back_sprite[gm.sound_on ? 0 : 1]);
+    gm.menu_open = false;
+    engine::show(gm.settings_panel);
+}
+
+template <typename Controller>
+void switch_sound(Controller& gm) {
+    if (!gm.sFXManager) return;
+    if (gm.sound_on) {
+        gm.sFXManager->SoundOff();
+        if (gm.volume_btn) gm.volume_btn->set_sprite(gm.volume_btn_back_sprite[1]);
+        gm.sound_on = false;
+    } else {
+        gm.sFXManager->SoundOn();
+        if (gm.volume_btn) gm.volume_btn->set_sprite(gm.volume_btn_back_sprite[0]);
+        gm.sound_on = true;
+    }
+    if (auto* s = volume_slider(gm)) s->set_value(gm.sFXManager->GetVolume());
+}
+
+template <typename Controller>
+void volume_moved(Controller& gm) {
+    auto* s = volume_slider(gm);
+    if (!s) return;
+    const float v = s->value();
+    if (gm.volume_btn) gm.volume_btn->set_sprite(gm.volume_btn_back_sprite[v > SFXManager::kSoundOffDb ? 0 : 1]);
+    if (gm.sFXManager) gm.sFXManager->VolumeChange(v);
 }
 
 }  // namespace board

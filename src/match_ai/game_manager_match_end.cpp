@@ -5,6 +5,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "board/match_chrome.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "lang/language.h"
@@ -127,50 +128,14 @@ void GameManager_For_2Player_AI::exit2() {
 
 void GameManager_For_2Player_AI::no() { engine::hide(exit_panel); }
 
-void GameManager_For_2Player_AI::show_menu() {
-    if (menu_open) {
-        if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[0]);
-        engine::hide(menu_panel);
-        menu_open = false;
-    } else {
-        if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[1]);
-        engine::show(menu_panel);
-        menu_open = true;
-    }
-}
+void GameManager_For_2Player_AI::show_menu() { board::toggle_menu(*this, menu_panel, menu_btn_back_sprites); }
 
 void GameManager_For_2Player_AI::show_settings_panel() {
-    engine::hide(menu_panel);
-    if (menu_btn) menu_btn->set_sprite(menu_btn_back_sprites[0]);
-    volume = sFXManager->GetVolume();
-    if (volume_controller)
-        if (auto* slider = volume_controller->get_component<engine::Slider>()) slider->set_value(volume);
-    sound_on = volume > SFXManager::kSoundOffDb;
-    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[sound_on ? 0 : 1]);
-    menu_open = false;
-    engine::show(settings_panel);
+    board::open_sound_panel(*this, menu_panel, menu_btn_back_sprites);
 }
 
 void GameManager_For_2Player_AI::close_settings_panel() { engine::hide(settings_panel); }
 
-void GameManager_For_2Player_AI::sound_on_off() {
-    if (sound_on) {
-        sFXManager->SoundOff();
-        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[1]);
-        sound_on = false;
-    } else {
-        sFXManager->SoundOn();
-        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[0]);
-        sound_on = true;
-    }
-    if (volume_controller)
-        if (auto* slider = volume_controller->get_component<engine::Slider>()) slider->set_value(sFXManager->GetVolume());
-}
+void GameManager_For_2Player_AI::sound_on_off() { board::switch_sound(*this); }
 
-void GameManager_For_2Player_AI::new_vloume() {
-    auto* slider = volume_controller ? volume_controller->get_component<engine::Slider>() : nullptr;
-    if (!slider) return;
-    const float v = slider->value();
-    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[v > SFXManager::kSoundOffDb ? 0 : 1]);
-    sFXManager->VolumeChange(v);
-}
+void GameManager_For_2Player_AI::new_vloume() { board::volume_moved(*this); }

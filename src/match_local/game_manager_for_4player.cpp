@@ -6,6 +6,7 @@
 #include "ads/ad_manager.h"
 #include "ai/dice_sequences.h"
 #include "board/array_layout.h"
+#include "board/match_chrome.h"
 #include "board/seating.h"
 #include "engine/log.h"
 #include "lang/language.h"
@@ -331,52 +332,15 @@ void GameManager_For_4Player::home_reach_anim(engine::Vec2 position, const std::
 // ---------------------------------------------------------------------------
 // In-match menu and sound.
 
-void GameManager_For_4Player::show_menu() {
-    if (menu_open) {
-        if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
-        engine::hide(menu);
-        menu_open = false;
-    } else {
-        if (menu_btn) menu_btn->set_sprite(menu_icons[1]);
-        engine::show(menu);
-        menu_open = true;
-    }
-}
+void GameManager_For_4Player::show_menu() { board::toggle_menu(*this, menu, menu_icons); }
 
-void GameManager_For_4Player::show_settings_panel() {
-    engine::hide(menu);
-    if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
-    volume = sFXManager ? sFXManager->GetVolume() : 0.0f;
-    if (auto* s = slider()) s->set_value(volume);
-    sound_on = volume > SFXManager::kSoundOffDb;
-    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[sound_on ? 0 : 1]);
-    menu_open = false;
-    engine::show(settings_panel);
-}
+void GameManager_For_4Player::show_settings_panel() { board::open_sound_panel(*this, menu, menu_icons); }
 
 void GameManager_For_4Player::close_settings_panel() { engine::hide(settings_panel); }
 
-void GameManager_For_4Player::sound_on_off() {
-    if (!sFXManager) return;
-    if (sound_on) {
-        sFXManager->SoundOff();
-        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[1]);
-        sound_on = false;
-    } else {
-        sFXManager->SoundOn();
-        if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[0]);
-        sound_on = true;
-    }
-    if (auto* s = slider()) s->set_value(sFXManager->GetVolume());
-}
+void GameManager_For_4Player::sound_on_off() { board::switch_sound(*this); }
 
-void GameManager_For_4Player::new_vloume() {
-    auto* s = slider();
-    if (!s) return;
-    const float v = s->value();
-    if (volume_btn) volume_btn->set_sprite(volume_btn_back_sprite[v > SFXManager::kSoundOffDb ? 0 : 1]);
-    if (sFXManager) sFXManager->VolumeChange(v);
-}
+void GameManager_For_4Player::new_vloume() { board::volume_moved(*this); }
 
 void GameManager_For_4Player::close_not_join_panel() { engine::hide(player_not_join); }
 
