@@ -237,8 +237,7 @@ TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) { return layo
 // wrapped. The result is kept by text and sizes: measuring is shaping.
 void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px) {
     if (fit_px <= 0 || wrap_px > 0) return;
-    std::string key = t.text;
-    key += '\x1f' + std::to_string(px_size) + ',' + std::to_string(fit_px) + (t.bold ? "b" : "");
+    const TextKeyView key{t.text, px_size, fit_px, 0, static_cast<std::uint8_t>(t.bold), 0, 0};
     if (auto it = fit_cache_.find(key); it != fit_cache_.end()) {
         std::tie(px_size, wrap_px) = it->second;
         return;
@@ -262,7 +261,7 @@ void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& 
         px_size = px;
     }
     if (fit_cache_.size() >= kTextCacheLimit) fit_cache_.clear();
-    fit_cache_.emplace(std::move(key), std::pair{px_size, wrap_px});
+    fit_cache_.emplace(TextKey{t.text, key.px_size, key.wrap_px, 0, key.bold, 0, 0}, std::pair{px_size, wrap_px});
 }
 
 Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu,

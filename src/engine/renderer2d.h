@@ -202,7 +202,8 @@ private:
     std::size_t box_bytes_ = 0;
     std::uint64_t frame_serial_ = 2;          // counts finish() calls; entries remember theirs
     bool evictable(std::uint64_t used) const { return used + 1 < frame_serial_; }
-    std::unordered_map<std::string, std::pair<int, int>> fit_cache_;   // text and sizes -> size and wrap drawn
+    // Text, size and width to fit (as a text key: px_size, wrap_px = the width) -> size and wrap drawn.
+    std::unordered_map<TextKey, std::pair<int, int>, TextKeyHash, TextKeyEq> fit_cache_;
     struct Item { float depth; const Object* object; };
     std::vector<Item> draw_list_;
 
