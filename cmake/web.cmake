@@ -23,7 +23,8 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 INTERFACE ${P}/include/SDL2 ${P}/include)
 # By path: -lSDL2_mixer and the like would name Emscripten's own ports.
 target_link_libraries(PkgConfig::SDL2 INTERFACE
-  ${P}/lib/libSDL2_ttf.a ${P}/lib/libfreetype.a ${P}/lib/libSDL2_image.a ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2.a)
+  ${P}/lib/libSDL2_ttf-harfbuzz.a ${P}/lib/libharfbuzz.a ${P}/lib/libfreetype.a ${P}/lib/libSDL2_image.a
+  ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2.a)
 add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SQLITE3 INTERFACE ${P}/include)
 target_link_libraries(PkgConfig::SQLITE3 INTERFACE ${P}/lib/libsqlite3.a)

@@ -160,6 +160,40 @@ const cases = {
     }
   },
 
+  async 'Bengali chosen in the settings is shaped in the browser as the native program shapes it'(ctx) {
+    const steps = 'wait 0.5\ntap Settings\nwait 0.2\ntap choose_language:bn\nwait 0.2\ntap CloseSettingsPanel\nwait 0.5\n';
+    const script = path.join(ctx.dir, 'bengali.txt');
+    fs.writeFileSync(script, steps);
+    const native = path.join(ctx.dir, 'native-home-bn.png');
+    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', path.join(ctx.dir, 'native-bn'),
+      '--script', script, '--screenshot', native]);
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const lines = [];
+      page.on('console', (m) => lines.push(m.text()));
+      await b.tap(page, 'Settings');
+      await b.tap(page, 'choose_language:bn');
+      await b.waitFor(page, 'the settings in Bengali', (d) => text(d, 'settings_title') === '\u09B8\u09C7\u099F\u09BF\u0982\u09B8');
+      await b.tap(page, 'CloseSettingsPanel');
+      const d = await b.waitFor(page, 'the home screen in Bengali', (s) => s.scenes.length === 1 && s.scenes[0] === 'Home' &&
+        text(s, 'single_player_text') !== undefined && text(s, 'single_player_text') !== 'Play vs Computer');
+      await b.script(page, 'wait 0.5');
+      const shot = await b.screen(page);
+      fs.writeFileSync(path.join(ctx.dir, 'web-home-bn.png'), shot);
+      // SDL2_ttf without HarfBuzz refuses the script (and draws the letters unshaped).
+      const refused = lines.filter((l) => l.includes('could not be set'));
+      check(refused.length === 0, 'the shaping script was refused: ' + refused.join(' | '));
+      // The button's Bengali as the native program draws it; the page's Noto faces are
+      // kept without their hinting, which moves edges a little (about 3.5 mean, 3 % far off).
+      const diff = await b.difference(page, shot, fs.readFileSync(native), b.shownObject(d, 'single_player').screen_rect);
+      console.log('  Bengali button vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
+      check(diff.mean < 6 && diff.farShare < 0.06, 'the Bengali differs from the native drawing: ' + JSON.stringify(diff));
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
