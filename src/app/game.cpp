@@ -14,6 +14,7 @@
 #include "device/pause_controller.h"
 #include "device/pause_controller2.h"
 #include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "board/saved_match.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
 #include "match_local/scene_4player_online.h"
@@ -53,8 +54,9 @@ Game::Game(GameOptions options)
         program_settings(*engine_).probe_url.clear();
     set_language();
     const int settled = MatchLedger::settle_at_start(engine_->prefs());
+    const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
-        StorageNotices::messages_at_start(*engine_, history_set_aside, settled));
+        StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
     engine_->add_images_when_drawn([e = engine_.get()] {
         for (art::Image& image : art::make_images()) e->add_image(image.name, image.surface);
     });
@@ -202,5 +204,20 @@ void Game::add_dump_extensions() {
         for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
         for (auto* p : e->components_of<ParentPlayerPieces_For_4Player>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
         for (auto* h : e->components_of<Parent_Path_Object>()) cells_json(*h, out);
+        // The saved match in brief, in place of its text among the preferences.
+        const char* key = board::SavedMatchStore::kKey;
+        nlohmann::json saved = {{"exists", false}};
+        if (out["prefs"].contains(key)) {
+            const auto j = nlohmann::json::parse(out["prefs"][key].is_string() ? out["prefs"][key].get<std::string>() : "",
+                                                 nullptr, false);
+            saved = {{"exists", true}};
+            if (j.is_object()) {
+                saved["turn"] = j.value("turn", -1);
+                saved["scene"] = j.value("scene", "");
+                saved["player_turn"] = j.value("player_turn", -1);
+            }
+            out["prefs"].erase(key);
+        }
+        out["saved_match"] = saved;
     });
 }

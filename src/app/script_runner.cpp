@@ -8,9 +8,11 @@
 #include "board/board_layout.h"
 #include "engine/clock.h"
 #include "engine/files.h"
+#include "board/pawn_places.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "match_local/game_manager_for_4player.h"
+#include "menus/home_controller.h"
 
 namespace {
 
@@ -51,52 +53,6 @@ std::string tap_object(Game& game, const engine::Object& o) {
     e.inject_tap(e.world_to_screen(o.world_position()));
     e.frame();
     return {};
-}
-
-auto* path_holder_of(ParentPlayerPieces_For_2Player_AI* p) { return p->parent_Path_Object_2Player_AI; }
-auto* path_holder_of(ParentPlayerPieces_For_4Player* p) { return p->parent_Path_Object; }
-int& total_of(ParentPlayerPieces_For_2Player_AI* p) { return p->my_total_move; }
-int& total_of(ParentPlayerPieces_For_4Player* p) { return p->my_total_move2; }
-
-template <typename Pawn, typename Controller>
-bool place_pawn(Controller& gm, int player, int k, int total, std::string& error) {
-    Pawn* pawn = gm.parentPlayer2[player - 1][k];
-    if (!pawn) { error = "no pawn " + std::to_string(player) + " " + std::to_string(k); return false; }
-    auto* holder = path_holder_of(pawn);
-    const int position = gm.board_position_of(player);
-    if (!holder || position < 0) { error = "the match has no board yet"; return false; }
-    using CellPtr = std::remove_reference_t<decltype(holder->common_path_points.front())>;
-    CellPtr before = [&]() -> CellPtr {
-        for (auto* c : holder->common_path_points) if (std::find(c->pieces.begin(), c->pieces.end(), pawn) != c->pieces.end()) return c;
-        for (int p = 0; p < 4; ++p)
-            for (auto* c : *holder->home_column(p)) if (std::find(c->pieces.begin(), c->pieces.end(), pawn) != c->pieces.end()) return c;
-        return nullptr;
-    }();
-    if (before) pawn->leave_cell(before);
-    const int m = board::kInitialIndex[position];
-    total_of(pawn) = total;
-    gm.destination[player - 1][k] = total == 0 ? -1 : total;
-    pawn->first_move_in_different_path = total <= 51;
-    pawn->anim->set_bool("idle2", false);
-    if (total == 0) {
-        pawn->my_current_position = m;
-        pawn->put_on_base_spot();
-        return true;
-    }
-    CellPtr cell = nullptr;
-    bool home = false;
-    if (total <= 51) {
-        pawn->my_current_position = (m + total + board::kCommonCells) % board::kCommonCells;
-        cell = holder->common_path_points[pawn->my_current_position];
-    } else {
-        pawn->my_current_position = total - 52;
-        cell = (*holder->home_column(position))[pawn->my_current_position];
-        home = true;
-    }
-    cell->add(pawn);
-    pawn->place_at(cell->world_xy(), cell->local_depth());
-    pawn->draw_crowd(cell, home);
-    return true;
 }
 
 }  // namespace
@@ -191,8 +147,10 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
                 return fail("place needs a player id 1..4, a pawn 0..3 and a total 0..57");
             std::string error;
             bool placed = false;
-            if (auto* local = GameManager_For_4Player::gm) placed = place_pawn<ParentPlayerPieces_For_4Player>(*local, p, k, total, error);
-            else if (auto* gm = GameManager_For_2Player_AI::gm) placed = place_pawn<ParentPlayerPieces_For_2Player_AI>(*gm, p, k, total, error);
+            if (auto* local = GameManager_For_4Player::gm)
+                placed = board::place_pawn(*local, local->parentPlayer2[p - 1][k], &ParentPlayerPieces_For_4Player::my_total_move2, p, k, total, error);
+            else if (auto* gm = GameManager_For_2Player_AI::gm)
+                placed = board::place_pawn(*gm, gm->parentPlayer2[p - 1][k], &ParentPlayerPieces_For_2Player_AI::my_total_move, p, k, total, error);
             else return fail("no match is running");
             if (!placed) return fail(error);
         } else if (cmd == "pref") {
@@ -206,6 +164,11 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             if (argc != 1) return fail("scene needs a scene name");
             if (!e.has_scene(words[1])) return fail("no scene named \"" + words[1] + "\"");
             game.open(words[1]);
+        } else if (cmd == "resume") {
+            if (argc != 0) return fail("resume takes no arguments");
+            if (!HomeController::resume_saved_match(e)) return fail("there is no saved match to resume");
+            e.apply_scene_changes();
+            e.frame();
         } else if (cmd == "screenshot") {
             if (argc != 1) return fail("screenshot needs a file name");
             if (!limits.write_files) return fail("this run writes no files");

@@ -8,7 +8,7 @@
 #include "records/database_manager.h"
 
 std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engine, const std::string& history_set_aside,
-                                                          int settled) {
+                                                          int settled, const std::string& saved_match_set_aside) {
     std::vector<std::string> out;
     if (!engine.prefs().set_aside_path().empty()) {
         if (engine.prefs().kept_from_damaged() > 0)
@@ -22,6 +22,7 @@ std::vector<std::string> StorageNotices::messages_at_start(engine::Engine& engin
                                    : lang::tr("Results of your last matches had not reached your balance; they have been added now."));
     if (!history_set_aside.empty())
         out.push_back(lang::tr("Your match history was damaged and has been put aside; a new history begins."));
+    if (!saved_match_set_aside.empty()) out.push_back(lang::tr(kSavedMatchSetAside));
     if (!program_settings(engine).problems.empty())
         out.push_back(lang::tr("Some settings could not be read; they keep their usual values."));
     return out;

@@ -25,9 +25,11 @@ public:
     // The messages of a run's start, for the files as the engine found them.
     // `settled`: match results the balance took over from the history at this start.
     static std::vector<std::string> messages_at_start(engine::Engine& engine, const std::string& history_set_aside,
-                                                      int settled = 0);
+                                                      int settled = 0, const std::string& saved_match_set_aside = "");
     static constexpr const char* kReopened =
         N_("The game's data folder was replaced while it ran; your balance and levels have been saved into it again.");
+    static constexpr const char* kSavedMatchSetAside =
+        N_("Your unfinished match could not be read and has been put aside; a new match can begin.");
 
 private:
     bool cannot_save() const;

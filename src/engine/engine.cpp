@@ -117,6 +117,7 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    closing_ = true;
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
     overlay_.reset();

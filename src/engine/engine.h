@@ -133,6 +133,7 @@ public:
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
     bool quit_requested() const { return quit_; }
+    bool closing() const { return closing_; }            // the engine is being taken down with its scenes
     void set_paused(bool paused);                        // application pause / resume: the components hear it
     // Hidden means paused: while the window is minimised or hidden, or the app
     // is in the background (a browser's hidden page too), no frame runs and the
@@ -229,6 +230,7 @@ private:
     bool paused_ = false;
     bool hidden_ = false;
     bool draw_every_frame_ = false;
+    bool closing_ = false;
     std::vector<DumpExtension> dump_extensions_;
     std::map<std::string, std::function<nlohmann::json()>> static_dumps_;
 };

@@ -371,6 +371,25 @@ struct PreferenceStore::Impl {
         return true;
     }
 
+    void erase(const std::string& key) {
+        std::lock_guard lock(mutex);
+        if (!values.contains(key)) return;
+        if (persistent) {
+            sqlite3_stmt* stmt = nullptr;
+            bool ok = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+                      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                      sqlite3_step(stmt) == SQLITE_DONE;
+            if (!ok) {
+                log("preferences: could not remove ", key, " from ", path, " (", sqlite3_errmsg(db),
+                    "); keeping values in memory for this run");
+                persistent = false;
+            }
+            sqlite3_finalize(stmt);
+            if (!ok) close();
+        }
+        values.erase(key);
+    }
+
     bool write_row(const std::string& key, const Value& value, std::string& error) {
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
@@ -421,6 +440,8 @@ bool PreferenceStore::set_ints(const std::vector<std::pair<std::string, int>>& v
     for (const auto& [key, value] : values) changes.emplace_back(key, value);
     return impl_->store(changes);
 }
+
+void PreferenceStore::remove(const std::string& key) { impl_->erase(key); }
 
 bool PreferenceStore::has(const std::string& key) const {
     std::lock_guard lock(impl_->mutex);

@@ -42,6 +42,7 @@ public:
     // Several ints in one transaction: all of them reach the file or none.
     bool set_ints(const std::vector<std::pair<std::string, int>>& values);
     bool has(const std::string& key) const;
+    void remove(const std::string& key);   // committed as a write is
 
     // All keys with their values, ints as numbers and texts as strings, for dumps.
     struct Entry { std::string key; std::optional<int> int_value; std::optional<std::string> text_value; };

@@ -8,6 +8,7 @@
 #include "ai/minimax2.h"
 #include "ai/minimax3.h"
 #include "board/array_layout.h"
+#include "board/pawn_places.h"
 #include "board/seating.h"
 #include "engine/log.h"
 #include "lang/language.h"
@@ -333,8 +334,9 @@ void GameManager_For_2Player_AI::swap_turn_to_next_player(int current_player, in
 
 Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
     Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
-    // 1. The bar fills in 601 steps of 0.1 s.
-    float elapsed = 0;
+    // 1. The bar fills in 601 steps of 0.1 s (a resumed turn goes on from its step).
+    float& elapsed = turn_elapsed;
+    elapsed = std::exchange(resume_turn_elapsed, 0.0f);
     while (elapsed <= player_turn_time) {
         if (bar) bar->set_fill(elapsed / player_turn_time);
         co_await wait_real(0.1);
@@ -440,6 +442,60 @@ Sequence GameManager_For_2Player_AI::skip_move_AI(int player_turn_, int next_pla
     engine::show(current_disable);
     engine::hide(current_enable);
     thread_continue = !(player_turn == human_turn || player_turn == my_player_id);
+}
+
+// ---------------------------------------------------------------------------
+// Saving and resuming.
+
+bool GameManager_For_2Player_AI::at_quiet_point() const {
+    return game_continue && winning_player == -1 && !human_turn_loading && !ai_turn_loading && turn_complete &&
+           rolling_dice && !rolling_complete && !give_turn && manual_turn && move_id == -1 &&
+           !sequence_running(current_sequence) && turn_timer != 0 && sequence_running(turn_timer);
+}
+
+void GameManager_For_2Player_AI::snapshot(board::SavedMatch& out) const {
+    out.my_player_id = my_player_id;
+    out.number_of_player = number_of_player;
+    out.level = level;
+    out.player_turn = player_turn;
+    out.num_of_six = num_of_six;
+    out.rolls = static_cast<int>(number_of_turn);
+    out.player_position = player_position;
+    for (int k = 0; k < 4; ++k) out.win[k] = win[k];
+    out.turn_elapsed = turn_elapsed;
+    out.dice = board::dice_in_use("2Player_AI", level);
+    out.stake = static_cast<int>(bet_amount);
+    board::snapshot_board(*this, &Pawn::my_total_move, out);
+}
+
+bool GameManager_For_2Player_AI::restore(const board::SavedMatch& saved, std::string& error) {
+    if (saved.my_player_id != my_player_id || saved.number_of_player != number_of_player || saved.level != level) {
+        error = "the match was set up for other seats";
+        return false;
+    }
+    if (!board::restore_board(*this, &Pawn::my_total_move, saved, error)) return false;
+    for (int k = 0; k < 4; ++k) win[k] = saved.win[k];
+    player_position = saved.player_position;
+    num_of_six = saved.num_of_six;
+    number_of_turn = static_cast<float>(saved.rolls);
+    bet_amount = static_cast<float>(saved.stake);
+    if (bet_amount_text) bet_amount_text->set_text(std::to_string(saved.stake) + "$");
+    for (int id = 1; id <= 4; ++id) {
+        if (win[id - 1] >= 1) engine::hide(container[id - 1]);
+        engine::show(cover(id));
+    }
+    player_turn = saved.player_turn;
+    engine::hide(cover(player_turn));
+    current_enable = cover(player_turn);
+    move_dice_to(player_turn);
+    rolling_dice = true;
+    rolling_complete = false;
+    turn_complete = true;
+    human_turn_loading = ai_turn_loading = false;
+    resume_turn_elapsed = saved.turn_elapsed;
+    swap_turn_to_next_player(player_turn, get_next_player(player_turn), true);
+    thread_continue = player_turn != my_player_id;
+    return true;
 }
 
 bool GameManager_For_2Player_AI::search_thread_running() const { return thread.joinable(); }

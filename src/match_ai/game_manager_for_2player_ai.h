@@ -22,6 +22,7 @@
 #include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
 #include "ai/minimax_parent.h"
+#include "board/match_saver.h"
 #include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/engine.h"
 #include "lang/language.h"
@@ -38,7 +39,7 @@ struct MatchServices {
     std::function<void(const std::string&)> on_show_interstitial;             // ads: show_ads(scene name)
 };
 
-class GameManager_For_2Player_AI : public engine::Component {
+class GameManager_For_2Player_AI : public engine::Component, public board::SavableMatch {
 public:
     using Pawn = ParentPlayerPieces_For_2Player_AI;
 
@@ -103,6 +104,15 @@ public:
     void sound_on_off();
     void new_vloume();
 
+    // Saving and resuming (board::SavableMatch).
+    bool at_quiet_point() const override;
+    bool person_on_turn() const override { return player_turn == my_player_id; }
+    bool match_over() const override { return !game_continue; }
+    engine::SequenceId running_turn_timer() const override { return turn_timer; }
+    float turn_seconds_gone() const override { return turn_elapsed; }
+    void snapshot(board::SavedMatch& out) const override;
+    bool restore(const board::SavedMatch& saved, std::string& error) override;
+
     int board_position_of(int player_id) const;
     engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
     void move_dice_to(int player_id);
@@ -134,6 +144,8 @@ public:
     int winning_player = -1;
     bool show_game_over_menu = true;
     float player_turn_time = 60;
+    float turn_elapsed = 0;          // of the running turn timer
+    float resume_turn_elapsed = 0;   // where the next turn timer starts (a resumed match)
     float number_of_turn = 0;
     float bet_amount = 0;
     int min_turn_to_exit = 3, max_turn_to_exit = 30;

@@ -48,6 +48,7 @@ public:
     bool eat = false;
 
     ParentPlayerPieces_For_2Player_AI();
+    Parent_Path_Object_2Player_AI* path_holder() const { return parent_Path_Object_2Player_AI; }
 
     virtual void start_move() = 0;       // a computer seat moves this pawn
     virtual void on_mouse_down() = 0;    // the tap handler

@@ -73,4 +73,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     gm.exit_panel = &exit_panel;
     gm.exit_message = &message;
     gm.home_anim = m.home_anim;
+    // Saves the match at its quiet points; starts after the controller, so a
+    // resumed match is rebuilt on a board that is set up.
+    controller.add_component<board::MatchSaver>(gm, "2Player_AI");
 }

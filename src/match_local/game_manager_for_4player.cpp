@@ -7,6 +7,7 @@
 #include "ai/dice_sequences.h"
 #include "board/array_layout.h"
 #include "board/match_chrome.h"
+#include "board/pawn_places.h"
 #include "board/seating.h"
 #include "engine/log.h"
 #include "lang/language.h"
@@ -287,8 +288,9 @@ void GameManager_For_4Player::swap_turn_to_next_player(int current_player, int n
 
 Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_player) {
     Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
-    // The bar fills in 601 steps of 0.1 s.
-    float elapsed = 0;
+    // The bar fills in 601 steps of 0.1 s (a resumed turn goes on from its step).
+    float& elapsed = turn_elapsed;
+    elapsed = std::exchange(resume_turn_elapsed, 0.0f);
     while (elapsed <= player_turn_time) {
         if (bar) bar->set_fill(elapsed / player_turn_time);
         co_await wait_real(0.1);
@@ -402,6 +404,47 @@ void GameManager_For_4Player::yes() { SceneLoader::getInstance().LoadSceneAsSing
 void GameManager_For_4Player::new_game() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
 void GameManager_For_4Player::yes_exit() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
 void GameManager_For_4Player::no() { engine::hide(exit_panel); }
+
+// ---------------------------------------------------------------------------
+// Saving and resuming.
+
+bool GameManager_For_4Player::at_quiet_point() const {
+    return !game_over && rolling_dice && !rolling_complete && turn_complete2 && move_id == -1 &&
+           !sequence_running(roll_sequence) && turn_timer != 0 && sequence_running(turn_timer);
+}
+
+void GameManager_For_4Player::snapshot(board::SavedMatch& out) const {
+    out.my_player_id = my_player_id;
+    out.number_of_player = number_of_player;
+    out.level = 0;
+    out.player_turn = player_turn;
+    out.num_of_six = num_of_six;
+    out.rolls = 0;
+    out.player_position = player_position;
+    out.win = win;
+    out.turn_elapsed = turn_elapsed;
+    out.dice = board::dice_in_use("4Player_Online", 0);
+    out.stake = number_of_player * 100;
+    board::snapshot_board(*this, &Pawn::my_total_move2, out);
+}
+
+bool GameManager_For_4Player::restore(const board::SavedMatch& saved, std::string& error) {
+    if (saved.my_player_id != my_player_id || saved.number_of_player != number_of_player) {
+        error = "the match was set up for other seats";
+        return false;
+    }
+    if (!board::restore_board(*this, &Pawn::my_total_move2, saved, error)) return false;
+    win = saved.win;
+    player_position = saved.player_position;
+    num_of_six = saved.num_of_six;
+    for (int id = 1; id <= 4; ++id)
+        if (win[id - 1] >= 1) engine::hide(container[id - 1]);
+    player_turn = saved.player_turn;
+    rolling_complete = false;
+    resume_turn_elapsed = saved.turn_elapsed;
+    init_human_new_turn();
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 

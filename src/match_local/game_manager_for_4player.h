@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/dice_roller.h"
+#include "board/match_saver.h"
 #include "match_local/parent_player_pieces_for_4player.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -22,7 +23,7 @@ struct LocalMatchServices {
     ai::DiceRoller* dice = nullptr;
 };
 
-class GameManager_For_4Player : public engine::Component {
+class GameManager_For_4Player : public engine::Component, public board::SavableMatch {
 public:
     using Pawn = ParentPlayerPieces_For_4Player;
 
@@ -79,6 +80,15 @@ public:
     void yes_exit();
     void no();
 
+    // Saving and resuming (board::SavableMatch).
+    bool at_quiet_point() const override;
+    bool person_on_turn() const override { return true; }
+    bool match_over() const override { return game_over; }
+    engine::SequenceId running_turn_timer() const override { return turn_timer; }
+    float turn_seconds_gone() const override { return turn_elapsed; }
+    void snapshot(board::SavedMatch& out) const override;
+    bool restore(const board::SavedMatch& saved, std::string& error) override;
+
     int board_position_of(int player_id) const;
     engine::Object* cover(int player_id) const;
     void move_dice_to(int player_id);
@@ -108,6 +118,8 @@ public:
     Turn_Change2 turn_change;
     std::mt19937 rand;
     float player_turn_time = 60;
+    float turn_elapsed = 0;          // of the running turn timer
+    float resume_turn_elapsed = 0;   // where the next turn timer starts (a resumed match)
     bool menu_open = false;
     float volume = 0.5f;
     bool sound_on = true;

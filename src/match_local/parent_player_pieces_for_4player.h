@@ -62,6 +62,7 @@ public:
     std::deque<Queued> enumerators;
 
     ParentPlayerPieces_For_4Player();
+    Parent_Path_Object* path_holder() const { return parent_Path_Object; }
 
     virtual void on_mouse_down() = 0;   // the tap handler of the colour class
 

@@ -112,4 +112,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     gm.game_over_text = &game_over_text;
     gm.exit_panel = &exit_panel;
     gm.player_not_join = &not_join;
+    // Saves the match at its quiet points; starts after the controller, so a
+    // resumed match is rebuilt on a board that is set up.
+    controller.add_component<board::MatchSaver>(gm, "4Player_Online");
 }

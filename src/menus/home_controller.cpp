@@ -4,6 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ad_manager.h"
+#include "board/board_layout.h"
+#include "board/match_saver.h"
+#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_local/game_manager_for_4player.h"
 #include "device/communicate_with_android.h"
 #include "lang/language.h"
 #include "menus/game_config.h"
@@ -20,6 +24,84 @@ void HomeController::start() {
     }
     if (total_point_text) total_point_text->set_text(balance_text(total_point));
     if (AdManager* ads = AdManager::Instance()) ads->show_banner_ads(2);
+    if (auto saved = board::SavedMatchStore(engine().prefs()).load()) show_resume_panel(*saved);
+}
+
+namespace {
+
+std::string seat_text(const board::SavedMatch& saved, int player_id) {
+    static constexpr const char* colours[] = {N_("Red"), N_("Green"), N_("Yellow"), N_("Blue")};
+    return lang::fill(lang::tr("{name} ({colour})"), {{"name", saved.names[board::board_position(saved, player_id)]},
+                                                      {"colour", lang::tr(colours[(player_id - 1) & 3])}});
+}
+
+// Where a pawn stands on the unturned board, in world units from its centre.
+engine::Vec2 pawn_place(int position, int k, int total) {
+    if (total == 0) return board::edge_point(board::base_spots(position)[k]);
+    if (total <= 51)
+        return board::square_centre(board::common_path_squares()[(board::kInitialIndex[position] + total + board::kCommonCells) %
+                                                                  board::kCommonCells]);
+    return board::square_centre(board::home_column_squares(position)[total - 52]);
+}
+
+}  // namespace
+
+// A small picture of where the match stood, who was playing and whose turn it was.
+void HomeController::show_resume_panel(const board::SavedMatch& saved) {
+    if (!resume_panel) return;
+    const float scale = resume_board_px / engine::kPixelsPerUnit / board::kBoardSize;
+    if (resume_board) resume_board->rotation = 90.0f - 90.0f * saved.my_player_id;
+    for (int p = 1; p <= 4; ++p) {
+        const bool plays = saved.win[p - 1] != 0;
+        const int position = board::board_position(saved, p);
+        for (int k = 0; k < 4; ++k) {
+            engine::Object* pawn = resume_pawns[p - 1][k];
+            if (!pawn) continue;
+            pawn->active = plays;
+            const engine::Vec2 w = pawn_place(position, k, saved.totals[p - 1][k]);
+            pawn->position = {w.x * scale, w.y * scale};
+            if (resume_board) pawn->position = pawn->position + resume_board->position;
+        }
+    }
+    std::string players;
+    for (int p = 1; p <= 4; ++p)
+        if (saved.win[p - 1] != 0) players += (players.empty() ? "" : ", ") + seat_text(saved, p);
+    const std::string kind =
+        saved.scene == "2Player_AI"
+            ? lang::fill(lang::tr("Against the computer, level {level}"), {{"level", lang::number(saved.level)}})
+            : lang::tr("Pass & Play");
+    if (resume_players) resume_players->set_text(kind + "\n" + players);
+    if (resume_turn)
+        resume_turn->set_text(lang::fill(lang::tr("Turn: {player}"), {{"player", seat_text(saved, saved.player_turn)}}));
+    engine::show(resume_panel);
+}
+
+bool HomeController::resume_saved_match(engine::Engine& engine) {
+    auto saved = board::SavedMatchStore(engine.prefs()).load();
+    if (!saved) return false;
+    if (saved->scene == "2Player_AI") {
+        GameManager_For_2Player_AI::my_player_id = saved->my_player_id;
+        GameManager_For_2Player_AI::number_of_player = saved->number_of_player;
+        GameManager_For_2Player_AI::level = saved->level;
+    } else {
+        GameManager_For_4Player::my_player_id = saved->my_player_id;
+        GameManager_For_4Player::number_of_player = saved->number_of_player;
+    }
+    Game_Config::level = saved->scene;
+    const std::string scene = saved->scene;
+    board::MatchSaver::pending = std::move(saved);
+    engine.load_scene(scene);
+    return true;
+}
+
+void HomeController::resume() {
+    engine::hide(resume_panel);
+    if (!resume_saved_match(engine())) engine().show_note(lang::tr("The saved match could not be read; it has been put aside."));
+}
+
+void HomeController::new_match() {
+    board::SavedMatchStore(engine().prefs()).remove();
+    engine::hide(resume_panel);
 }
 
 void HomeController::update() {
@@ -81,4 +163,7 @@ void HomeController::yes_exit() { engine().quit_application(); }
 
 void HomeController::no() { engine::hide(exit_panel); }
 
-void HomeController::dump(nlohmann::json& out) const { out["total_point"] = total_point; }
+void HomeController::dump(nlohmann::json& out) const {
+    out["total_point"] = total_point;
+    out["resume_offered"] = resume_panel && resume_panel->active;
+}

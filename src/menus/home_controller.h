@@ -2,8 +2,10 @@
 // The home screen: the balance, the gate in front of the match against the
 // computer, the doors to the configuration, statistics, help and settings,
 // the names panel of the local match, sharing and quitting.
+#include <array>
 #include <string>
 
+#include "board/saved_match.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -35,6 +37,11 @@ public:
     void close_earning_panel();
     void yes_exit();
     void no();
+    // The resume panel: rebuild the saved match, or drop it for a new one.
+    void resume();
+    void new_match();
+    // Opens the saved match in place of whatever is shown (false when there is none to rebuild).
+    static bool resume_saved_match(engine::Engine& engine);
 
     int total_point = 0;
     engine::Object* total_point_text = nullptr;
@@ -43,4 +50,13 @@ public:
     engine::Object* player_name_panel = nullptr;
     engine::TextInput* player1 = nullptr;
     engine::TextInput* player2 = nullptr;
+    engine::Object* resume_panel = nullptr;
+    engine::Object* resume_board = nullptr;                       // the small board picture
+    std::array<std::array<engine::Object*, 4>, 4> resume_pawns{};  // [player id - 1][pawn]
+    engine::Object* resume_players = nullptr;
+    engine::Object* resume_turn = nullptr;
+    float resume_board_px = 0;                                     // its width on screen
+
+private:
+    void show_resume_panel(const board::SavedMatch& saved);
 };

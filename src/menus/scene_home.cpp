@@ -109,6 +109,31 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     kit::on_back(earning, [&home] { home.close_earning_panel(); });
     home.earning_panel = &earning;
 
+    // The offer to resume an unfinished match: where it stood, who played and
+    // whose turn it was (filled by the home screen when a save is there).
+    const engine::Vec2 resume_size = size(920, 1340);
+    Object& resume = message_box(s, "resume_panel", resume_size, -55);
+    Object* resume_card = resume.find_child("card");
+    kit::label(s, "resume_title", resume_card, tr("Unfinished Match"), off(0, -560), 64, kit::color::ink, true);
+    home.resume_board_px = 560;
+    Object& mini = kit::sprite(s, "resume_board", resume_card, "board", off(0, -180), size(560, 560));
+    mini.depth = -0.01f;
+    home.resume_board = &mini;
+    static constexpr const char* pawn_pictures[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue"};
+    for (int p = 1; p <= 4; ++p)
+        for (int k = 0; k < 4; ++k) {
+            Object& pawn = kit::sprite(s, "resume_pawn_" + std::to_string(p) + "_" + std::to_string(k), resume_card,
+                                       pawn_pictures[p - 1], off(0, -180), size(34, 34));
+            pawn.depth = -0.02f;
+            home.resume_pawns[p - 1][k] = &pawn;
+        }
+    home.resume_players = &kit::label(s, "resume_players", resume_card, "", off(0, 210), 36, kit::color::muted, false, 820);
+    home.resume_turn = &kit::label(s, "resume_turn", resume_card, "", off(0, 320), 40, kit::color::ink, true, 820);
+    kit::button(s, "resume", resume_card, tr("Resume"), off(0, 450), size(700, 150), [&home] { home.resume(); });
+    kit::button(s, "new_match", resume_card, tr("New match"), off(0, 590), size(700, 110),
+                [&home] { home.new_match(); }, kit::Style::Secondary);
+    home.resume_panel = &resume;
+
     // The quit confirmation stands in front of everything, overlays included.
     Object& exit_panel = message_box(s, "exit_panel", size(860, 560), -90);
     Object* exit_card = exit_panel.find_child("card");

@@ -52,9 +52,14 @@ TEST_F(PreferenceStoreTest, IntsAndTextsSurviveReopen) {
         store.set_int("switched", 5);
         store.set_text("switched", "five");
         store.set_int(pref_keys::total_point, 1500);
+        store.set_text("removed", "gone");
+        store.remove("removed");
+        store.remove("never there");
+        EXPECT_FALSE(store.has("removed"));
     }
     PreferenceStore store(path);
     EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.has("removed"));
     EXPECT_EQ(store.set_aside_path(), "");
     for (const auto& [k, v] : ints) {
         EXPECT_EQ(store.get_int(k, 7), k == pref_keys::total_point ? 1500 : v) << k;
