@@ -11,6 +11,7 @@
 #include "device/communicate_with_android.h"
 #include "lang/language.h"
 #include "menus/game_config.h"
+#include "screen/game_screen.h"
 #include "screen/scene_loader.h"
 #include "records/db_connector.h"
 #include "records/pref_keys.h"
@@ -49,7 +50,7 @@ engine::Vec2 pawn_place(int position, int k, int total) {
 // A small picture of where the match stood, who was playing and whose turn it was.
 void HomeController::show_resume_panel(const board::SavedMatch& saved) {
     if (!resume_panel) return;
-    const float scale = resume_board_px / engine::kPixelsPerUnit / board::kBoardSize;
+    const float scale = resume_board_px / kPixelsPerUnit / board::kBoardSize;
     if (resume_board) resume_board->rotation = 90.0f - 90.0f * saved.my_player_id;
     for (int p = 1; p <= 4; ++p) {
         const bool plays = saved.win[p - 1] != 0;

@@ -46,7 +46,7 @@ protected:
         o.engine.audio = false;
         o.engine.data_dir = data;
         o.engine.asset_dir = LUDO_ASSET_DIR;
-        o.engine.dev = true;
+        o.dev = true;
         o.seed = seed;
         o.seeded = true;
         game = std::make_unique<Game>(o);
