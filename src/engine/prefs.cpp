@@ -136,6 +136,7 @@ struct PreferenceStore::Impl {
     bool persistent = false;
     ValueMap values;
     std::set<std::string, std::less<>> dirty;   // keys whose value in memory is not yet in the file
+    std::set<std::string, std::less<>> removed; // keys removed in memory and not yet from the file
     struct stat opened {};                      // the file as it was opened, to notice it replaced
     int failed_writes = 0;
     int reopened = 0;
@@ -323,7 +324,23 @@ struct PreferenceStore::Impl {
         for (const auto& [key, value] : changes) {
             values.insert_or_assign(std::string(key), value);
             dirty.insert(std::string(key));
+            removed.erase(std::string(key));
         }
+        return commit(changes.begin()->first);
+    }
+
+    bool erase(const std::string& key) {
+        std::lock_guard lock(mutex);
+        if (!values.contains(key)) return true;
+        values.erase(key);
+        dirty.erase(key);
+        removed.insert(key);
+        return commit(key);
+    }
+
+    // Writes what changed (mutex held), reopening the file first when it was
+    // replaced or the last write failed.
+    bool commit(std::string_view what) {
         const bool was_persistent = persistent;
         if (persistent && replaced()) {
             if (!reopen("the file was removed or replaced while the game ran", true)) {
@@ -342,7 +359,7 @@ struct PreferenceStore::Impl {
         if (!persistent) return false;
         std::string error;
         if (write_dirty(error)) return true;
-        log("preferences: could not store ", changes.begin()->first, " in ", path, " (", error,
+        log("preferences: could not store ", what, " in ", path, " (", error,
             "); keeping values in memory", was_persistent ? " and trying again at the next write" : "");
         ++failed_writes;
         persistent = false;
@@ -362,32 +379,30 @@ struct PreferenceStore::Impl {
                 return false;
             }
         }
+        for (const std::string& key : removed) {
+            if (!delete_row(key, error)) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         }
         dirty.clear();
+        removed.clear();
         return true;
     }
 
-    void erase(const std::string& key) {
-        std::lock_guard lock(mutex);
-        if (!values.contains(key)) return;
-        if (persistent) {
-            sqlite3_stmt* stmt = nullptr;
-            bool ok = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
-                      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-                      sqlite3_step(stmt) == SQLITE_DONE;
-            if (!ok) {
-                log("preferences: could not remove ", key, " from ", path, " (", sqlite3_errmsg(db),
-                    "); keeping values in memory for this run");
-                persistent = false;
-            }
-            sqlite3_finalize(stmt);
-            if (!ok) close();
-        }
-        values.erase(key);
+    bool delete_row(const std::string& key, std::string& error) {
+        sqlite3_stmt* stmt = nullptr;
+        const bool ok = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+                        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                        sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok) error = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        return ok;
     }
 
     bool write_row(const std::string& key, const Value& value, std::string& error) {
