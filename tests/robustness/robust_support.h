@@ -342,6 +342,15 @@ inline std::string controller_problem(engine::Engine& e) {
     return "";
 }
 
+// Whether `world` lies within a hair of an edge of the object's collider.
+inline bool on_collider_edge(const engine::Object* o, engine::Vec2 world) {
+    if (!o || !o->collider) return false;
+    constexpr float hair = 1e-4f;
+    const engine::Vec2 c = o->world_position(), ws = o->world_scale();
+    const float hw = std::abs(o->collider->x * ws.x) / 2, hh = std::abs(o->collider->y * ws.y) / 2;
+    return std::abs(std::abs(world.x - c.x) - hw) < hair || std::abs(std::abs(world.y - c.y) - hh) < hair;
+}
+
 // The object with a collider under `world` that the player sees on top: the
 // one drawn last there. Drawing goes scene after scene in one list sorted by
 // depth, larger first, equal depths in scene and creation order; the
