@@ -158,9 +158,10 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
                 // fused multiply-add in one and not the other): no verdict there.
                 const bool on_edge = robust::on_collider_edge(hit, e.screen_to_world(at)) ||
                                      robust::on_collider_edge(top, e.screen_to_world(at));
-                if (!on_edge)
+                if (!on_edge) {
                     ASSERT_EQ(hit, top) << context() << ": a press at " << at.x << "," << at.y << " reached "
                                     << (hit ? hit->name : "nothing") << " beneath " << (top ? top->name : "nothing");
+                }
                 if (!hit || hit->name != "yes_exit") e.inject_tap(at);
             };
             if (chance(0.04)) {
