@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace device {
 
@@ -60,24 +61,6 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
     constexpr char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
     if (cp < smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return replacement;
     return cp;
-}
-
-void encode_utf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 bool is_high_surrogate(jchar c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -143,11 +126,11 @@ std::string JniSession::to_utf8(jstring text) const {
     for (std::size_t i = 0; i < units.size(); ++i) {
         jchar u = units[i];
         if (is_high_surrogate(u) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-            encode_utf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[++i] - 0xDC00), out);
+            engine::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[++i] - 0xDC00));
         } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-            encode_utf8(replacement, out);
+            engine::append_utf8(out, replacement);
         } else {
-            encode_utf8(u, out);
+            engine::append_utf8(out, u);
         }
     }
     return out;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/utf8.h"
 #include "lang/catalogue.h"
 
 namespace lang {
@@ -26,19 +27,6 @@ char32_t zero_of(Language l) {
     switch (l) {
         case Language::Bengali: return U'\u09E6';
         default: return U'0';   // Hindi keeps the international digits, as Hindi apps show them
-    }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
@@ -141,7 +129,7 @@ std::string digits(std::string_view ascii) {
     if (zero == U'0') return std::string(ascii);
     std::string out;
     for (char c : ascii) {
-        if (c >= '0' && c <= '9') append_utf8(out, zero + static_cast<char32_t>(c - '0'));
+        if (c >= '0' && c <= '9') engine::append_utf8(out, zero + static_cast<char32_t>(c - '0'));
         else out += c;
     }
     return out;
