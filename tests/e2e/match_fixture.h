@@ -24,20 +24,26 @@ inline std::string fresh_data_dir() {
     return dir.string();
 }
 
+// A headless, silent, seeded game over `data_dir`, drawing only when asked.
+inline GameOptions headless_game_options(const std::string& data_dir, std::uint64_t seed, bool draw = false,
+                                         bool dev = true, bool virtual_clock = true) {
+    GameOptions o;
+    o.engine.headless = true;
+    o.engine.virtual_clock = virtual_clock;
+    o.engine.draw = draw;
+    o.engine.audio = false;
+    o.engine.data_dir = data_dir;
+    o.engine.asset_dir = LUDO_ASSET_DIR;
+    o.dev = dev;
+    o.seed = seed;
+    o.seeded = true;
+    return o;
+}
+
 class MatchFixture : public ::testing::Test {
 protected:
     void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false, bool dev = true) {
-        GameOptions o;
-        o.engine.headless = true;
-        o.engine.virtual_clock = !real_clock;
-        o.engine.draw = draw;
-        o.engine.audio = false;
-        o.engine.data_dir = fresh_data_dir();
-        o.engine.asset_dir = LUDO_ASSET_DIR;
-        o.dev = dev;
-        o.seed = seed;
-        o.seeded = true;
-        game = std::make_unique<Game>(o);
+        game = std::make_unique<Game>(headless_game_options(fresh_data_dir(), seed, draw, dev, !real_clock));
         GameManager_For_2Player_AI::my_player_id = color;
         GameManager_For_2Player_AI::number_of_player = players;
         GameManager_For_2Player_AI::level = level;

@@ -40,16 +40,7 @@ protected:
 
     void start_game(std::uint64_t seed = 5) {
         game.reset();
-        GameOptions o;
-        o.engine.headless = true;
-        o.engine.draw = false;
-        o.engine.audio = false;
-        o.engine.data_dir = data;
-        o.engine.asset_dir = LUDO_ASSET_DIR;
-        o.dev = true;
-        o.seed = seed;
-        o.seeded = true;
-        game = std::make_unique<Game>(o);
+        game = std::make_unique<Game>(headless_game_options(data, seed));
     }
     void start_match(const Kind& k) {
         start_game();
