@@ -102,7 +102,7 @@ TEST(ResumeAfterKill, TheBoardIsTheLastQuietPointAndTheMatchPlaysToItsEnd) {
     std::mt19937 rng(seed);
     // LUDO_RESUME_KILLS asks for more (the long run, ctest -L long).
     const int kills = std::getenv("LUDO_RESUME_KILLS") ? std::atoi(std::getenv("LUDO_RESUME_KILLS")) : 6;
-    std::uniform_int_distribution<int> kill_after_ms(20, 400), colour(1, 4), level(1, 3);
+    std::uniform_int_distribution<int> kill_after_ms(0, 300), colour(1, 4), level(1, 3);
     robust::write_file(dir.file("play.txt"), "wait 100000\n");
     robust::write_file(dir.file("resume.txt"), "resume\ndump " + dir.file("resumed.json") + "\nwait 100000\ndump " +
                                                   dir.file("end.json") + "\n");
@@ -117,6 +117,18 @@ TEST(ResumeAfterKill, TheBoardIsTheLastQuietPointAndTheMatchPlaysToItsEnd) {
                                         "--color", std::to_string(colour(rng)), "--players", std::to_string(seats),
                                         "--level", std::to_string(level(rng)), "--script", dir.file("play.txt")});
         ASSERT_GT(child, 0);
+        // The kill falls at a random moment after the first save is on disk, so
+        // a slow start (a sanitizer build, a loaded machine) cannot use up the
+        // window before the match has begun; a reader beside the game, as in
+        // the kill test, sees the save once it is committed.
+        const auto asked = std::chrono::steady_clock::now();
+        auto running = [child] {   // asks without reaping it
+            siginfo_t info{};
+            return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+        while (!save_in(data) && running() &&
+               std::chrono::steady_clock::now() - asked < std::chrono::seconds(120))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
