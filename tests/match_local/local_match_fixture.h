@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "engine/log.h"
@@ -21,8 +23,11 @@ protected:
     void SetUp() override {
         engine::set_log_quiet(true);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("ludo_local_" + std::string(info->test_suite_name()) + "_" + info->name());
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        // The process id keeps two test runs at once (two build trees) out of each other's folders.
+        dir_ = std::filesystem::temp_directory_path() / ("ludo_local_" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         GameOptions options;

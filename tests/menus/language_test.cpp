@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "lang/language.h"
+#include "local_http_server.h"
+#include "screen/program_settings.h"
 #include "records/db_connector.h"
 
 namespace {
@@ -92,7 +94,8 @@ class EveryScreen : public Language, public ::testing::WithParamInterface<const 
 protected:
     std::vector<std::string> latin_texts(const std::string& where) {
         static const std::regex latin("[A-Za-z]");
-        static const std::vector<std::string> allowed = {"title_L", "title_U", "title_D", "title_O", "ad_banner_title",
+        static const std::vector<std::string> allowed = {"title_L",    "title_U",    "title_D",    "title_O",
+                                                         "ad_title_L", "ad_title_U", "ad_title_D", "ad_title_O", "ad_banner_title",
                                                          "choose_language:en_text"};
         std::vector<std::string> found;
         const nlohmann::json dump = engine().dump();
@@ -114,9 +117,20 @@ protected:
                 if (!o->active_in_hierarchy() || !o->text()) continue;
                 const auto drawn = r.drawn_text_rect(cam, *o);
                 if (!drawn) continue;
+                // The box a text stands on: the nearest box around it that holds
+                // the point it is placed at (a name beside its picture stands
+                // on the panel that holds both), else the screen.
                 engine::ScreenRect box{0, 0, static_cast<float>(r.width()), static_cast<float>(r.height())};
+                const auto at = engine().world_to_screen(o->world_position());
                 const engine::Object* holder = o->parent();
-                if (holder && std::holds_alternative<engine::BoxRenderer>(holder->renderer)) box = r.screen_rect(cam, *holder);
+                for (; holder; holder = holder->parent()) {
+                    if (!std::holds_alternative<engine::BoxRenderer>(holder->renderer)) continue;
+                    const engine::ScreenRect b = r.screen_rect(cam, *holder);
+                    if (at.x >= b.x && at.x <= b.x + b.w && at.y >= b.y && at.y <= b.y + b.h) {
+                        box = b;
+                        break;
+                    }
+                }
                 constexpr float slack = 2;
                 if (drawn->x < box.x - slack || drawn->y < box.y - slack || drawn->x + drawn->w > box.x + box.w + slack ||
                     drawn->y + drawn->h > box.y + box.h + slack)
@@ -140,6 +154,7 @@ TEST_P(EveryScreen, ShowsNoLatinLettersButNamesAndKeepsEveryTextInItsBox) {
     auto look = [&](const std::string& where, const std::string& script, const std::string& panel) {
         ASSERT_TRUE(run(script)) << where << " " << ::testing::PrintToString(scenes());
         EXPECT_TRUE(shown(panel)) << where << ": " << panel;
+        engine().screenshot("/tmp/fitshots/" + std::string(GetParam()) + "_" + where + ".png");
         for (auto& l : latin_texts(where)) latin.push_back(l);
         for (auto& l : texts_outside(where)) outside.push_back(l);
     };
@@ -162,6 +177,28 @@ TEST_P(EveryScreen, ShowsNoLatinLettersButNamesAndKeepsEveryTextInItsBox) {
     look("local match", "tap play\nwait 1", "dice_container1");
     look("local match end", "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 55\ndice 2\ntap dice_container1\nwait 1.5",
          "position_panel");
+    // The rewarded advertisement's countdown and reward; a failed load, paid
+    // for once after a no-fill and asked again after an error; no connection;
+    // and the offer of an unfinished match.
+    LocalHttpServer network(LocalHttpServer::Mode::Answer);
+    ProgramSettings& settings = program_settings(engine());
+    settings.probe_url = network.url();
+    const std::string earn = "pref total_point 0\nscene Home\nwait 0.2\ntap single_player\nwait 1\ntap earn_dollar\n";
+    look("rewarded advertisement", earn + "wait 2", "ad_countdown");
+    look("reward", "wait 4", "message_panel");
+    settings.ads_fill = "no-fill";
+    look("no fill", "tap ad_close\nwait 0.1\n" + earn + "wait 0.5", "message_panel");
+    settings.ads_fill = "error";
+    look("failed load", "tap ok_message_panel\nwait 0.1\n" + earn + "wait 0.5", "message_panel");
+    settings.probe_url = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closed_port()) + "/probe";
+    look("no connection", "tap ok_message_panel\nwait 0.1\n" + earn + "wait 0.5", "connection_fail");
+    look("a match to leave",
+         "tap connection_ok\nwait 0.1\npref total_point 1000\nscene Home\nwait 0.2\ntap single_player\nwait 0.2\ntap play\n"
+         "wait 1\ndice 3\ntap dice_container1\nwait 8",
+         "dice_container1");
+    game_.reset();   // closed in the middle of the match, started again
+    make_game(true, true);
+    look("unfinished match", "scene Home\nwait 0.5", "resume_panel");
     if (std::string(GetParam()) != "en") {
         EXPECT_TRUE(latin.empty()) << ::testing::PrintToString(latin);
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/game.h"
@@ -51,7 +53,8 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir_ = std::filesystem::temp_directory_path() / ("ludo_menus_" + name);
+        // The process id keeps two test runs at once (two build trees) out of each other's folders.
+        dir_ = std::filesystem::temp_directory_path() / ("ludo_menus_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         // The statics live for the run of the program; every test starts from their first values.
@@ -69,7 +72,7 @@ protected:
         game_.reset();
         device::Communicate_With_Android::install(nullptr);
         std::filesystem::remove_all(dir_);
-        engine::set_log_quiet(false);
+        engine::set_log_quiet(true);
     }
 
     void write_settings(const nlohmann::json& settings) { std::ofstream(dir_ / "settings.json") << settings.dump(); }
@@ -81,6 +84,7 @@ protected:
         options.engine.headless = true;
         options.engine.virtual_clock = true;
         options.engine.draw = draw;
+        options.engine.asset_dir = LUDO_ASSET_DIR;   // the faces: texts are drawn as a player sees them
         options.engine.audio = false;
         options.dev = dev;
         options.engine.data_dir = dir_.string();
