@@ -52,7 +52,13 @@ const cases = {
       const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
       const shot = await b.screen(page);
       fs.writeFileSync(path.join(ctx.dir, 'web-home.png'), shot);
-      const diff = await b.difference(page, shot, fs.readFileSync(native));
+      // The banner comes once the page's server has answered the connectivity
+      // check, which a busy machine may let happen before the picture is taken;
+      // the native headless run is never connected, so the banner is left out.
+      const banner = b.shownObject(await b.dump(page), 'ad_banner_card');
+      const above = banner ? [0, 0, 1080, Math.floor(banner.screen_rect[1])] : undefined;
+      const diff = await b.difference(page, shot, fs.readFileSync(native), above);
+      if (banner) console.log('  the banner had come; compared above it (%d rows)', above[3]);
       console.log('  home vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
       check(diff.width === 1080 && diff.height === 1920, 'the canvas is ' + diff.width + 'x' + diff.height);
       check(diff.otherWidth === 1080 && diff.otherHeight === 1920, 'the native picture is ' + diff.otherWidth + 'x' + diff.otherHeight);
