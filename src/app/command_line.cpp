@@ -31,6 +31,7 @@ const char* usage_text() {
            "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
            "       [--color C --players P --level L] [--script FILE]\n"
            "       [--screenshot FILE] [--dump FILE] [--after SECONDS] [--language en|bn|hi]\n"
+           "       [--window WxH]                               draw at that size\n"
            "  ludo simulate --matches N --players P --level L [--seed S]\n"
            "       [--human first|random|level1|level2|level3] [--json]\n"
            "  ludo --help | --version\n"
@@ -144,6 +145,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
             }
             cl.window_width = w;
             cl.window_height = h;
+            cl.window_given = true;
             continue;
         }
         error = "unknown argument \"" + std::string(a) + "\"";

@@ -15,6 +15,7 @@ struct CommandLine {
     bool dev = false;
     std::optional<lang::Language> language;   // for this run; else the stored choice
     int window_width = 540, window_height = 960;
+    bool window_given = false;   // headless: the picture is drawn at that size
     // simulate
     int matches = 1;
     std::string human = "first";

@@ -57,8 +57,8 @@ Game::Game(GameOptions options)
     const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
-    engine_->add_images_when_drawn([e = engine_.get()] {
-        for (art::Image& image : art::make_images()) e->add_image(image.name, image.surface);
+    engine_->add_images_when_drawn([e = engine_.get()](float scale) {
+        for (art::Image& image : art::make_images(scale)) e->add_image(image.name, image.surface);
     });
     for (const art::Sound& sound : art::make_sounds()) sounds_.push_back(engine_->mixer().add_source(sound.samples, sound.rate));
     install_device_bridge();

@@ -69,6 +69,10 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
     o.dev = cl.dev;
     o.engine.window_width = cl.window_width;
     o.engine.window_height = cl.window_height;
+    if (headless && cl.window_given) {
+        o.engine.output_width = cl.window_width;
+        o.engine.output_height = cl.window_height;
+    }
     if (cl.seed) { o.seed = *cl.seed; o.seeded = true; }
     o.language = cl.language;
     return o;

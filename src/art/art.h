@@ -16,7 +16,9 @@ struct Image {
     SDL_Surface* surface = nullptr;
 };
 
-std::vector<Image> make_images();
+// At `scale` pixels a unit of the game's 1080 x 1920 screen: the size the
+// screen is shown at, so that the pictures are drawn there pixel for pixel.
+std::vector<Image> make_images(float scale = 1.f);
 
 struct Sound {
     std::vector<std::int16_t> samples;  // mono

@@ -216,9 +216,9 @@ const Avatar avatars[10] = {
 
 }  // namespace
 
-void make_avatars(std::vector<Image>& out) {
+void make_avatars(std::vector<Image>& out, float scale) {
     for (int i = 0; i < 10; ++i) {
-        Canvas cv(160, 160);
+        Canvas cv(160, 160, scale);
         Color bg = hex(avatars[i].bg);
         fill(cv, circle(mid, disc_r), Radial({80, 30}, 140, lighter(bg, 0.25f), darker(bg, 0.1f)));
         avatars[i].draw(cv);

@@ -69,7 +69,7 @@ void draw_centre(Canvas& cv) {
         fill(cv, polygon(t), Linear(edge_mid, mid, seats[i].base, lighter(seats[i].base, 0.25f)));
     }
     float a = 6.f * S, b = 9.f * S;
-    Mask m(int(a) - 2, int(a) - 2, 3 * S + 4, 3 * S + 4);
+    Mask m = cv.mask({int(a) - 2, int(a) - 2, int(a) + 3 * S + 2, int(a) + 3 * S + 2});
     stroke(m, {{a, a}, {b, b}}, 3.f);
     stroke(m, {{a, b}, {b, a}}, 3.f);
     paint(cv, m, Solid(alpha(hex(0xFFFFFF), 0.85f)));
@@ -119,8 +119,8 @@ void round_corners(Canvas& cv) {
 
 }  // namespace
 
-void make_board(std::vector<Image>& out) {
-    Canvas cv(N * S, N * S);
+void make_board(std::vector<Image>& out, float scale) {
+    Canvas cv(N * S, N * S, scale);
     fill_rect(cv, {0, 0, cv.w(), cv.h()}, hex(0xFFFFFF));
     for (int i = 0; i < 4; ++i) {
         const SeatLayout& L = layouts[i];

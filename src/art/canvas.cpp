@@ -160,7 +160,7 @@ void Mask::scale(float k) {
 }
 
 void Mask::blur(float radius) {
-    int k = std::max(1, int(radius * 0.5f + 0.5f));
+    int k = std::max(1, int(radius * k_ * 0.5f + 0.5f));
     std::vector<float> tmp(a_.size());
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h_; ++y)
@@ -169,7 +169,16 @@ void Mask::blur(float radius) {
     }
 }
 
-void rasterize(const Path& p, Mask& m) {
+namespace {
+Path in_pixels(const Path& p, float k) {
+    Path r = p;
+    for (auto& c : r.contours)
+        for (Pt& q : c) q = {q.x * k, q.y * k};
+    return r;
+}
+
+// The path, already in pixels, into the mask.
+void rasterize_pixels(const Path& p, Mask& m) {
     Bounds b = bounds_of(p);
     int x0 = std::max(m.x0(), int(std::floor(b.x0))), x1 = std::min(m.x0() + m.w(), int(std::ceil(b.x1)));
     int y0 = std::max(m.y0(), int(std::floor(b.y0))), y1 = std::min(m.y0() + m.h(), int(std::ceil(b.y1)));
@@ -192,9 +201,20 @@ void rasterize(const Path& p, Mask& m) {
         }
     }
 }
+}  // namespace
 
-void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed) {
-    float hw = width * 0.5f;
+void rasterize(const Path& p, Mask& m) {
+    if (m.scale() == 1.f) rasterize_pixels(p, m);
+    else rasterize_pixels(in_pixels(p, m.scale()), m);
+}
+
+void stroke(Mask& m, const std::vector<Pt>& units, float width, bool closed) {
+    const float k = m.scale();
+    std::vector<Pt> scaled;
+    if (k != 1.f)
+        for (Pt q : units) scaled.push_back({q.x * k, q.y * k});
+    const std::vector<Pt>& pts = k != 1.f ? scaled : units;
+    float hw = std::max(1.f, width * k) * 0.5f;
     std::size_t n = pts.size();
     std::size_t segs = closed ? n : (n ? n - 1 : 0);
     if (n == 1) segs = 1;
@@ -220,13 +240,14 @@ void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed) {
     }
 }
 
-Canvas::Canvas(int w, int h) : w_(w), h_(h) {
-    s_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", w, h, SDL_GetError());
+Canvas::Canvas(int w, int h, float scale)
+    : w_(w), h_(h), k_(scale), pw_(std::max(1, int(std::lround(w * scale)))), ph_(std::max(1, int(std::lround(h * scale)))) {
+    s_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
     if (!s_) {
         // Nothing sensible can be drawn without pixels; a 1x1 dummy keeps the
         // drawing code simple and the failure visible in the log.
-        w_ = h_ = 1;
+        pw_ = ph_ = 1;
         thread_local std::uint32_t dummy;
         px_ = &dummy;
         stride_ = 1;
@@ -234,7 +255,7 @@ Canvas::Canvas(int w, int h) : w_(w), h_(h) {
     }
     px_ = static_cast<std::uint32_t*>(s_->pixels);
     stride_ = s_->pitch / 4;
-    std::memset(s_->pixels, 0, std::size_t(s_->pitch) * h);
+    std::memset(s_->pixels, 0, std::size_t(s_->pitch) * ph_);
 }
 
 Canvas::~Canvas() {
@@ -248,9 +269,9 @@ SDL_Surface* Canvas::finish() {
         for (int a = 1; a < 256; ++a) t[a] = 255.f / float(a);
         return t;
     }();
-    for (int y = 0; y < h_; ++y) {
+    for (int y = 0; y < ph_; ++y) {
         std::uint32_t* r = row(y);
-        for (int x = 0; x < w_; ++x) {
+        for (int x = 0; x < pw_; ++x) {
             std::uint32_t p = r[x];
             std::uint32_t a = p >> 24;
             if (a == 255 || a == 0) continue;
@@ -265,19 +286,55 @@ SDL_Surface* Canvas::finish() {
     return out;
 }
 
-Mask mask_in_bounds(const Canvas& cv, const Path& p) {
+Mask mask_in_bounds(const Canvas& cv, const Path& units) {
+    const float k = cv.scale();
+    const Path scaled = k != 1.f ? in_pixels(units, k) : Path{};
+    const Path& p = k != 1.f ? scaled : units;
     Bounds b = bounds_of(p);
-    int x0 = std::max(0, int(std::floor(b.x0))), x1 = std::min(cv.w(), int(std::ceil(b.x1)));
-    int y0 = std::max(0, int(std::floor(b.y0))), y1 = std::min(cv.h(), int(std::ceil(b.y1)));
-    if (x0 >= x1 || y0 >= y1) return Mask(0, 0, 0, 0);
-    Mask m(x0, y0, x1 - x0, y1 - y0);
-    rasterize(p, m);
+    int x0 = std::max(0, int(std::floor(b.x0))), x1 = std::min(cv.pixel_w(), int(std::ceil(b.x1)));
+    int y0 = std::max(0, int(std::floor(b.y0))), y1 = std::min(cv.pixel_h(), int(std::ceil(b.y1)));
+    if (x0 >= x1 || y0 >= y1) return Mask(0, 0, 0, 0, k);
+    Mask m(x0, y0, x1 - x0, y1 - y0, k);
+    rasterize_pixels(p, m);
     return m;
 }
 
-void fill_rect(Canvas& cv, Rect r, Color c) {
+Rect pixels_of(const Canvas& cv, Rect u) {
+    const float k = cv.scale();
+    Rect r = u;
+    if (k != 1.f) {
+        r = {int(std::floor(u.x0 * k)), int(std::floor(u.y0 * k)), int(std::ceil(u.x1 * k)), int(std::ceil(u.y1 * k))};
+    }
     r.x0 = std::max(0, r.x0), r.y0 = std::max(0, r.y0);
-    r.x1 = std::min(cv.w(), r.x1), r.y1 = std::min(cv.h(), r.y1);
+    r.x1 = std::min(cv.pixel_w(), r.x1), r.y1 = std::min(cv.pixel_h(), r.y1);
+    return r;
+}
+
+Mask Canvas::mask(Rect units) const {
+    const Rect r = pixels_of(*this, units);
+    return Mask(r.x0, r.y0, std::max(0, r.x1 - r.x0), std::max(0, r.y1 - r.y0), k_);
+}
+
+namespace {
+// A span of units [a, b) as whole pixels at scale k: edges rounded to the
+// nearest pixel, at least one pixel where the span is not empty.
+void span_in_pixels(int a, int b, float k, int& p0, int& p1) {
+    p0 = int(std::lround(a * k));
+    p1 = int(std::lround(b * k));
+    if (b > a && p1 <= p0) {
+        p0 = int(std::floor((a + b) * 0.5f * k));
+        p1 = p0 + 1;
+    }
+}
+}  // namespace
+
+void fill_rect(Canvas& cv, Rect r, Color c) {
+    if (cv.scale() != 1.f) {
+        span_in_pixels(r.x0, r.x1, cv.scale(), r.x0, r.x1);
+        span_in_pixels(r.y0, r.y1, cv.scale(), r.y0, r.y1);
+    }
+    r.x0 = std::max(0, r.x0), r.y0 = std::max(0, r.y0);
+    r.x1 = std::min(cv.pixel_w(), r.x1), r.y1 = std::min(cv.pixel_h(), r.y1);
     Premul p = premul(c);
     std::uint32_t v = pack(p.r, p.g, p.b, p.a);
     for (int y = r.y0; y < r.y1; ++y) {
@@ -290,8 +347,8 @@ void fill_rect(Canvas& cv, Rect r, Color c) {
 }
 
 void erase(Canvas& cv, const Mask& m) {
-    int x0 = std::max(0, m.x0()), x1 = std::min(cv.w(), m.x0() + m.w());
-    int y0 = std::max(0, m.y0()), y1 = std::min(cv.h(), m.y0() + m.h());
+    int x0 = std::max(0, m.x0()), x1 = std::min(cv.pixel_w(), m.x0() + m.w());
+    int y0 = std::max(0, m.y0()), y1 = std::min(cv.pixel_h(), m.y0() + m.h());
     for (int y = y0; y < y1; ++y) {
         const float* mr = m.row(y);
         std::uint32_t* d = cv.row(y);

@@ -72,11 +72,15 @@ struct Rect {
     int x0, y0, x1, y1;  // half-open
 };
 
-// Coverage in [0, 1] over a rectangle of canvas pixels.
+// Coverage in [0, 1] over a rectangle of canvas pixels. The pixels are those
+// of a canvas painted at `scale` (see Canvas): paths, strokes and blur radii
+// given to a mask are in the picture's own units and scaled on the way in.
 class Mask {
 public:
     Mask() = default;
-    Mask(int x0, int y0, int w, int h) : x0_(x0), y0_(y0), w_(w), h_(h), a_(std::size_t(w) * h, 0.f) {}
+    Mask(int x0, int y0, int w, int h, float scale = 1.f)
+        : x0_(x0), y0_(y0), w_(w), h_(h), k_(scale), a_(std::size_t(w) * h, 0.f) {}
+    float scale() const { return k_; }
     int x0() const { return x0_; }
     int y0() const { return y0_; }
     int w() const { return w_; }
@@ -95,25 +99,34 @@ public:
 
 private:
     int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+    float k_ = 1.f;
     std::vector<float> a_;
 };
 
 // Unites the path's coverage into `m` (only the part inside the mask's rectangle).
 void rasterize(const Path& p, Mask& m);
-// Unites a round-capped, round-joined stroke of the polyline into `m`.
+// Unites a round-capped, round-joined stroke of the polyline into `m`, at
+// least one pixel wide.
 void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed = false);
 
+// A picture of w x h units painted at `scale` pixels a unit: the drawing code
+// speaks in units, whatever the size the picture is made at (the size it is
+// shown at on the screen, so that it is sharp there).
 class Canvas {
 public:
-    Canvas(int w, int h);  // transparent
+    Canvas(int w, int h, float scale = 1.f);  // transparent
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    int w() const { return w_; }
+    int w() const { return w_; }   // in units
     int h() const { return h_; }
-    std::uint32_t* row(int y) { return px_ + std::size_t(y) * stride_; }
-    Mask mask() const { return Mask(0, 0, w_, h_); }
+    float scale() const { return k_; }
+    int pixel_w() const { return pw_; }
+    int pixel_h() const { return ph_; }
+    std::uint32_t* row(int y) { return px_ + std::size_t(y) * stride_; }   // a row of pixels
+    Mask mask() const { return Mask(0, 0, pw_, ph_, k_); }
+    Mask mask(Rect units) const;   // over a rectangle of units
     Mask mask_of(const Path& p) const {
         Mask m = mask();
         rasterize(p, m);
@@ -126,7 +139,9 @@ public:
 private:
     SDL_Surface* s_ = nullptr;
     std::uint32_t* px_ = nullptr;
-    int w_, h_, stride_;
+    int w_, h_;
+    float k_;
+    int pw_, ph_, stride_;
 };
 
 inline std::uint32_t pack(float r, float g, float b, float a) {
@@ -211,16 +226,18 @@ struct Radial {
     }
 };
 
+// Paints are given the centre of each pixel in units.
 template <class P>
 void paint(Canvas& cv, const Mask& m, const P& p, float opacity = 1.f) {
-    int x0 = std::max(0, m.x0()), x1 = std::min(cv.w(), m.x0() + m.w());
-    int y0 = std::max(0, m.y0()), y1 = std::min(cv.h(), m.y0() + m.h());
+    int x0 = std::max(0, m.x0()), x1 = std::min(cv.pixel_w(), m.x0() + m.w());
+    int y0 = std::max(0, m.y0()), y1 = std::min(cv.pixel_h(), m.y0() + m.h());
+    const float inv = 1.f / cv.scale();
     bool per_row = false;
     if constexpr (requires { p.row_constant(); }) per_row = p.row_constant();
     for (int y = y0; y < y1; ++y) {
         const float* mr = m.row(y);
         std::uint32_t* dr = cv.row(y);
-        float fy = y + 0.5f;
+        float fy = (y + 0.5f) * inv;
         if (per_row) {
             // Large flat or vertical fills: one colour a row, stored directly where covered.
             Premul c = p(0.f, fy);
@@ -239,7 +256,7 @@ void paint(Canvas& cv, const Mask& m, const P& p, float opacity = 1.f) {
         for (int x = x0; x < x1; ++x) {
             float cov = mr[x];
             if (cov <= 0.f) continue;
-            blend(dr[x], p(x + 0.5f, fy), cov * opacity);
+            blend(dr[x], p((x + 0.5f) * inv, fy), cov * opacity);
         }
     }
 }
@@ -253,22 +270,27 @@ void fill(Canvas& cv, const Path& path, const P& p, float opacity = 1.f) {
 }
 inline void fill(Canvas& cv, const Path& path, Color c) { fill(cv, path, Solid(c)); }
 
-// Per-pixel paint over a rectangle: f(x, y) gives the premultiplied colour with
-// its coverage already applied. For soft analytic shapes (glows, shadows).
+// The pixels a rectangle of units covers, clipped to the canvas.
+Rect pixels_of(const Canvas& cv, Rect units);
+
+// Per-pixel paint over a rectangle of units: f(x, y), at a pixel's centre in
+// units, gives the premultiplied colour with its coverage already applied.
+// For soft analytic shapes (glows, shadows).
 template <class F>
-void paint_fn(Canvas& cv, Rect r, const F& f) {
-    r.x0 = std::max(0, r.x0), r.y0 = std::max(0, r.y0);
-    r.x1 = std::min(cv.w(), r.x1), r.y1 = std::min(cv.h(), r.y1);
+void paint_fn(Canvas& cv, Rect units, const F& f) {
+    const Rect r = pixels_of(cv, units);
+    const float inv = 1.f / cv.scale();
     for (int y = r.y0; y < r.y1; ++y) {
         std::uint32_t* dr = cv.row(y);
         for (int x = r.x0; x < r.x1; ++x) {
-            Premul s = f(x + 0.5f, y + 0.5f);
+            Premul s = f((x + 0.5f) * inv, (y + 0.5f) * inv);
             if (s.a > 0.f) blend(dr[x], s, 1.f);
         }
     }
 }
 
-// Opaque or translucent rectangle on whole pixels.
+// Opaque or translucent rectangle of units on whole pixels; a rectangle
+// thinner than a pixel at the canvas's scale takes one pixel.
 void fill_rect(Canvas& cv, Rect r, Color c);
 // Removes coverage: alpha (and colour) scaled by 1 - mask.
 void erase(Canvas& cv, const Mask& m);

@@ -34,9 +34,9 @@ void draw_die(Canvas& cv, int face) {
 
 }  // namespace
 
-void make_dice(std::vector<Image>& out) {
+void make_dice(std::vector<Image>& out, float scale) {
     for (int f = 1; f <= 6; ++f) {
-        Canvas cv(160, 160);
+        Canvas cv(160, 160, scale);
         draw_die(cv, f);
         keep(out, "dice_" + std::to_string(f), cv);
     }

@@ -171,7 +171,7 @@ Mask icon_chevron_down(const Canvas& cv) { return line(cv, {{30, 48}, {64, 82}, 
 
 }  // namespace
 
-void make_icons(std::vector<Image>& out) {
+void make_icons(std::vector<Image>& out, float scale) {
     struct Entry {
         const char* name;
         Mask (*draw)(const Canvas&);
@@ -186,7 +186,7 @@ void make_icons(std::vector<Image>& out) {
         {"icon_minus", icon_minus},       {"icon_check", icon_check},   {"icon_chevron_down", icon_chevron_down},
     };
     for (const Entry& e : entries) {
-        Canvas cv(128, 128);
+        Canvas cv(128, 128, scale);
         paint(cv, e.draw(cv), Solid(hex(0xFFFFFF)));
         keep(out, e.name, cv);
     }

@@ -30,14 +30,14 @@ void run_all(const std::vector<std::function<void()>>& jobs) {
     for (auto& t : threads) t.join();
 }
 
-std::vector<Image> make_images() {
-    using Maker = void (*)(std::vector<Image>&);
+std::vector<Image> make_images(float scale) {
+    using Maker = void (*)(std::vector<Image>&, float);
     static constexpr Maker makers[] = {make_board, make_background, make_avatars, make_dice,
                                        make_panels, make_pictures,   make_icons,   make_pawns};
     constexpr std::size_t n = std::size(makers);
     std::vector<std::vector<Image>> parts(n);
     std::vector<std::function<void()>> jobs;
-    for (std::size_t i = 0; i < n; ++i) jobs.push_back([&parts, i] { makers[i](parts[i]); });
+    for (std::size_t i = 0; i < n; ++i) jobs.push_back([&parts, i, scale] { makers[i](parts[i], scale); });
     run_all(jobs);
     std::vector<Image> out;
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());

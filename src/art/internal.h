@@ -33,13 +33,13 @@ void run_all(const std::vector<std::function<void()>>& jobs);
 
 inline void keep(std::vector<Image>& out, std::string name, Canvas& cv) { out.push_back({std::move(name), cv.finish()}); }
 
-void make_board(std::vector<Image>& out);
-void make_pawns(std::vector<Image>& out);
-void make_dice(std::vector<Image>& out);
-void make_avatars(std::vector<Image>& out);
-void make_panels(std::vector<Image>& out);  // panel backs, card shadow
-void make_background(std::vector<Image>& out);
-void make_icons(std::vector<Image>& out);
-void make_pictures(std::vector<Image>& out);  // coin, trophy, shield, arrow, star, burst
+void make_board(std::vector<Image>& out, float scale);
+void make_pawns(std::vector<Image>& out, float scale);
+void make_dice(std::vector<Image>& out, float scale);
+void make_avatars(std::vector<Image>& out, float scale);
+void make_panels(std::vector<Image>& out, float scale);  // panel backs, card shadow
+void make_background(std::vector<Image>& out, float scale);
+void make_icons(std::vector<Image>& out, float scale);
+void make_pictures(std::vector<Image>& out, float scale);  // coin, trophy, shield, arrow, star, burst
 
 }  // namespace art

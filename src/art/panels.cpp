@@ -27,18 +27,19 @@ void draw_panel(Canvas& cv, int seat) {
 void draw_background(Canvas& cv) {
     const Color top = hex(0x1B2A6B), bottom = hex(0x0E1640);
     const int W = cv.w(), H = cv.h();
-    // Row colour plus a 4 x 4 ordered dither against banding; both come from
-    // small tables so the pass is plain stores.
+    // Row colour plus a 4 x 4 ordered dither against banding, pixel by pixel;
+    // both come from small tables so the pass is plain stores.
     static const float bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    for (int y = 0; y < H; ++y) {
-        Color c = mix(top, bottom, float(y) / float(H - 1));
+    const int PW = cv.pixel_w(), PH = cv.pixel_h();
+    for (int y = 0; y < PH; ++y) {
+        Color c = mix(top, bottom, float(y) / float(std::max(1, PH - 1)));
         std::uint32_t v[4];
         for (int k = 0; k < 4; ++k) {
             float dth = (bayer[y & 3][k] / 16.f - 0.47f) / 255.f;
             v[k] = pack(c.r + dth, c.g + dth, c.b + dth, 1.f);
         }
         std::uint32_t* r = cv.row(y);
-        for (int x = 0; x < W; ++x) r[x] = v[x & 3];
+        for (int x = 0; x < PW; ++x) r[x] = v[x & 3];
     }
     // Faint seat shapes scattered on a jittered grid.
     const float cell = 180;
@@ -64,19 +65,19 @@ void draw_shadow(Canvas& cv) {
 
 }  // namespace
 
-void make_panels(std::vector<Image>& out) {
+void make_panels(std::vector<Image>& out, float scale) {
     for (int i = 0; i < 4; ++i) {
-        Canvas cv(500, 190);
+        Canvas cv(500, 190, scale);
         draw_panel(cv, i);
         keep(out, std::string("panel_back_") + seats[i].name, cv);
     }
-    Canvas sh(64, 64);
+    Canvas sh(64, 64, scale);
     draw_shadow(sh);
     keep(out, "shadow_card", sh);
 }
 
-void make_background(std::vector<Image>& out) {
-    Canvas bg(1080, 1920);
+void make_background(std::vector<Image>& out, float scale) {
+    Canvas bg(1080, 1920, scale);
     draw_background(bg);
     keep(out, "background", bg);
 }

@@ -73,13 +73,13 @@ void draw_glow(Canvas& cv) {
 
 }  // namespace
 
-void make_pawns(std::vector<Image>& out) {
+void make_pawns(std::vector<Image>& out, float scale) {
     for (int i = 0; i < 4; ++i) {
-        Canvas cv(128, 128);
+        Canvas cv(128, 128, scale);
         draw_pawn(cv, i);
         keep(out, std::string("pawn_") + seats[i].name, cv);
     }
-    Canvas glow(128, 128);
+    Canvas glow(128, 128, scale);
     draw_glow(glow);
     keep(out, "pawn_glow", glow);
 }

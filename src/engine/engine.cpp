@@ -27,6 +27,14 @@ std::atomic<std::uint64_t> g_next_serial{1};
 
 Engine* Engine::current() { return g_current; }
 
+PictureSize fit_picture(int logical_w, int logical_h, int out_w, int out_h) {
+    if (logical_w <= 0 || logical_h <= 0 || out_w <= 0 || out_h <= 0) return {logical_w, logical_h};
+    // Whole numbers: the side that fills is exact, the other rounded down.
+    if (static_cast<long long>(out_w) * logical_h <= static_cast<long long>(out_h) * logical_w)
+        return {out_w, std::max(1, static_cast<int>(static_cast<long long>(out_w) * logical_h / logical_w))};
+    return {std::max(1, static_cast<int>(static_cast<long long>(out_h) * logical_w / logical_h)), out_h};
+}
+
 namespace {
 // Whether an OpenGL renderer draws through a rasteriser on the processor.
 bool gl_rasterises_on_cpu(SDL_Renderer* renderer) {
@@ -73,7 +81,10 @@ Engine::Engine(EngineConfig config)
 
     if (config_.draw) {
         if (config_.headless) {
-            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_ARGB8888);
+            picture_ = config_.output_width > 0 && config_.output_height > 0
+                           ? fit_picture(width(), height(), config_.output_width, config_.output_height)
+                           : PictureSize{width(), height()};
+            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, picture_.w, picture_.h, 32, SDL_PIXELFORMAT_ARGB8888);
             sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
         } else {
             window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
@@ -91,7 +102,6 @@ Engine::Engine(EngineConfig config)
                     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 }
                 if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-                if (sdl_renderer_) SDL_RenderSetLogicalSize(sdl_renderer_, width(), height());
             }
         }
         if (sdl_renderer_) {
@@ -112,6 +122,8 @@ Engine::Engine(EngineConfig config)
             options.look_rates = !config_.headless;
             renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, width(), height(), config_.pixels_per_unit,
                                                        config_.asset_dir, options);
+            if (window_) fit_to_output();
+            else renderer2d_->set_output_size(picture_.w, picture_.h);
         }
     }
 }
@@ -233,6 +245,21 @@ Component* Engine::live_component(std::uint64_t serial) const {
     return it == live_.end() ? nullptr : it->second;
 }
 
+// The picture fills the window's pixels at the logical screen's shape. SDL's
+// logical size, set to the picture's own size (so that its scale is one),
+// letterboxes it and brings pointer events into its pixels.
+void Engine::fit_to_output() {
+    if (!window_ || !sdl_renderer_ || !renderer2d_) return;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    if (ow == output_w_ && oh == output_h_) return;
+    output_w_ = ow;
+    output_h_ = oh;
+    picture_ = fit_picture(width(), height(), ow, oh);
+    SDL_RenderSetLogicalSize(sdl_renderer_, picture_.w, picture_.h);
+    renderer2d_->set_output_size(picture_.w, picture_.h);
+}
+
 Vec2 Engine::screen_to_world(Vec2 s) const {
     const float ppu = height() / (2 * camera_.half_height);
     return {(s.x - width() / 2.0f) / ppu + camera_.center.x, camera_.center.y - (s.y - height() / 2.0f) / ppu};
@@ -317,6 +344,10 @@ void Engine::poll_events() {
     }
     injected_.clear();
     if (!config_.headless) {
+        // Pointer events come in the picture's pixels; the game hears them on the logical screen.
+        const float kx = picture_.w > 0 ? static_cast<float>(width()) / picture_.w : 1.0f;
+        const float ky = picture_.h > 0 ? static_cast<float>(height()) / picture_.h : 1.0f;
+        auto at = [&](Sint32 x, Sint32 y) { return Vec2{static_cast<float>(x) * kx, static_cast<float>(y) * ky}; };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -324,18 +355,18 @@ void Engine::poll_events() {
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT) {
                         input_.pointer_down = input_.pointer_held = true;
-                        input_.pointer_screen = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                        input_.pointer_screen = at(e.button.x, e.button.y);
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT) {
                         input_.pointer_up = true;
                         input_.pointer_held = false;
-                        input_.pointer_screen = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+                        input_.pointer_screen = at(e.button.x, e.button.y);
                     }
                     break;
                 case SDL_MOUSEMOTION:
-                    input_.pointer_screen = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+                    input_.pointer_screen = at(e.motion.x, e.motion.y);
                     break;
                 case SDL_MOUSEWHEEL: input_.wheel += static_cast<float>(e.wheel.y); break;
                 case SDL_KEYDOWN:
@@ -360,6 +391,7 @@ void Engine::poll_events() {
                     if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                         e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                         set_hidden(false);
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_to_output();
                     if (renderer2d_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                         e.window.event == SDL_WINDOWEVENT_RESTORED))
                         renderer2d_->invalidate();
@@ -599,7 +631,7 @@ bool Engine::screenshot(const std::string& path, std::string* error) {
     return renderer2d_->save_png(path, error);
 }
 
-void Engine::add_images_when_drawn(std::function<void()> make) {
+void Engine::add_images_when_drawn(std::function<void(float scale)> make) {
     if (renderer2d_) renderer2d_->add_images_when_drawn(std::move(make));
 }
 

@@ -43,7 +43,16 @@ struct EngineConfig {
     int logical_width = 1280, logical_height = 720;    // the picture the program draws, in pixels
     float pixels_per_unit = 100;   // world units: the camera's default view, the engine's own widgets
     int window_width = 540, window_height = 960;
+    // A headless run's picture, in pixels (0: the logical size); the logical
+    // screen is drawn into it at its own shape, as a window draws it.
+    int output_width = 0, output_height = 0;
 };
+
+// The largest picture of the logical screen's shape that fits in an output of
+// out_w x out_h pixels (one side takes the output's whole length; the other
+// is letterboxed).
+struct PictureSize { int w, h; };
+PictureSize fit_picture(int logical_w, int logical_h, int out_w, int out_h);
 
 class Engine {
 public:
@@ -158,9 +167,10 @@ public:
 
     // Images drawn by the game (art) are handed to the renderer.
     void add_image(const std::string& name, SDL_Surface* surface);
-    // Images made only when a frame is first drawn: `make` adds them (a
-    // headless run that nobody looks at never makes them).
-    void add_images_when_drawn(std::function<void()> make);
+    // Images made only when a frame is first drawn: `make` adds them, drawn
+    // at `scale` output pixels a logical pixel (a headless run that nobody
+    // looks at never makes them), and again when the window's scale changes.
+    void add_images_when_drawn(std::function<void(float scale)> make);
 
     // Components: lifetime bookkeeping.
     Component* live_component(std::uint64_t serial) const;
@@ -185,6 +195,7 @@ public:
 
 private:
     void poll_events();
+    void fit_to_output();   // a window: the picture drawn at the window's size in pixels
     void deliver_pointer();
     void deliver_back();
     void start_pending();
@@ -205,6 +216,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     SDL_Surface* offscreen_ = nullptr;
+    int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
+    PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)
     std::unique_ptr<Renderer2D> renderer2d_;
 
     std::map<std::string, SceneBuilder> builders_;

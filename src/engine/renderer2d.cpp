@@ -150,7 +150,8 @@ bool Renderer2D::TextKeyEq::operator()(const TextKey& a, const TextKeyView& b) c
 
 Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixels_per_unit, std::string font_dir,
                        Options options)
-    : r_(renderer), width_(width), height_(height), pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
+    : r_(renderer), logical_w_(width), logical_h_(height), width_(width), height_(height),
+      pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
       options_(options), layout_(font_dir_) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
     SDL_RendererInfo info{};
@@ -186,9 +187,49 @@ void Renderer2D::set_options(Options options) {
     forget_frames();
 }
 
+void Renderer2D::set_output_size(int w, int h) {
+    if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
+    width_ = w;
+    height_ = h;
+    scale_ = std::min(static_cast<float>(w) / logical_w_, static_cast<float>(h) / logical_h_);
+    // The screen-sized textures are of the old size, the texts and boxes of
+    // the old scale (and sampling), every list names old copies.
+    if (layer_) SDL_DestroyTexture(layer_);
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    layer_ = canvas_ = nullptr;
+    for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
+    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
+    text_cache_.clear();
+    text_lru_.clear();
+    box_cache_.clear();
+    box_lru_.clear();
+    box_bytes_ = 0;
+    forget_frames();
+}
+
+// Drawn at the logical size, a copy that is scaled or turned takes the
+// nearest pixel, as every picture of the game was made with. At any other
+// size it is filtered: pictures drawn smaller than their own size and turned
+// letters keep smooth edges.
+SDL_Texture* Renderer2D::texture_of(SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    if (t && scale_ != 1) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+// Logical pixels (a margin, an offset) as output pixels: at least one, where there is any.
+int Renderer2D::scaled(int v) const {
+    if (scale_ == 1 || v == 0) return v;
+    return std::max(1, static_cast<int>(std::lround(v * scale_)));
+}
+
+// The outline of an outlined text of that size: a sixteenth of it, at least
+// two logical pixels.
+int Renderer2D::outline_px(int px_size) const { return std::max(scaled(2), px_size / 16); }
+
 void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
     if (!surface) return;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surface);
+    SDL_Texture* t = texture_of(surface);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         auto& slot = images_[name];
@@ -204,23 +245,33 @@ bool Renderer2D::has_image(const std::string& name) {
 }
 
 void Renderer2D::make_pending_images() {
-    auto makers = std::move(image_makers_);
-    image_makers_.clear();
-    for (auto& make : makers) make();
+    if (images_scale_ != scale_) {   // made again, each picture replacing its copy of the old scale
+        images_scale_ = scale_;
+        images_made_ = 0;
+    }
+    while (images_made_ < image_makers_.size()) {
+        const auto make = image_makers_[images_made_++];
+        make(scale_);
+    }
 }
 
-Vec2 Renderer2D::world_to_screen(const Camera& cam, Vec2 w) const {
+Vec2 Renderer2D::world_to_pixel(const Camera& cam, Vec2 w) const {
     const float ppu = pixels_per_unit(cam);
     return {(w.x - cam.center.x) * ppu + width_ / 2.0f, (cam.center.y - w.y) * ppu + height_ / 2.0f};
 }
 
+Vec2 Renderer2D::world_to_screen(const Camera& cam, Vec2 w) const {
+    const float ppu = logical_h_ / (2 * cam.half_height);
+    return {(w.x - cam.center.x) * ppu + logical_w_ / 2.0f, (cam.center.y - w.y) * ppu + logical_h_ / 2.0f};
+}
+
 Vec2 Renderer2D::screen_to_world(const Camera& cam, Vec2 s) const {
-    const float ppu = pixels_per_unit(cam);
-    return {(s.x - width_ / 2.0f) / ppu + cam.center.x, cam.center.y - (s.y - height_ / 2.0f) / ppu};
+    const float ppu = logical_h_ / (2 * cam.half_height);
+    return {(s.x - logical_w_ / 2.0f) / ppu + cam.center.x, cam.center.y - (s.y - logical_h_ / 2.0f) / ppu};
 }
 
 ScreenRect Renderer2D::screen_rect(const Camera& cam, const Object& o) const {
-    const float ppu = pixels_per_unit(cam);
+    const float ppu = logical_h_ / (2 * cam.half_height);
     Vec2 size = o.world_size() * ppu;
     Vec2 c = world_to_screen(cam, o.world_position());
     float x = c.x - size.x / 2;
@@ -278,7 +329,7 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
         it->second.used = frame_serial_;
         return it->second.c;
     }
-    const int outline = outline_pass ? std::max(2, px_size / 16) : 0;
+    const int outline = outline_pass ? outline_px(px_size) : 0;
     TTF_Font* f = font(px_size, t.bold, outline);
     Cached c;
     if (f && !t.text.empty()) {
@@ -295,7 +346,7 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
                                      (static_cast<std::uint32_t>(col.g) << 8) | col.b)
                 : TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), col, static_cast<Uint32>(wrap_px));
         if (s) {
-            c = {SDL_CreateTextureFromSurface(r_, s), s->w, s->h};
+            c = {texture_of(s), s->w, s->h};
             SDL_FreeSurface(s);
         }
     }
@@ -342,7 +393,7 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
         } else {
             fill_rounded(s, 0, 0, w, h, radius, fill);
         }
-        c = {SDL_CreateTextureFromSurface(r_, s), w, h};
+        c = {texture_of(s), w, h};
         SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(s);
         if (c.texture) box_bytes_ += bytes;
@@ -404,7 +455,7 @@ Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer
         left = t.align == Align::Left ? centre.x : t.align == Align::Right ? centre.x - c.w : centre.x - c.w / 2.0f;
     }
     if (outline_pass) {  // the outlined glyphs are wider by the outline on each side
-        const int outline = std::max(2, static_cast<int>(std::lround(size * ppu)) / 16);
+        const int outline = outline_px(static_cast<int>(std::lround(size * ppu)));
         if (t.align == Align::Left) left -= outline;
         if (t.align == Align::Right) left += outline;
     }
@@ -414,9 +465,9 @@ Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer
 std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const Object& o) {
     const auto* t = std::get_if<TextRenderer>(&o.renderer);
     if (!t || t->text.empty()) return std::nullopt;
-    const TextPlace p = place_text(o, *t, world_to_screen(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline);
+    const TextPlace p = place_text(o, *t, world_to_pixel(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline);
     if (!p.c.texture) return std::nullopt;
-    return ScreenRect{p.left, p.top, static_cast<float>(p.c.w), static_cast<float>(p.c.h)};
+    return ScreenRect{p.left / scale_, p.top / scale_, p.c.w / scale_, p.c.h / scale_};
 }
 
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {
@@ -427,7 +478,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
     }
     if (v.hidden || v.alpha <= 0) return;
     const Vec2 ws = o.world_scale();
-    const Vec2 centre = world_to_screen(cam, o.world_position() + v.offset);
+    const Vec2 centre = world_to_pixel(cam, o.world_position() + v.offset);
     const double angle = -(o.world_rotation() + v.rotation);
     const auto alpha = static_cast<Uint8>(std::clamp(v.alpha, 0.0f, 1.0f) * 255);
     auto blit = [&](SDL_Texture* t, float w, float h, Color tint, int flip, const int* src = nullptr, float left = NAN) {
@@ -455,11 +506,14 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const int h = static_cast<int>(std::lround(std::fabs(b->size.y * ws.y) * ppu));
         const int radius = static_cast<int>(std::lround(b->radius * ppu));
         if (b->shadow) {
-            Cached sh = box_texture(w + 12, h + 12, radius + 6, rgb(0x000000, 70), rgb(0, 0), 0);
-            add_blit(sh.texture, centre.x - (w + 12) / 2.0f, centre.y - (h + 12) / 2.0f + 12, static_cast<float>(w + 12),
-                     static_cast<float>(h + 12), 0, SDL_FLIP_NONE, Color{255, 255, 255, alpha}, nullptr, false);
+            const int grow = scaled(12), drop = scaled(12);
+            Cached sh = box_texture(w + grow, h + grow, radius + grow / 2, rgb(0x000000, 70), rgb(0, 0), 0);
+            add_blit(sh.texture, centre.x - (w + grow) / 2.0f, centre.y - (h + grow) / 2.0f + drop, static_cast<float>(w + grow),
+                     static_cast<float>(h + grow), 0, SDL_FLIP_NONE, Color{255, 255, 255, alpha}, nullptr, false);
         }
-        Cached c = box_texture(w, h, radius, b->fill, b->edge, static_cast<int>(std::lround(b->edge_height * ppu)));
+        // An edge is at least one pixel high.
+        const int edge_h = b->edge_height > 0 ? std::max(1, static_cast<int>(std::lround(b->edge_height * ppu))) : 0;
+        Cached c = box_texture(w, h, radius, b->fill, b->edge, edge_h);
         blit(c.texture, static_cast<float>(c.w) * v.scale, static_cast<float>(c.h) * v.scale, rgb(0xFFFFFF), SDL_FLIP_NONE);
     } else if (auto* f = std::get_if<FillBar>(&o.renderer)) {
         const int w = static_cast<int>(std::lround(std::fabs(f->size.x * ws.x) * ppu));
@@ -495,14 +549,14 @@ void Renderer2D::draw_note(const std::string& text) {
     t.size = 34 / ppu;
     t.wrap = 860 / ppu;
     t.color = rgb(0xFFFFFF);
-    Cached c = text_texture(t, t.size, t.wrap, 0, ppu, false);
+    Cached c = text_texture(t, t.size, t.wrap, 0, ppu * scale_, false);
     if (!c.texture) return;
-    const int w = c.w + 80, h = c.h + 48;
-    Cached bg = box_texture(w, h, 40, rgb(0x101426, 225), rgb(0, 0), 0);
-    const float top = height_ - 360.0f;
+    const int w = c.w + scaled(80), h = c.h + scaled(48);
+    Cached bg = box_texture(w, h, scaled(40), rgb(0x101426, 225), rgb(0, 0), 0);
+    const float top = static_cast<float>(height_ - scaled(360));
     add_blit(bg.texture, (width_ - w) / 2.0f, top, static_cast<float>(w), static_cast<float>(h), 0, SDL_FLIP_NONE,
              rgb(0xFFFFFF), nullptr, false);
-    add_blit(c.texture, (width_ - c.w) / 2.0f, top + 24, static_cast<float>(c.w), static_cast<float>(c.h), 0,
+    add_blit(c.texture, (width_ - c.w) / 2.0f, top + scaled(24), static_cast<float>(c.w), static_cast<float>(c.h), 0,
              SDL_FLIP_NONE, rgb(0xFFFFFF), nullptr, false);
 }
 

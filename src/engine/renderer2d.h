@@ -21,6 +21,12 @@
 // same copies in the same order as before, so it keeps its value. A window
 // draws into a screen-sized canvas texture that keeps the frame, which is
 // then copied to the window whole.
+//
+// The screen has a logical size (the game's own picture, in which positions,
+// taps and dumps are given) and is drawn at its output size, the pixels it
+// has on the display: pictures, texts and boxes are made at the output's
+// scale, so that they are copied pixel for pixel and stay sharp on a small
+// window as on a phone's dense screen.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -66,25 +72,39 @@ struct DamageRect { int x0 = 0, y0 = 0, x1 = 0, y1 = 0; };   // half open, in ta
 class Renderer2D {
 public:
     using Options = RendererOptions;
+    // `width` x `height`: the logical screen, also drawn at that size until
+    // set_output_size says otherwise.
     Renderer2D(SDL_Renderer* renderer, int width, int height, float pixels_per_unit, std::string font_dir,
                Options options = {});
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
 
+    // The pixels the screen is drawn in (the target's size).
     int width() const { return width_; }
     int height() const { return height_; }
+    int logical_width() const { return logical_w_; }
+    int logical_height() const { return logical_h_; }
+    float scale() const { return scale_; }   // output pixels a logical pixel
+    // Draws the logical screen in w x h pixels from the next frame on (the
+    // same shape; a headless target must be that size). Pictures are made
+    // again at the new scale, the next time a frame is drawn.
+    void set_output_size(int w, int h);
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
-    // Images that `make` adds, made before the first frame is drawn.
-    void add_images_when_drawn(std::function<void()> make) { image_makers_.push_back(std::move(make)); }
+    // Images that `make` adds at a scale (output pixels a logical pixel),
+    // made before the first frame is drawn, and again when the scale changes.
+    void add_images_when_drawn(std::function<void(float scale)> make) { image_makers_.push_back(std::move(make)); }
     bool has_image(const std::string& name);
 
+    // Output pixels a world unit.
     float pixels_per_unit(const Camera& cam) const { return height_ / (2 * cam.half_height); }
+    // Positions on the logical screen.
     Vec2 world_to_screen(const Camera& cam, Vec2 w) const;
     Vec2 screen_to_world(const Camera& cam, Vec2 s) const;
     ScreenRect screen_rect(const Camera& cam, const Object& o) const;
-    // Where a text object's letters are drawn, as drawn (for checks that a
-    // text keeps inside its box); nothing when it draws nothing.
+    // Where a text object's letters are drawn, as drawn, on the logical
+    // screen (for checks that a text keeps inside its box); nothing when it
+    // draws nothing.
     std::optional<ScreenRect> drawn_text_rect(const Camera& cam, const Object& o);
 
     // draw() with `clear` starts a frame's list; further draw() and
@@ -110,7 +130,7 @@ public:
     const std::vector<DamageRect>& last_damage() const { return damage_; }
     // How many finish() calls have drawn on the target.
     std::uint64_t frames_drawn() const { return frames_drawn_; }
-    // The pixels the target shows, ARGB8888, row after row (width x height).
+    // The pixels the target shows, ARGB8888, row after row (width() x height()).
     bool read_pixels(std::vector<std::uint32_t>& out);
     const Options& options() const { return options_; }
     void set_options(Options options);
@@ -182,13 +202,21 @@ private:
     void destroy_texture(SDL_Texture* t);
 
     SDL_Renderer* r_;
-    int width_, height_;
-    float pixels_per_unit_;   // of the notes drawn over the frame
+    int logical_w_, logical_h_;
+    int width_, height_;      // of the output
+    float scale_ = 1;
+    Vec2 world_to_pixel(const Camera& cam, Vec2 w) const;   // on the output
+    int scaled(int logical_pixels) const;
+    SDL_Texture* texture_of(SDL_Surface* s);
+    int outline_px(int px_size) const;
+    float pixels_per_unit_;   // logical, of the notes drawn over the frame
     std::string font_dir_;
     Options options_;
     void make_pending_images();
     std::unordered_map<std::string, Cached> images_;
-    std::vector<std::function<void()>> image_makers_;
+    std::vector<std::function<void(float)>> image_makers_;
+    std::size_t images_made_ = 0;            // makers run at images_scale_
+    float images_scale_ = 0;
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
     TextLayout layout_;

@@ -42,6 +42,35 @@ async function humanRolls(page, face) {
   await b.tap(page, 'dice_container1');
 }
 
+// The board's grid, as the canvas shows it: walking down the white column of
+// squares left of the top arm's home column (from its first square to the
+// middle of its sixth), the rows where the colour leaves the white, as runs.
+// Five lines between the squares when the board is drawn at the canvas's size.
+async function gridLinesDownTheArm(page, png, boardRect) {
+  return page.evaluate(async (b64, r) => {
+    const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const cw = img.width, ch = img.height;
+    // The portrait picture fitted into the canvas (one side whole) and centred.
+    const [pw, ph] = cw * 1920 <= ch * 1080 ? [cw, Math.floor(cw * 1920 / 1080)] : [Math.floor(ch * 1080 / 1920), ch];
+    const k = Math.min(pw / 1080, ph / 1920), ox = Math.floor((cw - pw) / 2), oy = Math.floor((ch - ph) / 2);
+    const unit = r[2] * k / (15 * 72);
+    const x = Math.floor(ox + r[0] * k + (6 * 72 + 10) * unit);
+    const y0 = Math.floor(oy + r[1] * k + 36 * unit), y1 = Math.floor(oy + r[1] * k + (5 * 72 + 36) * unit);
+    const c = new OffscreenCanvas(cw, ch);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const col = g.getImageData(x, y0, 1, y1 - y0 + 1).data;
+    const runs = [];
+    for (let i = 0; i < col.length / 4; ++i) {
+      if (Math.min(col[4 * i], col[4 * i + 1], col[4 * i + 2]) > 235) continue;
+      const y = y0 + i;
+      if (runs.length && runs[runs.length - 1][1] === y - 1) runs[runs.length - 1][1] = y;
+      else runs.push([y, y]);
+    }
+    return { canvas: [cw, ch], runs };
+  }, Buffer.from(png).toString('base64'), boardRect);
+}
+
 const cases = {
   async 'the first frame of the home screen is the native program\'s; in landscape it is letterboxed and taps still land'(ctx) {
     const native = path.join(ctx.dir, 'native-home.png');
@@ -90,6 +119,21 @@ const cases = {
       const matchShot = await b.screen(page);
       const adGone = await b.difference(page, adShot, matchShot, adRect);
       check(adGone.farShare > 0.3, 'the advertisement\'s close button is still on screen: ' + JSON.stringify(adGone));
+
+      // The board is drawn at the canvas's own size: on a small phone at one
+      // pixel a point and on a dense one at three, its grid lines are there.
+      const board = b.shownObject(await b.dump(page), 'board').screen_rect;
+      for (const [w, h, ratio] of [[360, 640, 1], [412, 732, 3]]) {
+        await page.setViewport({ width: w, height: h, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+        await page.waitForFunction((cw, ch) => Module.canvas.width === cw && Module.canvas.height === ch, {}, w * ratio, h * ratio);
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const grid = await gridLinesDownTheArm(page, await b.screen(page), board);
+        console.log('  %sx%s at %s pixels a point: grid lines at rows %s', w, h, ratio, JSON.stringify(grid.runs));
+        check(grid.runs.length === 5 && grid.runs.every(([a, z]) => z - a < 2 + 2 * ratio),
+          'the board\'s grid lines at ' + w + 'x' + h + '@' + ratio + ': ' + JSON.stringify(grid));
+      }
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.waitForFunction(() => Module.canvas.width === 1080 && Module.canvas.height === 1920);
 
       // Another tab in front hides the page: the game stands still meanwhile
       // (its clock and the turn timer's bar), and goes on from there.
