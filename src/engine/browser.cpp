@@ -42,6 +42,28 @@ void browser_frame(void* arg) {
     });
 }
 
+// A page's sound starts suspended until the first gesture on it. SDL
+// resumes it on the first touchstart, mousedown or keydown, once; but a
+// touchstart does not count as a gesture, so on a phone the first tap left the
+// sound off. The page's sound is resumed here on each event that does count
+// (a touch lifted, a pointer released, a click, a mouse button, a key) until
+// it runs.
+void resume_sound_on_gestures() {
+    EM_ASM({
+        var events = 'touchend pointerup click mousedown keydown'.split(' ');
+        var resume = function() {
+            var sound = Module['SDL2'] && Module['SDL2'].audioContext;
+            if (!sound) return;
+            if (sound.state === 'running') {
+                events.forEach(function(e) { document.removeEventListener(e, resume, true); });
+                return;
+            }
+            sound.resume();
+        };
+        events.forEach(function(e) { document.addEventListener(e, resume, true); });
+    });
+}
+
 EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
     static_cast<Engine*>(arg)->set_hidden(event->hidden != 0);
     return EM_FALSE;
@@ -51,6 +73,7 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, vo
 
 void Engine::run_windowed() {
     emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);
+    resume_sound_on_gestures();
     // Never returns: the browser calls the frames from here on, and the
     // caller's stack (the game) stays as it is.
     emscripten_set_main_loop_arg(browser_frame, this, 0, EM_TRUE);

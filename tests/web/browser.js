@@ -65,6 +65,18 @@ async function openGame(browser, url, viewport) {
   return page;
 }
 
+// Reads from the page without a gesture: puppeteer's own evaluate counts as
+// one (it would let the page start its sound), a player's page has none
+// until the player touches it. Resolves to the expression's value.
+async function quietly(page) {
+  const cdp = await page.createCDPSession();
+  return async (expression) => {
+    const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+    if (r.exceptionDetails) throw new Error(expression + ': ' + r.exceptionDetails.text);
+    return r.result.value;
+  };
+}
+
 async function firstFrame(page, timeout) {
   await page.waitForFunction('window.Module && Module.appFirstFrameMs > 0', { timeout: timeout || 60000, polling: 20 });
   return page.evaluate('Module.appFirstFrameMs');
@@ -98,13 +110,14 @@ async function waitFor(page, what, test, seconds) {
 }
 
 // Where a point of the game's 1080 x 1920 picture is on the page: the picture
-// is letterboxed into the canvas.
+// is letterboxed into the canvas, whose place on the page is `r`.
+function pointOnCanvas(r, x, y) {
+  const s = Math.min(r.width / 1080, r.height / 1920);
+  return { x: r.left + (r.width - 1080 * s) / 2 + x * s, y: r.top + (r.height - 1920 * s) / 2 + y * s };
+}
+
 async function pagePoint(page, x, y) {
-  return page.evaluate((px, py) => {
-    const r = Module.canvas.getBoundingClientRect();
-    const s = Math.min(r.width / 1080, r.height / 1920);
-    return { x: r.left + (r.width - 1080 * s) / 2 + px * s, y: r.top + (r.height - 1920 * s) / 2 + py * s };
-  }, x, y);
+  return pointOnCanvas(await page.evaluate(() => JSON.parse(JSON.stringify(Module.canvas.getBoundingClientRect()))), x, y);
 }
 
 // A real tap (touch, or a mouse click) at the middle of an object on screen.
@@ -171,4 +184,4 @@ async function meanColour(page, png, rect) {
   }, Buffer.from(png).toString('base64'), rect);
 }
 
-module.exports = { meanColour,  repo, serve, tempDir, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };
+module.exports = { meanColour, quietly, pointOnCanvas,  repo, serve, tempDir, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };

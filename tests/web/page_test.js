@@ -210,6 +210,42 @@ const cases = {
     }
   },
 
+  async 'the sound waits for the player\'s first touch, and that touch starts it'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      const ask = await b.quietly(page);
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      const until = async (what, expression, seconds) => {
+        const end = Date.now() + seconds * 1000;
+        for (;;) {
+          const v = await ask(expression);
+          if (v) return v;
+          if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+          await new Promise((r) => setTimeout(r, 50));
+        }
+      };
+      const sound = 'JSON.stringify({ state: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none",' +
+        ' touched: navigator.userActivation.hasBeenActive })';
+      const dumpNow = async () => JSON.parse(await ask('Module.ccall("ludo_dump", "string", [], [])'));
+      await until('the first frame', 'window.Module && Module.appFirstFrameMs > 0 && Module.ccall("ludo_dump", "string", [], []).includes("statistics")', 60);
+      const before = JSON.parse(await ask(sound));
+      check(!before.touched && before.state === 'suspended', 'before any touch the page\'s sound is ' + JSON.stringify(before) +
+        ' (the browser was to hold it back)');
+      // The first touch, on a control (a touch's start alone does not let a page play).
+      const r = b.shownObject(await dumpNow(), 'statistics').screen_rect;
+      const canvas = JSON.parse(await ask('JSON.stringify(Module.canvas.getBoundingClientRect())'));
+      const p = b.pointOnCanvas(canvas, r[0] + r[2] / 2, r[1] + r[3] / 2);
+      await page.touchscreen.tap(p.x, p.y);
+      const after = JSON.parse(await until('the sound running', '(' + sound + ').includes("running") && ' + sound, 5));
+      console.log('  sound before the first touch: %s; after it: %s', before.state, after.state);
+      await until('the statistics screen after the first touch', 'JSON.parse(Module.ccall("ludo_dump", "string", [], [])).scenes[0] === "History"', 10);
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'Bengali chosen in the settings is shaped in the browser as the native program shapes it'(ctx) {
     const steps = 'wait 0.5\ntap Settings\nwait 0.2\ntap choose_language:bn\nwait 0.2\ntap CloseSettingsPanel\nwait 0.5\n';
     const script = path.join(ctx.dir, 'bengali.txt');
