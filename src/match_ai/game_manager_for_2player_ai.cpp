@@ -10,6 +10,7 @@
 #include "board/array_layout.h"
 #include "board/pawn_places.h"
 #include "board/seating.h"
+#include "board/turn_play.h"
 #include "engine/log.h"
 #include "lang/language.h"
 #include "match_ai/live_board_2player_ai.h"
@@ -76,8 +77,7 @@ void GameManager_For_2Player_AI::start() {
     // 9.-11.
     set_board_for_player_four_and_two();
     for (Object* bar : progress_bar) if (bar) bar->set_fill(0);
-    if (turn_indicator)
-        for (int id = 1; id <= 4; ++id) turn_indicator->animator().set_bool(std::to_string(board_position_of(id) + 1), false);
+    board::clear_turn_indicator(*this);
     // 12.
     set_random_profile(0);
     // 13. The three search objects; only the chosen level's plays.
@@ -150,15 +150,7 @@ void GameManager_For_2Player_AI::update() {
     if ((in.back_down || in.back_held) && game_continue) show_exit_panel(lang::tr("Are You Sure To Exit ?"));
 
     // 3. Turn indicator.
-    if (game_continue && turn_indicator) {
-        auto& a = turn_indicator->animator();
-        const int t = player_turn;
-        if (rolling_dice && t >= 1) {
-            for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(board_position_of(id) + 1), id == t);
-        } else if (!rolling_dice && t >= 1) {
-            a.set_bool(std::to_string(board_position_of(t) + 1), false);
-        }
-    }
+    if (game_continue) board::show_turn(*this);
 
     // 4. End of match.
     if (!game_continue) end_of_match_display();
@@ -194,11 +186,6 @@ void GameManager_For_2Player_AI::start_human_roll(int next_player) {
     roll_sequence = current_sequence = start_sequence(dice_anim_time(container[t - 1], next_player));
 }
 
-bool GameManager_For_2Player_AI::pawn_can_move(int seat, int k, int face) const {
-    const int d = destination[seat - 1][k];
-    return (d == -1 && face == 6) || (d != -1 && d + face <= total_length);
-}
-
 // The human's roll.
 Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_player) {
     // 1.
@@ -213,22 +200,15 @@ Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_p
     // 3.
     const int face = draw_human_face() + 1;
     activate->set_sprite(dice_side[face - 1]);
-    // 4.
-    num_of_six = face == 6 ? num_of_six + 1 : 0;
-    // 5. Prepare the hand-over to the next id in turn order.
+    // 4.-5. Prepare the hand-over to the next id in turn order.
+    board::roll_shown(*this, face);
     const int t = player_turn;
-    move_id = t;
-    current_disable = cover(t);
-    current_enable = cover(t % 4 + 1);
-    move_dice_to(t % 4 + 1);
     // 6.
     for (int k = 0; k < 4; ++k)
         engine::log("id:", k, " total Move:", destination[t - 1][k], " all move", total_length, ", win:", win[k].load());
     engine::log("dice value:", face);
     // 7.-8.
-    bool movable = false;
-    for (int k = 0; k < 4; ++k) movable = movable || pawn_can_move(t, k, face);
-    if (!movable || num_of_six >= 3) {
+    if (!board::any_pawn_can_move(*this, t, face) || num_of_six >= 3) {
         num_of_six = 0;
         turn_end = false;
         move_id = -1;
@@ -276,34 +256,15 @@ int GameManager_For_2Player_AI::get_dice_value_all_in_home() { return draw(servi
 
 void GameManager_For_2Player_AI::check_for_auto_move() {
     const int t = player_turn;
-    const int v = dice_value;
-    int j = 0, a = -1, i = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int total = parentPlayer2[t - 1][k]->my_total_move;
-        if (total >= 1 && total + v <= total_length) { ++j; a = k; }
-        if (total == 0) ++i;
-    }
-    int chosen = -1;
-    if (j == 0 && i > 0) {
-        for (int k = 0; k < 4 && chosen < 0; ++k)
-            if (parentPlayer2[t - 1][k]->my_total_move == 0) chosen = k;
-    } else if (j == 1 && (i == 0 || v != 6)) {
-        chosen = a;
-    }
-    if (chosen >= 0) current_sequence = start_sequence(give_auto_move(t, chosen));
+    const int k = board::automatic_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move), dice_value, total_length);
+    if (k >= 0) current_sequence = start_sequence(give_auto_move(t, k));
 }
 
 void GameManager_For_2Player_AI::give_turn_end_move() {
     engine::log("turn End Move");
     const int t = player_turn;
-    const int v = dice_value;
-    for (int k = 0; k < 4; ++k) {
-        const int total = parentPlayer2[t - 1][k]->my_total_move;
-        if ((v == 6 && total == 0) || (total > 0 && total + v <= total_length)) {
-            current_sequence = start_sequence(give_auto_move(t, k));
-            return;
-        }
-    }
+    const int k = board::forced_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move), dice_value, total_length);
+    if (k >= 0) current_sequence = start_sequence(give_auto_move(t, k));
 }
 
 Sequence GameManager_For_2Player_AI::give_auto_move(int player_turn_, int best) {
@@ -326,45 +287,23 @@ Sequence GameManager_For_2Player_AI::skip_move(int player_turn_, int next_player
 }
 
 void GameManager_For_2Player_AI::swap_turn_to_next_player(int current_player, int next_player, bool auto_) {
-    engine::log("swap Turn:", current_player);
-    for (Object* bar : progress_bar) if (bar) bar->set_fill(0);
-    if (turn_timer) stop_sequence(turn_timer);
-    turn_timer = start_sequence(turn_change_enum(current_player, next_player, auto_));
+    board::restart_turn_timer(*this, current_player, turn_change_enum(current_player, next_player, auto_));
 }
 
 Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
-    Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
-    // 1. The bar fills in 601 steps of 0.1 s (a resumed turn goes on from its step).
-    float& elapsed = turn_elapsed;
-    elapsed = std::exchange(resume_turn_elapsed, 0.0f);
-    while (elapsed <= player_turn_time) {
-        if (bar) bar->set_fill(elapsed / player_turn_time);
-        co_await wait_real(0.1);
-        elapsed += 0.1f;
-    }
-    // 2. The human's time is up: roll and move for them.
+    // 1. The bar fills over the turn's 60 s.
+    co_await board::fill_turn_bar(*this, current_player);
+    // 2. The human's time is up: roll and move for them. A computer seat's bar stays full.
     if (!auto_ || current_player != my_player_id) co_return;
-    if (bar) bar->set_fill(0);
-    if (!turn_complete || player_turn != my_player_id) {
-        // A move (or a captured pawn's walk back) is being played out: its end
-        // starts a new turn, which restarts this timer.
-        engine::log("turn time out while a move is under way");
-        co_return;
-    }
-    if (sequence_running(roll_sequence)) {
-        // The roll being shown ends in the forced move (step 9 of the roll), or in a lost turn.
-        turn_end = true;
-    } else if (rolling_complete && move_id == player_turn) {
-        // The human rolled and did not move. The mark is used up here, so the
-        // next roll (after a six) is the human's own choice again.
-        give_turn_end_move();
-    } else if (rolling_dice) {
-        turn_end = true;
-        start_human_roll(get_next_player(player_turn));
-    } else {
-        // A lost turn is being passed on; its end restarts this timer.
-        engine::log("turn time out while the turn is passed on");
-    }
+    board::empty_turn_bar(*this, current_player);
+    // A move or a captured pawn's walk back is under way while the turn is not
+    // complete, or has passed the turn on.
+    board::time_out(*this,
+                    {.move_under_way = !turn_complete || player_turn != my_player_id,
+                     .roll_shown = sequence_running(roll_sequence),
+                     .rolled_not_moved = rolling_complete && move_id == player_turn,
+                     .may_roll = rolling_dice},
+                    [this] { start_human_roll(get_next_player(player_turn)); });
 }
 
 // ---------------------------------------------------------------------------
@@ -417,7 +356,7 @@ Sequence GameManager_For_2Player_AI::dice_anim_time_AI(Object* activate, int nex
     // 5.
     for (int i = 0; i < 4; ++i) {
         engine::log("id:", i, " total Move:", destination[s - 1][i], ", win:", win[i].load());
-        if (!pawn_can_move(s, i, face)) continue;
+        if (!board::pawn_can_move(*this, s, i, face)) continue;
         if (num_of_six > 2 || best_index == -1) break;
         rolling_dice = false;
         current_sequence = start_sequence(Start_AI_Move(player_turn, best_index));

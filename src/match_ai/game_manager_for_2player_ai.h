@@ -207,7 +207,6 @@ public:
     engine::SequenceId roll_sequence = 0;   // the human's roll being shown
 
 private:
-    bool pawn_can_move(int seat, int k, int face) const;
     int draw_human_face();
     void start_human_roll(int next_player);
 

@@ -1,6 +1,7 @@
 #include "match_ai/parent_player_pieces_for_2player_ai.h"
 
 #include "board/pawn_rules.h"
+#include "board/turn_play.h"
 #include "engine/log.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 
@@ -27,15 +28,9 @@ void ParentPlayerPieces_For_2Player_AI::start() {
     my_total_move = 0;
 }
 
-bool ParentPlayerPieces_For_2Player_AI::can_move_with(int roll) const {
-    return (my_total_move > 0 || roll == 6) && my_total_move + roll <= total_lentgh;
-}
+bool ParentPlayerPieces_For_2Player_AI::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_lentgh); }
 
-void ParentPlayerPieces_For_2Player_AI::update() {
-    auto* gm = controller();
-    const int roll = gm ? gm->dice_value.load() : 0;
-    anim->set_bool("pawn_anim", gm && gm->player_turn == player_type && gm->move_id == player_type && can_move_with(roll));
-}
+void ParentPlayerPieces_For_2Player_AI::update() { board::mark_if_movable(*this, controller()); }
 
 std::string ParentPlayerPieces_For_2Player_AI::controller_text() const {
     auto* gm = controller();

@@ -9,6 +9,7 @@
 #include "board/match_chrome.h"
 #include "board/pawn_places.h"
 #include "board/seating.h"
+#include "board/turn_play.h"
 #include "engine/log.h"
 #include "lang/language.h"
 #include "screen/scene_loader.h"
@@ -108,9 +109,7 @@ void GameManager_For_4Player::start() {
     engine::hide(cover(me));
     current_enable = cover(me);
     // 9.
-    if (turn_indicator)
-        for (int id = 1; id <= 4; ++id)
-            turn_indicator->animator().set_bool(std::to_string(board_position_of(id) + 1), false);
+    board::clear_turn_indicator(*this);
     // 10. The stake is only shown: the local match pays and charges nothing.
     if (bet_show_text) bet_show_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // 11.
@@ -128,14 +127,7 @@ void GameManager_For_4Player::set_board_for_player_four_and_two() {
 
 void GameManager_For_4Player::update() {
     // 1. Turn indicator.
-    if (!game_over && turn_indicator && player_turn >= 1) {
-        auto& a = turn_indicator->animator();
-        if (rolling_dice) {
-            for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(board_position_of(id) + 1), id == player_turn);
-        } else {
-            a.set_bool(std::to_string(board_position_of(player_turn) + 1), false);
-        }
-    }
+    if (!game_over) board::show_turn(*this);
     const engine::Input& in = engine().input();
     // 2. Back key.
     if (in.back_down) engine::show(exit_panel);
@@ -177,11 +169,6 @@ int GameManager_For_4Player::get_random_value() {
     return dice_value;
 }
 
-bool GameManager_For_4Player::pawn_can_move(int seat, int k, int face) const {
-    const int d = destination[seat - 1][k];
-    return (d == -1 && face == 6) || (d != -1 && d + face <= total_length);
-}
-
 Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current_player*/, int next_player, int v) {
     // 1.
     play_sfx(0);
@@ -193,17 +180,11 @@ Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current
     engine::show(activate);
     if (activate) activate->set_sprite(dice_side[v - 1]);
     // 3. Prepare the hand-over to the next id in turn order.
-    num_of_six = v == 6 ? num_of_six + 1 : 0;
+    board::roll_shown(*this, v);
     const int t = player_turn;
-    move_id = t;
-    current_disable = cover(t);
-    current_enable = cover(t % 4 + 1);
-    move_dice_to(t % 4 + 1);
     // 4.
-    bool movable = false;
-    for (int k = 0; k < 4; ++k) movable = movable || pawn_can_move(t, k, v);
     rolling_dice = false;
-    if (movable && num_of_six < 3) {
+    if (board::any_pawn_can_move(*this, t, v) && num_of_six < 3) {
         if (turn_end) {
             turn_end = false;
             give_turn_end_move();
@@ -221,38 +202,15 @@ Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current
 
 void GameManager_For_4Player::check_for_my_auto_move() {
     const int t = player_turn;
-    const int v = dice_value;
-    int j = 0, a = -1, i = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int total = parentPlayer2[t - 1][k]->my_total_move2;
-        if (total >= 1 && total + v <= total_length) {
-            ++j;
-            a = k;
-        }
-        if (total == 0) ++i;
-    }
-    int chosen = -1;
-    if (j == 0 && i > 0) {
-        for (int k = 0; k < 4 && chosen < 0; ++k)
-            if (parentPlayer2[t - 1][k]->my_total_move2 == 0) chosen = k;
-    } else if (j == 1 && (i == 0 || v != 6)) {
-        chosen = a;
-    }
-    if (chosen >= 0) start_sequence(give_my_auto_move(t, chosen));
+    const int k = board::automatic_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move2), dice_value, total_length);
+    if (k >= 0) start_sequence(give_my_auto_move(t, k));
 }
 
 void GameManager_For_4Player::give_turn_end_move() {
     engine::log("turn End Move");
     const int t = player_turn;
-    const int v = dice_value;
-    for (int k = 0; k < 4; ++k) {
-        const int total = parentPlayer2[t - 1][k]->my_total_move2;
-        if (parentPlayer2[t - 1][k]->walking_back) continue;   // captured: its total is not reset yet
-        if ((v == 6 && total == 0) || (total > 0 && total + v <= total_length)) {
-            start_sequence(give_my_auto_move(t, k));
-            return;
-        }
-    }
+    const int k = board::forced_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move2), dice_value, total_length);
+    if (k >= 0) start_sequence(give_my_auto_move(t, k));
 }
 
 Sequence GameManager_For_4Player::give_my_auto_move(int player_turn_, int best_index) {
@@ -279,48 +237,25 @@ void GameManager_For_4Player::init_human_new_turn() {
 }
 
 void GameManager_For_4Player::swap_turn_to_next_player(int current_player, int next_player) {
-    engine::log("swap Turn:", current_player);
-    for (Object* bar : progress_bar)
-        if (bar) bar->set_fill(0);
-    if (turn_timer) stop_sequence(turn_timer);
-    turn_timer = start_sequence(turn_change_enum(current_player, next_player));
+    board::restart_turn_timer(*this, current_player, turn_change_enum(current_player, next_player));
 }
 
 Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_player) {
-    Object* bar = progress_bar[static_cast<std::size_t>(std::max(0, board_position_of(current_player)))];
-    // The bar fills in 601 steps of 0.1 s (a resumed turn goes on from its step).
-    float& elapsed = turn_elapsed;
-    elapsed = std::exchange(resume_turn_elapsed, 0.0f);
-    while (elapsed <= player_turn_time) {
-        if (bar) bar->set_fill(elapsed / player_turn_time);
-        co_await wait_real(0.1);
-        elapsed += 0.1f;
-    }
+    co_await board::fill_turn_bar(*this, current_player);
     // Once the match is over nobody plays on behind the game-over panel.
     if (game_over) co_return;
-    if (bar) bar->set_fill(0);
+    board::empty_turn_bar(*this, current_player);
+    // While a captured pawn is on its way back to base the turn is the
+    // capturer's again once it is there, and its end restarts this timer.
+    bool walk_back = false;
     for (auto& seat : parentPlayer2)
-        for (Pawn* p : seat)
-            if (p && p->walking_back) {
-                // A captured pawn is on its way back to base: the turn is the
-                // capturer's again once it is there, and its end restarts this timer.
-                engine::log("turn time out while a captured pawn walks back");
-                co_return;
-            }
-    turn_end = true;
-    if (rolling_complete && move_id == player_turn) {
-        // The seat rolled and did not move: its first movable pawn moves. The
-        // mark is used up here, so the next seat's own roll is its own choice.
-        turn_end = false;
-        give_turn_end_move();
-    } else if (sequence_running(roll_sequence)) {
-        // A roll is being shown: it ends in the forced move (turn_end is set).
-    } else if (rolling_complete) {
-        // A lost turn is being passed on; the next seat's turn restarts this timer.
-        turn_end = false;
-    } else {
-        roll_for_seat_on_turn(next_player);
-    }
+        for (Pawn* p : seat) walk_back = walk_back || (p && p->walking_back);
+    board::time_out(*this,
+                    {.move_under_way = walk_back,
+                     .roll_shown = sequence_running(roll_sequence),
+                     .rolled_not_moved = rolling_complete && move_id == player_turn,
+                     .may_roll = !rolling_complete},
+                    [this, next_player] { roll_for_seat_on_turn(next_player); });
 }
 
 void GameManager_For_4Player::home_reach_anim(engine::Vec2 position, const std::string& sprite) {

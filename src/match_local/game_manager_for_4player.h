@@ -163,7 +163,6 @@ public:
     engine::SequenceId roll_sequence = 0;
 
 private:
-    bool pawn_can_move(int seat, int k, int face) const;
     void roll_for_seat_on_turn(int next_player);
     engine::Slider* slider() const;
 

@@ -1,6 +1,7 @@
 #include "match_local/parent_player_pieces_for_4player.h"
 
 #include "board/pawn_rules.h"
+#include "board/turn_play.h"
 #include "engine/log.h"
 #include "match_local/game_manager_for_4player.h"
 
@@ -26,15 +27,9 @@ void ParentPlayerPieces_For_4Player::start() {
     my_total_move2 = 0;
 }
 
-bool ParentPlayerPieces_For_4Player::can_move_with(int roll) const {
-    return (my_total_move2 > 0 || roll == 6) && my_total_move2 + roll <= total_lentgh;
-}
+bool ParentPlayerPieces_For_4Player::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_lentgh); }
 
-void ParentPlayerPieces_For_4Player::update() {
-    auto* gm = controller();
-    const int roll = gm ? gm->dice_value : 0;
-    anim->set_bool("pawn_anim", gm && gm->player_turn == player_type && gm->move_id == player_type && can_move_with(roll));
-}
+void ParentPlayerPieces_For_4Player::update() { board::mark_if_movable(*this, controller()); }
 
 std::string ParentPlayerPieces_For_4Player::controller_text() const {
     auto* gm = controller();

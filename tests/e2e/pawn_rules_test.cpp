@@ -3,7 +3,10 @@
 // automatic and forced moves, and the turn hand-over.
 #include "match_fixture.h"
 
+#include <array>
 #include <random>
+
+#include "board/turn_play.h"
 
 namespace {
 
@@ -338,4 +341,30 @@ TEST_F(PawnRules, AfterAForcedMoveTheNextRollIsTheHumansOwnChoice) {
     EXPECT_EQ(gm().move_id, 1) << "both pawns wait for the human's choice";
     run("tap_pawn 1 1\nwait 1");
     EXPECT_EQ(pawn(1, 1).my_total_move, 23);
+}
+
+// The choice both matches make for a roll without a tap, and at a time-out.
+TEST(TurnPlay, TheAutomaticAndTheForcedMoveChooseByTheRules) {
+    struct Case {
+        std::array<int, 4> totals;
+        std::array<bool, 4> walking_back;
+        int roll;
+        int automatic;   // -1: the player chooses
+        int forced;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, {}, 6, 0, 0, "all in base, a six: the first pawn comes out"},
+        {{0, 12, 0, 0}, {}, 3, 1, 1, "one pawn out and no six: it walks"},
+        {{0, 12, 0, 0}, {}, 6, -1, 0, "one out and a six: bringing one out is a choice"},
+        {{10, 20, 57, 57}, {}, 3, -1, 0, "two out that can walk: a choice"},
+        {{55, 10, 57, 57}, {}, 3, 1, 1, "the one near home cannot walk a three"},
+        {{55, 56, 57, 57}, {}, 3, -1, -1, "nobody can walk"},
+        {{30, 0, 0, 0}, {true, false, false, false}, 6, -1, 1, "a captured pawn on its way back is passed over"},
+    };
+    for (const Case& c : cases) {
+        const board::SeatPawns seat{c.totals, c.walking_back};
+        EXPECT_EQ(board::automatic_move(seat, c.roll, 57), c.automatic) << c.what;
+        EXPECT_EQ(board::forced_move(seat, c.roll, 57), c.forced) << c.what;
+    }
 }

@@ -1,0 +1,209 @@
+#pragma once
+// The parts of a turn that both matches play alike, each with its own
+// controller and pawn classes: which pawn may move, the hand-over to the next
+// seat, the move a roll makes by itself, the forced move at a time-out, the
+// turn timer with its bar, and the turn indicator. The templates work on the
+// controller's fields and operations of the names they use (player_turn,
+// dice_value, destination, parentPlayer2, progress_bar, turn_timer, cover(),
+// board_position_of(), give_turn_end_move() and so on), which both
+// controllers name alike.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace board {
+
+// A pawn `total` cells along may walk `roll`: out of base only with a six, and
+// never past the last cell of its home column.
+inline bool can_move_with(int total, int roll, int total_length) {
+    return (total > 0 || roll == 6) && total + roll <= total_length;
+}
+
+// The same by the move the controller has noted for pawn `k` of `seat`
+// (destination -1: still in base).
+template <typename Controller>
+bool pawn_can_move(const Controller& gm, int seat, int k, int face) {
+    const int d = gm.destination[static_cast<std::size_t>(seat - 1)][static_cast<std::size_t>(k)];
+    return (d == -1 && face == 6) || (d != -1 && d + face <= gm.total_length);
+}
+
+template <typename Controller>
+bool any_pawn_can_move(const Controller& gm, int seat, int face) {
+    for (int k = 0; k < 4; ++k)
+        if (pawn_can_move(gm, seat, k, face)) return true;
+    return false;
+}
+
+// A pawn of the seat on turn that may walk the roll just shown bounces.
+template <typename Pawn, typename Controller>
+void mark_if_movable(Pawn& pawn, const Controller* gm) {
+    const int roll = gm ? static_cast<int>(gm->dice_value) : 0;
+    pawn.anim->set_bool("pawn_anim", gm && gm->player_turn == pawn.player_type && gm->move_id == pawn.player_type &&
+                                         pawn.can_move_with(roll));
+}
+
+// The turn goes to `next_player`, passing over the seats that are out (win >= 0)
+// in seven tests in a fixed order; `current_player`'s cover goes back on.
+template <typename Controller>
+void pass_turn(Controller& gm, int current_player, int next_player) {
+    gm.player_turn = next_player;
+    gm.current_disable = gm.cover(current_player);
+    for (int k : {1, 2, 3, 4, 1, 2, 3}) {
+        if (gm.player_turn == k && gm.win[static_cast<std::size_t>(k - 1)] >= 0) {
+            engine::hide(gm.container[static_cast<std::size_t>(k - 1)]);
+            gm.player_turn = k % 4 + 1;
+            gm.current_enable = gm.cover(gm.player_turn);
+            gm.move_dice_to(gm.player_turn);
+        }
+    }
+}
+
+// A roll of `face` is shown for the seat on turn: a six counts toward three in
+// a row, the seat may move (move_id), and the hand-over to the next id in turn
+// order is made ready (its cover to lift, the dice beside it).
+template <typename Controller>
+void roll_shown(Controller& gm, int face) {
+    gm.num_of_six = face == 6 ? gm.num_of_six + 1 : 0;
+    const int t = gm.player_turn;
+    gm.move_id = t;
+    gm.current_disable = gm.cover(t);
+    gm.current_enable = gm.cover(t % 4 + 1);
+    gm.move_dice_to(t % 4 + 1);
+}
+
+// A seat's four pawns as the automatic and forced moves see them.
+struct SeatPawns {
+    std::array<int, 4> totals{};         // cells walked; 0 in base
+    std::array<bool, 4> walking_back{};  // captured, on the way back to base
+};
+
+// `total` names the pawn class's field of cells walked.
+template <typename PawnPtr, typename Pawn>
+SeatPawns seat_pawns(const std::array<PawnPtr, 4>& seat, int Pawn::*total) {
+    SeatPawns out;
+    for (std::size_t k = 0; k < 4; ++k) {
+        out.totals[k] = seat[k]->*total;
+        if constexpr (requires(const Pawn& p) { p.walking_back; }) out.walking_back[k] = seat[k]->walking_back;
+    }
+    return out;
+}
+
+// The pawn a roll moves without a tap, or -1 when the player has a choice:
+// the one pawn out that can walk the roll (unless a six could also bring a
+// pawn out of base), or, with none out that can, the first pawn in base.
+inline int automatic_move(const SeatPawns& seat, int roll, int total_length) {
+    int can_walk = 0, last = -1, in_base = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int total = seat.totals[static_cast<std::size_t>(k)];
+        if (total >= 1 && total + roll <= total_length) {
+            ++can_walk;
+            last = k;
+        }
+        if (total == 0) ++in_base;
+    }
+    if (can_walk == 0 && in_base > 0) {
+        for (int k = 0; k < 4; ++k)
+            if (seat.totals[static_cast<std::size_t>(k)] == 0) return k;
+    }
+    if (can_walk == 1 && (in_base == 0 || roll != 6)) return last;
+    return -1;
+}
+
+// The pawn a time-out moves for a player who rolled and did not choose: the
+// first that may walk the roll, passing over a captured pawn on its way back
+// (its total is not reset yet); -1 when none may.
+inline int forced_move(const SeatPawns& seat, int roll, int total_length) {
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!seat.walking_back[k] && can_move_with(seat.totals[k], roll, total_length)) return static_cast<int>(k);
+    return -1;
+}
+
+// The turn indicator points at the seat on turn while it may roll and goes
+// out once it has rolled.
+template <typename Controller>
+void show_turn(const Controller& gm) {
+    const int t = gm.player_turn;
+    if (!gm.turn_indicator || t < 1) return;
+    auto& a = gm.turn_indicator->animator();
+    if (gm.rolling_dice) {
+        for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(gm.board_position_of(id) + 1), id == t);
+    } else {
+        a.set_bool(std::to_string(gm.board_position_of(t) + 1), false);
+    }
+}
+
+template <typename Controller>
+void clear_turn_indicator(const Controller& gm) {
+    if (!gm.turn_indicator) return;
+    for (int id = 1; id <= 4; ++id) gm.turn_indicator->animator().set_bool(std::to_string(gm.board_position_of(id) + 1), false);
+}
+
+// A new turn's timer: every bar empty, the running timer stopped, `timer` started.
+template <typename Controller>
+void restart_turn_timer(Controller& gm, int current_player, engine::Sequence timer) {
+    engine::log("swap Turn:", current_player);
+    for (engine::Object* bar : gm.progress_bar)
+        if (bar) bar->set_fill(0);
+    if (gm.turn_timer) gm.stop_sequence(gm.turn_timer);
+    gm.turn_timer = gm.start_sequence(std::move(timer));
+}
+
+// The bar of `current_player`'s seat fills over the turn's time in steps of
+// 0.1 s (a resumed turn goes on from its step); it ends at the time-out. The
+// timers of both matches await it as their child.
+template <typename Controller>
+engine::Sequence fill_turn_bar(Controller& gm, int current_player) {
+    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    float& elapsed = gm.turn_elapsed;
+    elapsed = std::exchange(gm.resume_turn_elapsed, 0.0f);
+    while (elapsed <= gm.player_turn_time) {
+        if (bar) bar->set_fill(elapsed / gm.player_turn_time);
+        co_await engine::wait_real(0.1);
+        elapsed += 0.1f;
+    }
+}
+
+template <typename Controller>
+void empty_turn_bar(Controller& gm, int current_player) {
+    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    if (bar) bar->set_fill(0);
+}
+
+// Where the turn stands when its time is up.
+struct TurnAtTimeOut {
+    bool move_under_way = false;    // a walk (or a captured pawn's walk back) is played out: its end restarts the timer
+    bool roll_shown = false;        // the roll is still being shown
+    bool rolled_not_moved = false;  // the player rolled and has not chosen a pawn
+    bool may_roll = false;          // the player has not rolled
+};
+
+// What a time-out does for the player on turn: a roll still shown ends in the
+// forced move (turn_end marks it); a roll not followed by a tap moves the first
+// movable pawn now; a player who has not rolled has the dice rolled for them
+// (`roll`), and the roll ends in the forced move. Anything else (a move under
+// way, a lost turn being passed on) ends in a new turn, which restarts the timer.
+template <typename Controller, typename Roll>
+void time_out(Controller& gm, const TurnAtTimeOut& at, Roll&& roll) {
+    if (at.move_under_way) {
+        engine::log("turn time out while a move is under way");
+    } else if (at.roll_shown) {
+        gm.turn_end = true;
+    } else if (at.rolled_not_moved) {
+        // The mark is used up here, so the next roll (after a six) is the player's own choice again.
+        gm.turn_end = false;
+        gm.give_turn_end_move();
+    } else if (at.may_roll) {
+        gm.turn_end = true;
+        roll();
+    } else {
+        gm.turn_end = false;
+        engine::log("turn time out while the turn is passed on");
+    }
+}
+
+}  // namespace board
