@@ -19,9 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/levels.h"
 #include "app/game.h"
 #include "engine/log.h"
 #include "fixture_board.h"
@@ -141,9 +139,7 @@ const std::vector<Case>& generated_cases() {
 }
 
 std::unique_ptr<MinimaxParent> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
-    if (level == 1) return std::make_unique<Minimax1>(board, dice, "", 1, false);
-    if (level == 2) return std::make_unique<Minimax2>(board, dice, "", 2, false);
-    return std::make_unique<Minimax3>(board, dice, "", 3, false);
+    return levels[level - 1].search(board, dice, "", level, false);
 }
 
 double percentile(std::vector<double> samples, double p) {

@@ -15,7 +15,7 @@ inline constexpr std::array<int, 31> dice_array_human2 = {
 inline constexpr std::array<int, 28> dice_array_human3 = {
     1, 6, 2, 5, 3, 4, 1, 6, 2, 5, 3, 4, 1, 1, 2, 2, 3, 4, 6, 3, 6, 4, 1, 3, 2, 4, 5, 6};
 
-// The computer seats at levels 1, 2 and 3, drawn by Minimax1, Minimax2, Minimax3.
+// The computer seats at levels 1, 2 and 3, drawn by the level's search (ai/levels.h).
 inline constexpr std::array<int, 33> dice_array1 = {
     1, 6, 2, 5, 3, 6, 3, 4, 6, 1, 4, 5, 6, 4, 5, 2, 3, 6, 3, 1, 6, 3, 1, 2, 6, 5, 4, 5, 1, 1, 6, 1, 5};
 inline constexpr std::array<int, 37> dice_array2 = {

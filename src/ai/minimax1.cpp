@@ -2,16 +2,15 @@
 
 #include <fstream>
 
-#include "ai/dice_sequences.h"
-
 namespace ai {
 
-Minimax1::Minimax1(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level, bool print)
-    : MinimaxParent(board, dice, std::move(file_path), level, print) {
+Minimax1::Minimax1(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+                   int level, bool print)
+    : MinimaxParent(board, dice, dice_sequence, std::move(file_path), level, print) {
     log_cell_of_missing_human_entry = true;
 }
 
-int Minimax1::get_dice_value() { return draw_die_index(dice_array1); }
+int Minimax1::get_dice_value() { return draw_level_die_index(); }
 
 std::array<int, 2> Minimax1::find_best_move(int current_player, int oponent_player) {
     // 1. and 2.-4.

@@ -1,13 +1,12 @@
 #include "ai/minimax2.h"
 
-#include "ai/dice_sequences.h"
-
 namespace ai {
 
-Minimax2::Minimax2(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level, bool print)
-    : MinimaxParent(board, dice, std::move(file_path), level, print) {}
+Minimax2::Minimax2(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+                   int level, bool print)
+    : MinimaxParent(board, dice, dice_sequence, std::move(file_path), level, print) {}
 
-int Minimax2::get_dice_value() { return draw_die_index(dice_array2); }
+int Minimax2::get_dice_value() { return draw_level_die_index(); }
 
 std::array<int, 2> Minimax2::find_best_move(int current_player, int oponent_player) {
     // 1.

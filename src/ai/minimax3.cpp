@@ -1,13 +1,12 @@
 #include "ai/minimax3.h"
 
-#include "ai/dice_sequences.h"
-
 namespace ai {
 
-Minimax3::Minimax3(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level, bool print)
-    : MinimaxParent(board, dice, std::move(file_path), level, print) {}
+Minimax3::Minimax3(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+                   int level, bool print)
+    : MinimaxParent(board, dice, dice_sequence, std::move(file_path), level, print) {}
 
-int Minimax3::get_dice_value() { return draw_die_index(dice_array3); }
+int Minimax3::get_dice_value() { return draw_level_die_index(); }
 
 int Minimax3::get_dice_value2() { return get_dice_value_all_in_home(); }
 

@@ -16,7 +16,8 @@ public:
     };
     static constexpr ShareTable share_table = make_share_table(weights);
 
-    Minimax3(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level, bool print);
+    Minimax3(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+             int level, bool print);
 
     std::array<int, 2> find_best_move(int current_player, int oponent_player) override;
 

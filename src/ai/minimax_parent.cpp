@@ -28,9 +28,14 @@ std::string entry_line(const Entry& entry) {
 
 }  // namespace
 
-MinimaxParent::MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level,
-                             bool print)
-    : path_pieces(board), dice(dice), file_path(std::move(file_path)), print(print), level_(level) {}
+MinimaxParent::MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence,
+                             std::string file_path, int level, bool print)
+    : path_pieces(board),
+      dice(dice),
+      file_path(std::move(file_path)),
+      print(print),
+      dice_sequence_(dice_sequence),
+      level_(level) {}
 
 // ---- copy, remove, dice ------------------------------------------
 

@@ -93,7 +93,10 @@ public:
     static constexpr float window_alpha = -10000000.0f;
     static constexpr float window_beta = 10000000.0f;
 
-    MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level, bool print);
+    // `dice_sequence`: the computer seats' dice sequence of the level, from
+    // which the search draws the searching seat's die (ai/levels.h).
+    MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+                  int level, bool print);
     virtual ~MinimaxParent() = default;
     MinimaxParent(const MinimaxParent&) = delete;
     MinimaxParent& operator=(const MinimaxParent&) = delete;
@@ -167,6 +170,8 @@ protected:
 
     // Draws a face from `sequence` through the match's roller; returns face - 1.
     int draw_die_index(std::span<const int> sequence);
+    // Draws the searching seat's die from the level's sequence; returns face - 1.
+    int draw_level_die_index() { return draw_die_index(dice_sequence_); }
 
     // Where the move goes and whom it takes, the board unchanged.
     Move plan_move(int seat, int pawn, int face, CaptureRule rule) const;
@@ -298,6 +303,7 @@ private:
     void mark_missing_entry(int seat, int pawn, int cell);
     std::array<int, 2> first_legal_pawn(int die_index);
 
+    std::span<const int> dice_sequence_;
     int level_;
     int current_player_ = 1;
     int oponent_player_ = 1;

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "ai/levels.h"
 #include "engine/clock.h"
 
 #include <charconv>
@@ -22,10 +23,31 @@ bool parse_number(std::string_view text, T& out) {
     }
 }
 
+// The levels, one after the other: "1, 2 or 3", "level1, level2 or level3"
+// (the words joined by `or`), "level1|level2|level3" (by "|", `or` empty).
+std::string level_list(std::string_view prefix, std::string_view between, std::string_view or_) {
+    std::string out;
+    for (std::size_t i = 0; i < ai::levels.size(); ++i) {
+        if (i > 0) out += !or_.empty() && i + 1 == ai::levels.size() ? or_ : between;
+        out += std::string(prefix) + std::to_string(ai::levels[i].number);
+    }
+    return out;
+}
+
+std::string human_policies(std::string_view between, std::string_view or_) {
+    return "first" + std::string(between) + "random" + std::string(between) + level_list("level", between, or_);
+}
+
 }  // namespace
 
+int human_policy_level(std::string_view name) {
+    for (const ai::Level& level : ai::levels)
+        if (name == "level" + std::to_string(level.number)) return level.number;
+    return 0;
+}
+
 const char* usage_text() {
-    return "Usage:\n"
+    static const std::string text = "Usage:\n"
            "  ludo [--data-dir DIR] [--dev] [--window WxH] [--language en|bn|hi]\n"
            "       [--scene NAME] [--script FILE]               play in a window\n"
            "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
@@ -33,13 +55,14 @@ const char* usage_text() {
            "       [--screenshot FILE] [--dump FILE] [--after SECONDS] [--language en|bn|hi]\n"
            "       [--window WxH]                               draw at that size\n"
            "  ludo simulate --matches N --players P --level L [--seed S]\n"
-           "       [--human first|random|level1|level2|level3] [--json]\n"
+           "       [--human " + human_policies("|", "") + "] [--json]\n"
            "  ludo --help | --version\n"
            "\n"
            "  --color C    1 red, 2 green, 3 yellow, 4 blue (the human's seat)\n"
            "  --players P  2, 3 or 4 seats\n"
-           "  --level L    1, 2 or 3\n"
+           "  --level L    " + level_list("", ", ", " or ") + "\n"
            "  --dev        development run: no advertisements\n";
+    return text.c_str();
 }
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {
@@ -116,7 +139,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         }
         if (a == "--color") { if (!int_in(a, 1, 4, cl.color)) return std::nullopt; continue; }
         if (a == "--players") { if (!int_in(a, 2, 4, cl.players)) return std::nullopt; continue; }
-        if (a == "--level") { if (!int_in(a, 1, 3, cl.level)) return std::nullopt; continue; }
+        if (a == "--level") { if (!int_in(a, ai::levels.front().number, ai::highest_level(), cl.level)) return std::nullopt; continue; }
         if (a == "--matches") {
             std::optional<int> n;
             if (!int_in(a, 1, 100000000, n)) return std::nullopt;
@@ -127,8 +150,8 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
             auto v = value(a);
             if (!v) return std::nullopt;
             cl.human = *v;
-            if (cl.human != "first" && cl.human != "random" && cl.human != "level1" && cl.human != "level2" && cl.human != "level3") {
-                error = "--human must be first, random, level1, level2 or level3";
+            if (cl.human != "first" && cl.human != "random" && human_policy_level(cl.human) == 0) {
+                error = "--human must be " + human_policies(", ", " or ");
                 return std::nullopt;
             }
             continue;

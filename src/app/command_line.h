@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lang/language.h"
 
@@ -26,3 +27,7 @@ struct CommandLine {
 // nothing and puts one line that says what is wrong into `error`.
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error);
 const char* usage_text();
+
+// The level of the computer opponent that the simulated human policy `name`
+// ("level2") plays as; 0 when the name is not one of a level (first, random).
+int human_policy_level(std::string_view name);

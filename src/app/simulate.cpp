@@ -10,9 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/levels.h"
 #include "app/game.h"
 #include "engine/log.h"
 #include "match_ai/live_board_2player_ai.h"
@@ -44,7 +42,7 @@ public:
         int choice = movable.front();
         if (name_ == "random") {
             choice = movable[std::uniform_int_distribution<std::size_t>(0, movable.size() - 1)(rng_)];
-        } else if (name_.rfind("level", 0) == 0) {
+        } else if (human_policy_level(name_) > 0) {
             choice = search_choice(gm, face, movable.front());
         }
         gm.parentPlayer2[me - 1][choice]->on_mouse_down();
@@ -57,10 +55,8 @@ private:
         while (opponent != me && gm.win[opponent - 1] != -1) opponent = GameManager_For_2Player_AI::get_next_player(opponent);
         if (opponent == me) return fallback;
         LiveBoard_2Player_AI board(*gm.path_holder, gm.parentPlayer2);
-        std::unique_ptr<ai::MinimaxParent> search;
-        if (name_ == "level1") search = std::make_unique<ai::Minimax1>(board, dice_, "", 1, false);
-        else if (name_ == "level2") search = std::make_unique<ai::Minimax2>(board, dice_, "", 2, false);
-        else search = std::make_unique<ai::Minimax3>(board, dice_, "", 3, false);
+        const ai::Level& level = ai::level_or_first(human_policy_level(name_));
+        std::unique_ptr<ai::MinimaxParent> search = level.search(board, dice_, "", level.number, false);
         dice_.force({face});
         const auto result = search->find_best_move(me, opponent);
         const int pick = result[0];

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 
-#include "ai/dice_sequences.h"
+#include "ai/levels.h"
 #include "board/board_layout.h"
 #include "engine/log.h"
 
@@ -18,8 +19,7 @@ namespace board {
 
 namespace {
 
-template <std::size_t N>
-nlohmann::json list(const std::array<int, N>& a) { return nlohmann::json(std::vector<int>(a.begin(), a.end())); }
+nlohmann::json list(std::span<const int> a) { return nlohmann::json(std::vector<int>(a.begin(), a.end())); }
 
 // The cell a pawn of board position `position` stands on at `total` (1..57).
 std::string cell_name(int position, int total) {
@@ -36,11 +36,8 @@ bool check(bool ok, const std::string& what, std::string* why) {
 
 nlohmann::json dice_in_use(const std::string& scene, int level) {
     if (scene == "4Player_Online") return {{"local", list(ai::local_dice_array)}, {"local_all_in_base", list(ai::local_dice_array2)}};
-    switch (level) {
-        case 2: return {{"human", list(ai::dice_array_human2)}, {"computer", list(ai::dice_array2)}, {"all_in_base", list(ai::all_in_base_dice)}};
-        case 3: return {{"human", list(ai::dice_array_human3)}, {"computer", list(ai::dice_array3)}, {"all_in_base", list(ai::all_in_base_dice)}};
-        default: return {{"human", list(ai::dice_array_human1)}, {"computer", list(ai::dice_array1)}, {"all_in_base", list(ai::all_in_base_dice)}};
-    }
+    const ai::Level& played = ai::level_or_first(level);
+    return {{"human", list(played.human_dice)}, {"computer", list(played.computer_dice)}, {"all_in_base", list(ai::all_in_base_dice)}};
 }
 
 int board_position(const SavedMatch& m, int player_id) { return (player_id - m.my_player_id + 4) % 4; }
@@ -97,7 +94,7 @@ std::optional<SavedMatch> SavedMatch::from_json(const nlohmann::json& j, std::st
     bool ok = check(ai || m.scene == "4Player_Online", "an unknown kind of match", why) &&
               check(m.my_player_id >= 1 && m.my_player_id <= 4, "no such colour", why) &&
               check(m.number_of_player >= 2 && m.number_of_player <= 4, "no such number of players", why) &&
-              check(ai ? (m.level >= 1 && m.level <= 3) : m.level == 0, "no such level", why) &&
+              check(ai ? ::ai::find_level(m.level) != nullptr : m.level == 0, "no such level", why) &&
               check(m.player_turn >= 1 && m.player_turn <= 4 && m.win[m.player_turn - 1] == -1,
                     "the seat on turn does not play", why) &&
               check(m.num_of_six >= 0 && m.num_of_six < 3 && m.rolls >= 0 && m.turn >= 0, "counts out of range", why) &&

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/levels.h"
 #include "board/array_layout.h"
 #include "board/pawn_places.h"
 #include "board/seating.h"
@@ -80,13 +77,12 @@ void GameManager_For_2Player_AI::start() {
     board::clear_turn_indicator(*this);
     // 12.
     set_random_profile(0);
-    // 13. The three search objects; only the chosen level's plays.
+    // 13. The search objects, one per level; only the chosen level's plays.
     live_board_ = std::make_unique<LiveBoard_2Player_AI>(*path_holder, parentPlayer2);
     static ai::DiceRoller fallback_dice(1);
     ai::DiceRoller& dice_roller = services_.dice ? *services_.dice : fallback_dice;
-    minimaxParents[0] = std::make_unique<ai::Minimax1>(board_snapshot_, dice_roller, path, level, false);
-    minimaxParents[1] = std::make_unique<ai::Minimax2>(board_snapshot_, dice_roller, path, level, false);
-    minimaxParents[2] = std::make_unique<ai::Minimax3>(board_snapshot_, dice_roller, path, level, false);
+    minimaxParents.clear();
+    for (const ai::Level& l : ai::levels) minimaxParents.push_back(l.search(board_snapshot_, dice_roller, path, level, false));
     for (auto& m : minimaxParents) m->log_sink = [](const std::string& line) { engine::log_line(line); };
     // 14.
     player_turn = me;
@@ -232,16 +228,11 @@ int GameManager_For_2Player_AI::draw_human_face() {
         engine::log("All In Home");
         return get_dice_value_all_in_home();
     }
-    switch (level.load()) {
-        case 2: return get_random_value2();
-        case 3: return get_random_value3();
-        default: return get_random_value();
-    }
+    return get_random_value();
 }
 
 namespace {
-template <std::size_t N>
-int draw(ai::DiceRoller* dice, const std::array<int, N>& seq, std::atomic<int>& dice_value) {
+int draw(ai::DiceRoller* dice, std::span<const int> seq, std::atomic<int>& dice_value) {
     static ai::DiceRoller fallback(0);
     const int face = (dice ? *dice : fallback).roll(seq);
     dice_value = face;
@@ -249,9 +240,9 @@ int draw(ai::DiceRoller* dice, const std::array<int, N>& seq, std::atomic<int>& 
 }
 }  // namespace
 
-int GameManager_For_2Player_AI::get_random_value() { return draw(services_.dice, ai::dice_array_human1, dice_value); }
-int GameManager_For_2Player_AI::get_random_value2() { return draw(services_.dice, ai::dice_array_human2, dice_value); }
-int GameManager_For_2Player_AI::get_random_value3() { return draw(services_.dice, ai::dice_array_human3, dice_value); }
+int GameManager_For_2Player_AI::get_random_value() {
+    return draw(services_.dice, ai::level_or_first(level).human_dice, dice_value);
+}
 int GameManager_For_2Player_AI::get_dice_value_all_in_home() { return draw(services_.dice, ai::all_in_base_dice, dice_value); }
 
 void GameManager_For_2Player_AI::check_for_auto_move() {
@@ -324,7 +315,7 @@ void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
         if (!clock.sleep_for(engine::seconds_to_nanos(0.9), stop)) return;
         // The frame loop's thread copies the board for the search, between frames.
         if (!clock.run_on_frame_thread(copy_board, stop)) return;
-        ai::MinimaxParent& search = *minimaxParents[std::clamp(level.load(), 1, 3) - 1];
+        ai::MinimaxParent& search = *minimaxParents[ai::level_or_first(level).number - 1];
         const auto result = search.find_best_move(player_turn, my_player_id);
         if (stop.stop_requested() || search.stopped() || !game_continue) return;
         best_index = result[0];

@@ -68,9 +68,8 @@ public:
 
     // Turn cycle.
     engine::Sequence dice_anim_time(engine::Object* activate, int next_player);
+    // Draws from the human's dice sequence of the match's level.
     int get_random_value();
-    int get_random_value2();
-    int get_random_value3();
     int get_dice_value_all_in_home();
     void check_for_auto_move();
     void give_turn_end_move();
@@ -155,7 +154,8 @@ public:
     std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
     Turn_Change turn_change;
-    std::array<std::unique_ptr<ai::MinimaxParent>, 3> minimaxParents;
+    // The search of each level of ai::levels, in table order; the match's level plays.
+    std::vector<std::unique_ptr<ai::MinimaxParent>> minimaxParents;
     std::jthread thread;
     std::mt19937 rand;
     std::string path;

@@ -10,7 +10,7 @@
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
 #include "screen/scene_loader.h"
-#include "records/pref_keys.h"
+#include "records/game_item.h"
 
 void Game_Config::start() {
     bet_min_value = static_cast<float>(program_settings(engine()).bet_min);
@@ -20,8 +20,9 @@ void Game_Config::start() {
     if (level == "2Player_AI") engine::show(level_panel);
     else engine::hide(level_panel);
     if (AdManager* ads = AdManager::Instance()) ads->loadInterstialAd();
-    if (engine().prefs().get_int(pref_keys::level_2, -1) > 0) engine::hide(lock1);
-    if (engine().prefs().get_int(pref_keys::level_3, -1) > 0) engine::hide(lock2);
+    for (const ai::Level& l : ai::levels)
+        if (l.unlock_key && unlocked(l, -1) && l.number - 1 < static_cast<int>(locks.size()))
+            engine::hide(locks[l.number - 1]);
     show_bet();
 }
 
@@ -46,36 +47,24 @@ void Game_Config::select_seats(int seats) {
     number_of_player = seats;
 }
 
-std::string Game_Config::level_label(int level) { return lang::fill(lang::tr("Level-{level}"), {{"level", lang::number(level)}}); }
+std::string Game_Config::level_label(const ai::Level& level) { return Game_Item::shown_level(level.label); }
+
+bool Game_Config::unlocked(const ai::Level& level, int absent) const {
+    return !level.unlock_key || engine().prefs().get_int(level.unlock_key, absent) > 0;
+}
 
 void Game_Config::show_menu_option() { engine::show(menu_panel); }
 
 void Game_Config::close_menu_panel() { engine::hide(menu_panel); }
 
 void Game_Config::choose_level(int chosen) {
-    auto unlocked = [this](const char* key) { return engine().prefs().get_int(key, 0) > 0; };
-    switch (chosen) {
-        case 1:
-            if (level_name_text) level_name_text->set_text(level_label(1));
-            level_name = 1;
-            break;
-        case 2:
-            if (!unlocked(pref_keys::level_2)) {
-                show_error(lang::tr("After winning level-1,You can play level-2"));
-            } else {
-                if (level_name_text) level_name_text->set_text(level_label(2));
-                level_name = 2;
-            }
-            break;
-        case 3:
-            if (!unlocked(pref_keys::level_3)) {
-                show_error(lang::tr("After winning level-2,You can play level-3"));
-            } else {
-                if (level_name_text) level_name_text->set_text(level_label(3));
-                level_name = 3;
-            }
-            break;
-        default: break;
+    if (const ai::Level* l = ai::find_level(chosen)) {
+        if (!unlocked(*l, 0)) {
+            show_error(lang::tr(l->lock_message));
+        } else {
+            if (level_name_text) level_name_text->set_text(level_label(*l));
+            level_name = l->number;
+        }
     }
     engine::hide(menu_panel);
 }

@@ -9,7 +9,9 @@
 // keeps its value for the run.
 #include <array>
 #include <string>
+#include <vector>
 
+#include "ai/levels.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -31,8 +33,8 @@ public:
     // "Bet Amount Limit : 50-1000 TK", the limits in their shortest form.
     std::string bet_limit_message() const;
     static std::string shortest(float value);
-    // "Level-2" in the current language.
-    static std::string level_label(int level);
+    // The level's label ("Level-2") in the current language.
+    static std::string level_label(const ai::Level& level);
 
     void select_red() { select_colour(1); }
     void select_green() { select_colour(2); }
@@ -43,6 +45,7 @@ public:
     void four_player() { select_seats(4); }
     void show_menu_option();
     void close_menu_panel();
+    // The entries of the level list, with a level number of ai::levels.
     void choose_level(int chosen);
     void bet_increase();
     void bet_decrease();
@@ -67,8 +70,9 @@ public:
     engine::Object* level_panel = nullptr;
     engine::Object* menu_panel = nullptr;
     engine::Object* level_name_text = nullptr;
-    engine::Object* lock1 = nullptr;
-    engine::Object* lock2 = nullptr;
+    // The lock icons of the level list by level (index level - 1; none on
+    // level 1): "lock1" on level 2, "lock2" on level 3, ...
+    std::vector<engine::Object*> locks;
     engine::Object* error_panel = nullptr;
     engine::Object* message = nullptr;
 
@@ -77,5 +81,8 @@ private:
     void select_seats(int seats);
     void step_bet(int delta);
     void show_error(const std::string& text);
+    // Whether `level` may be played: open from the start, or its unlock key
+    // holds a value above 0 (`absent` when the key is not stored).
+    bool unlocked(const ai::Level& level, int absent) const;
     void show_bet();
 };

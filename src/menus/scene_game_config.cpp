@@ -129,7 +129,8 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     kit::label(s, "level_caption", &level_panel, tr("Level"), off(-300, 0), 44, kit::color::ink, true);
     Object& drop = kit::button(s, "show_menu_option", &level_panel, "", off(150, 0), size(560, 124),
                                [&gc] { gc.show_menu_option(); }, kit::Style::Secondary);
-    Object& level_text = kit::label(s, "level_name_text", &drop, Game_Config::level_label(1), off(-40, -4), 44, kit::color::ink, true);
+    Object& level_text = kit::label(s, "level_name_text", &drop, Game_Config::level_label(ai::levels.front()), off(-40, -4), 44,
+                                    kit::color::ink, true);
     kit::glyph(s, "level_chevron", &drop, "icon_chevron_down", off(220, -4), 64, kit::color::ink);
     level_panel.active = against_computer;
     gc.level_panel = &level_panel;
@@ -142,15 +143,20 @@ void build_game_config_scene(engine::Scene& s, const MenuServices& services) {
     catcher.position = at(540, 960);
     catcher.depth = 1;
     catcher.add_component<engine::Button>([&gc] { gc.close_menu_panel(); });
-    Object& list = kit::card(s, "level_list", &menu, at(690, level_y + 62 + 200), size(560, 400));
-    for (int level = 1; level <= 3; ++level) {
-        Object& entry = kit::button(s, "choose_level:" + std::to_string(level), &list, Game_Config::level_label(level),
-                                    off(0, -130 + 130.0f * (level - 1)), size(520, 116),
-                                    [&gc, level] { gc.choose_level(level); }, kit::Style::Secondary);
-        if (level > 1) {
-            Object& lock = kit::glyph(s, level == 2 ? "lock1" : "lock2", &entry, "icon_lock", off(200, -4), 60, kit::color::muted);
-            (level == 2 ? gc.lock1 : gc.lock2) = &lock;
-        }
+    // One row per level, 130 apart, the list hanging below the level control.
+    constexpr float row_h = 130;
+    const int rows = static_cast<int>(ai::levels.size());
+    const float list_h = row_h * static_cast<float>(rows) + 10;
+    Object& list = kit::card(s, "level_list", &menu, at(690, level_y + 62 + list_h / 2), size(560, list_h));
+    gc.locks.assign(ai::levels.size(), nullptr);
+    for (const ai::Level& l : ai::levels) {
+        const int level = l.number;
+        Object& entry = kit::button(s, "choose_level:" + std::to_string(level), &list, Game_Config::level_label(l),
+                                    off(0, row_h * (static_cast<float>(level - 1) - static_cast<float>(rows - 1) / 2)),
+                                    size(520, 116), [&gc, level] { gc.choose_level(level); }, kit::Style::Secondary);
+        if (l.unlock_key)
+            gc.locks[level - 1] = &kit::glyph(s, "lock" + std::to_string(level - 1), &entry, "icon_lock", off(200, -4), 60,
+                                              kit::color::muted);
     }
     kit::on_back(menu, [&gc] { gc.close_menu_panel(); });
     menu.active = false;

@@ -1,6 +1,7 @@
 // The worked examples of the three levels' evaluations, to the number.
 #include <gtest/gtest.h>
 
+#include "ai/dice_sequences.h"
 #include "ai/minimax1.h"
 #include "ai/minimax2.h"
 #include "ai/minimax3.h"
@@ -23,7 +24,7 @@ template <typename Level>
 struct Example {
     FixtureBoard board = example_board();
     DiceRoller dice{3};
-    Level search{board, dice, "", 1, false};
+    Level search{board, dice, dice_array1, "", 1, false};
 
     Example() { search.begin_search(2, 1); }
 
@@ -77,8 +78,8 @@ TEST(Evaluation, LostPawnPenaltiesDifferBySideAtLevelsTwoAndThree) {
     board.place(2, 1, 10 + 13);
     board.place(1, 0, 20);
     DiceRoller dice{3};
-    Minimax2 two(board, dice, "", 2, false);
-    Minimax3 three(board, dice, "", 3, false);
+    Minimax2 two(board, dice, dice_array2, "", 2, false);
+    Minimax3 three(board, dice, dice_array3, "", 3, false);
     two.begin_search(2, 1);
     three.begin_search(2, 1);
     board.place(2, 1, 0);

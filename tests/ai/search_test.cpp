@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ai/dice_sequences.h"
+#include "ai/levels.h"
 #include "ai/minimax1.h"
 #include "ai/minimax2.h"
 #include "ai/minimax3.h"
@@ -21,9 +21,7 @@ namespace ai::testing {
 namespace {
 
 std::unique_ptr<MinimaxParent> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
-    if (level == 1) return std::make_unique<Minimax1>(board, dice, "", 1, false);
-    if (level == 2) return std::make_unique<Minimax2>(board, dice, "", 2, false);
-    return std::make_unique<Minimax3>(board, dice, "", 3, false);
+    return levels[level - 1].search(board, dice, "", level, false);
 }
 
 class EveryLevel : public ::testing::TestWithParam<int> {};
@@ -116,9 +114,7 @@ TEST_P(EveryLevel, AllPawnsInBaseDrawFromTheAllInBaseSequenceWithoutSearch) {
 
 TEST_P(EveryLevel, DrawsTheDieFromItsLevelsSequence) {
     const int level = GetParam();
-    const std::span<const int> sequence = level == 1   ? std::span<const int>(dice_array1)
-                                          : level == 2 ? std::span<const int>(dice_array2)
-                                                       : std::span<const int>(dice_array3);
+    const std::span<const int> sequence = levels[level - 1].computer_dice;
     FixtureBoard board(1);
     board.place(2, 0, 10);
     DiceRoller dice(8);
@@ -131,15 +127,15 @@ TEST(LevelTwo, WritesTheLevelLineAtEveryCall) {
     FixtureBoard board(1);
     board.place(2, 0, 10);
     DiceRoller dice(8);
-    Minimax2 search(board, dice, "", 2, false);
+    Minimax2 search(board, dice, dice_array2, "", 2, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);
     search.find_best_move(2, 1);
     EXPECT_EQ(lines, (std::vector<std::string>{"level:2", "level:2"}));
 
-    Minimax1 one(board, dice, "", 1, false);
-    Minimax3 three(board, dice, "", 3, false);
+    Minimax1 one(board, dice, dice_array1, "", 1, false);
+    Minimax3 three(board, dice, dice_array3, "", 3, false);
     one.log_sink = three.log_sink = search.log_sink;
     one.find_best_move(2, 1);
     three.find_best_move(2, 1);
@@ -158,8 +154,8 @@ TEST(LevelsOneAndTwo, ChooseDifferentPawnsOnTheSameBoard) {
     board.place(1, 0, 40);
     board.place(1, 1, 26);
     DiceRoller dice(1);
-    Minimax1 one(board, dice, "", 1, false);
-    Minimax2 two(board, dice, "", 2, false);
+    Minimax1 one(board, dice, dice_array1, "", 1, false);
+    Minimax2 two(board, dice, dice_array2, "", 2, false);
     dice.force({6, 6});
     EXPECT_EQ(one.find_best_move(2, 1), (std::array<int, 2>{3, 5}));
     EXPECT_EQ(two.find_best_move(2, 1), (std::array<int, 2>{1, 5}));
@@ -304,7 +300,7 @@ TEST(BrokenBoardLevelOne, ListsTheCellOfAMissingHumanEntry) {
     board.lift(1, 0);
     DiceRoller dice(1);
     dice.force({3});
-    Minimax1 search(board, dice, "", 1, false);
+    Minimax1 search(board, dice, dice_array1, "", 1, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/levels.h"
+#include "app/command_line.h"
+
 namespace {
 
 struct Outcome { int status; std::string err; };
@@ -72,6 +75,31 @@ TEST(CommandLine, BadArgumentsGiveOneClearLineAndStatusTwo) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
         EXPECT_EQ(r.err.rfind("ludo: ", 0), 0u) << r.err;
+    }
+}
+
+// --level takes each level of the table and nothing past the last; --human
+// plays as any of them; the help names them all.
+TEST(CommandLine, TheLevelsAreThoseOfTheTable) {
+    const auto parse = [](std::vector<std::string> words, std::string& error) {
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        return parse_command_line(static_cast<int>(argv.size()), argv.data(), error);
+    };
+    for (const ai::Level& l : ai::levels) {
+        const std::string n = std::to_string(l.number);
+        std::string error;
+        const auto cl = parse({"simulate", "--level", n, "--human", "level" + n}, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->level, l.number);
+        EXPECT_EQ(human_policy_level(cl->human), l.number);
+        EXPECT_NE(std::string(usage_text()).find("level" + n), std::string::npos) << n;
+    }
+    for (const std::string past : {std::string("0"), std::to_string(ai::highest_level() + 1)}) {
+        std::string error;
+        EXPECT_FALSE(parse({"--headless", "--level", past}, error)) << past;
+        EXPECT_NE(error.find("from 1 to " + std::to_string(ai::highest_level())), std::string::npos) << error;
+        EXPECT_FALSE(parse({"simulate", "--human", "level" + past}, error)) << past;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "match_fixture.h"
 #include "screen/program_settings.h"
 
+#include "ai/levels.h"
 #include "app/simulate.h"
 #include "device/communicate_with_android.h"
 #include "engine/log.h"
@@ -75,8 +76,11 @@ TEST_F(MatchFixture, AFourSeatMatchOnTheRealClockPlaysItsComputerTurns) {
     game.reset();   // the search thread stops and is joined with the match
 }
 
+// Every level of the table of levels, its search playing the computer seats
+// and the human rolling from its dice, plays its matches to their end.
 TEST(Simulate, EveryMatchEndsAtEveryLevelAndASeedRepeats) {
-    for (int level : {1, 2, 3}) {
+    for (const ai::Level& l : ai::levels) {
+        const int level = l.number;
         for (int players : {2, 3, 4}) {
             CommandLine cl;
             cl.mode = CommandLine::Mode::Simulate;

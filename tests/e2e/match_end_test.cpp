@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "ai/levels.h"
 #include "engine/ui.h"
 #include "records/db_connector.h"
 
@@ -67,6 +68,30 @@ TEST_F(MatchEndAI, PayoutsByPlaceAndSeats) {
         EXPECT_EQ(text("position_text"), c.text);
         EXPECT_EQ(balance(), 500 + c.amount);
         EXPECT_EQ(engine().prefs().get_int("level-" + std::to_string(c.level + 1), -1), c.level);
+    }
+}
+
+// A won match at each level of the table names the level in its history row
+// and opens the next level of the table on the configuration screen.
+TEST_F(MatchEndAI, AWinAtEveryLevelOpensTheNextOnTheConfigurationScreen) {
+    for (const ai::Level& l : ai::levels) {
+        SCOPED_TRACE(l.label);
+        start(1, 2, l.number);
+        human_finishes();
+        const auto r = rows();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].substr(0, r[0].rfind(',') + 1), std::string("1,") + l.label + ",Win,100,");
+        const ai::Level* next = ai::find_level(l.number + 1);
+        if (!next) continue;
+        run("scene game_config\nwait 0.05\ntap show_menu_option");
+        EXPECT_FALSE(engine().find_object("lock" + std::to_string(l.number))->active_in_hierarchy());
+        run("tap choose_level:" + std::to_string(next->number));
+        EXPECT_FALSE(engine().find_object("error_panel")->active_in_hierarchy());
+        EXPECT_EQ(text("level_name_text"), next->label);
+        if (const ai::Level* after = ai::find_level(next->number + 1)) {
+            run("tap show_menu_option\ntap choose_level:" + std::to_string(after->number));
+            EXPECT_EQ(text("message"), after->lock_message);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "ai/levels.h"
 #include "menu_fixture.h"
 #include "records/pref_keys.h"
 
@@ -71,6 +72,53 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"Level2Won", 1, 2, false, false, 2, 3, ""},
                       LockCase{"StoredZero", 0, 0, true, true, 1, 1, kLevel3Refusal}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The level list is the table of levels: one row per level with its label, a
+// lock on each level that is won open, and that level's own refusal; once its
+// key is stored each level can be chosen, and Play starts the match at it.
+TEST_F(MenuTest, TheLevelListShowsEveryLevelOfTheTableWithItsLabelAndLock) {
+    make_game();
+    ASSERT_TRUE(run("scene Home\ntap single_player\nwait 0.05"));
+    for (const ai::Level& l : ai::levels) {
+        SCOPED_TRACE(l.label);
+        const std::string row = "choose_level:" + std::to_string(l.number);
+        const std::string lock = "lock" + std::to_string(l.number - 1);
+        ASSERT_TRUE(run("tap show_menu_option"));
+        EXPECT_EQ(text_of(row + "_text"), l.label);
+        EXPECT_EQ(shown(lock), l.unlock_key != nullptr);
+        if (l.unlock_key) {
+            EXPECT_EQ(find(lock)->parent(), find(row));
+        }
+        ASSERT_TRUE(run("tap " + row));
+        EXPECT_FALSE(shown("menu_panel"));
+        if (l.unlock_key) {
+            EXPECT_TRUE(shown("error_panel"));
+            EXPECT_EQ(text_of("message"), l.lock_message);
+            EXPECT_EQ(dump_of("Game_Config")["level_name"], 1);
+            ASSERT_TRUE(run("tap error_ok"));
+        } else {
+            EXPECT_FALSE(shown("error_panel"));
+            EXPECT_EQ(text_of("level_name_text"), l.label);
+        }
+    }
+
+    std::string open_all = "tap ok\nwait 0.05\n";
+    for (const ai::Level& l : ai::levels)
+        if (l.unlock_key) open_all += std::string("pref ") + l.unlock_key + " 1\n";
+    ASSERT_TRUE(run(open_all + "tap single_player\nwait 0.05"));
+    for (const ai::Level& l : ai::levels) {
+        SCOPED_TRACE(l.label);
+        ASSERT_TRUE(run("tap show_menu_option"));
+        EXPECT_FALSE(shown("lock" + std::to_string(l.number - 1)));
+        ASSERT_TRUE(run("tap choose_level:" + std::to_string(l.number)));
+        EXPECT_FALSE(shown("error_panel"));
+        EXPECT_EQ(text_of("level_name_text"), l.label);
+        EXPECT_EQ(dump_of("Game_Config")["level_name"], l.number);
+    }
+    ASSERT_TRUE(run("tap play\nwait 0.05"));
+    EXPECT_EQ(GameManager_For_2Player_AI::level, ai::levels.back().number);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"2Player_AI"});
+}
 
 TEST_F(MenuTest, OutsideTheListTheLevelMenuCloses) {
     make_game();

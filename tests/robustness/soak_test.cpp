@@ -6,6 +6,7 @@
 // matches, under TSan a tenth of them.
 #include <gtest/gtest.h>
 
+#include "ai/levels.h"
 #include "app/simulate.h"
 #include "engine/log.h"
 
@@ -77,13 +78,13 @@ std::vector<SoakCase> cases() {
     std::vector<SoakCase> out;
     const char* humans[] = {"first", "random", "level1", "level2", "level3"};
     int n = 0;
-    for (int level : {1, 2, 3})
+    for (const ai::Level& level_entry : ai::levels)
         for (int seats : {2, 3, 4})
             for (int colour : {1, 2, 3, 4}) {
                 // Fewer of the long four-seat matches; the searching human policies cost more.
                 const char* human = humans[n++ % 5];
                 const int matches = (seats == 4 ? 60 : 100) / (human[0] == 'l' ? 2 : 1);
-                out.push_back({level, seats, colour, human, matches});
+                out.push_back({level_entry.number, seats, colour, human, matches});
             }
     return out;
 }
