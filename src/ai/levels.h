@@ -1,8 +1,9 @@
 #pragma once
 // The levels of the computer opponent, one entry each: everything that makes
 // one level what it is. The match against the computer, the configuration
-// screen, the command line, simulate, the saved match and the tests read this
-// table and nothing else, so a new level is one more entry here.
+// screen's level list, the command line, simulate, the saved match and the
+// tests read this table, so a new level is one more entry here (and its lock
+// message in the catalogues: scripts/update-po).
 #include <array>
 #include <memory>
 #include <span>
@@ -35,8 +36,8 @@ struct Level {
     // match end writes it after a won match at the level below); nullptr for
     // a level open from the start.
     const char* unlock_key;
-    // The level's name: its caption on the configuration screen (in the
-    // player's language) and the history's level name.
+    // The level's name, the word its history rows store ("Level-2"): its
+    // caption on the configuration screen, in the player's language.
     const char* label;
     // The message a locked level shows when it is chosen (translated when shown).
     const char* lock_message;
@@ -55,7 +56,7 @@ std::unique_ptr<MinimaxParent> make(const LiveBoard& board, DiceRoller& dice, st
 }
 }  // namespace detail
 
-inline constexpr std::array<Level, 3> levels = {{
+inline constexpr auto levels = std::to_array<Level>({
     {.number = 1,
      .make_search = &detail::make<Minimax1>,
      .human_dice = dice_array_human1,
@@ -77,7 +78,7 @@ inline constexpr std::array<Level, 3> levels = {{
      .unlock_key = "level-3",
      .label = "Level-3",
      .lock_message = N_("After winning level-2,You can play level-3")},
-}};
+});
 
 namespace detail {
 constexpr bool numbered_from_one() {
