@@ -20,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "ai/levels.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "records/database_manager.h"
@@ -108,7 +109,7 @@ TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> kill_after_ms(0, 1200), poll_ms(1, 25), level(1, 3);
+    std::uniform_int_distribution<int> kill_after_ms(0, 1200), poll_ms(1, 25), level(1, ai::highest_level());
 
     // LUDO_KILLS asks for more (the long run, ctest -L long).
     const int kKills = std::getenv("LUDO_KILLS") ? std::atoi(std::getenv("LUDO_KILLS")) : ROBUST_KILLS;

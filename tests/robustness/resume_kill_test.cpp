@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ai/levels.h"
 #include "board/saved_match.h"
 #include "engine/prefs.h"
 #include "robust_support.h"
@@ -102,7 +103,7 @@ TEST(ResumeAfterKill, TheBoardIsTheLastQuietPointAndTheMatchPlaysToItsEnd) {
     std::mt19937 rng(seed);
     // LUDO_RESUME_KILLS asks for more (the long run, ctest -L long).
     const int kills = std::getenv("LUDO_RESUME_KILLS") ? std::atoi(std::getenv("LUDO_RESUME_KILLS")) : 6;
-    std::uniform_int_distribution<int> kill_after_ms(0, 300), colour(1, 4), level(1, 3);
+    std::uniform_int_distribution<int> kill_after_ms(0, 300), colour(1, 4), level(1, ai::highest_level());
     robust::write_file(dir.file("play.txt"), "wait 100000\n");
     robust::write_file(dir.file("resume.txt"), "resume\ndump " + dir.file("resumed.json") + "\nwait 100000\ndump " +
                                                   dir.file("end.json") + "\n");
