@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -204,6 +206,27 @@ void time_out(Controller& gm, const TurnAtTimeOut& at, Roll&& roll) {
         gm.turn_end = false;
         engine::log("turn time out while the turn is passed on");
     }
+}
+
+// The turn's state in a dump, alike in both matches (each adds its own fields).
+template <typename Controller>
+void dump_turn(const Controller& gm, nlohmann::json& out) {
+    out["total_join"] = gm.total_join;
+    out["index_controller"] = gm.index_controller;
+    out["win"] = {static_cast<int>(gm.win[0]), static_cast<int>(gm.win[1]), static_cast<int>(gm.win[2]),
+                  static_cast<int>(gm.win[3])};
+    out["player_position"] = gm.player_position;
+    out["first_turn"] = gm.first_turn;
+    out["player_turn"] = static_cast<int>(gm.player_turn);
+    out["dice_value"] = static_cast<int>(gm.dice_value);
+    out["num_of_six"] = gm.num_of_six;
+    out["rolling_dice"] = gm.rolling_dice;
+    out["rolling_complete"] = gm.rolling_complete;
+    out["move_id"] = gm.move_id;
+    out["destination"] = gm.destination;
+    out["turn_end"] = gm.turn_end;
+    out["menu_open"] = gm.menu_open;
+    out["sound_on"] = gm.sound_on;
 }
 
 }  // namespace board

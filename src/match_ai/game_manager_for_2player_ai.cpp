@@ -460,20 +460,8 @@ void GameManager_For_2Player_AI::home_reach_anim(engine::Vec2 position, const st
 }
 
 void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
-    out["total_join"] = total_join;
-    out["index_controller"] = index_controller;
-    out["win"] = {win[0].load(), win[1].load(), win[2].load(), win[3].load()};
-    out["player_position"] = player_position;
-    out["player_turn"] = player_turn.load();
-    out["first_turn"] = first_turn;
+    board::dump_turn(*this, out);
     out["human_turn"] = human_turn.load();
-    out["dice_value"] = dice_value.load();
-    out["num_of_six"] = num_of_six;
-    out["rolling_dice"] = rolling_dice;
-    out["rolling_complete"] = rolling_complete;
-    out["move_id"] = move_id;
-    out["destination"] = destination;
-    out["turn_end"] = turn_end;
     out["manual_turn"] = manual_turn;
     out["turn_complete"] = turn_complete;
     out["human_turn_loading"] = human_turn_loading;
@@ -486,8 +474,6 @@ void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
     out["show_game_over_menu"] = show_game_over_menu;
     out["number_of_turn"] = number_of_turn;
     out["bet_amount"] = bet_amount;
-    out["menu_open"] = menu_open;
-    out["sound_on"] = sound_on;
     out["thread_alive"] = thread.joinable();
     std::vector<std::string> names;
     for (Object* n : user_names) names.push_back(n ? n->text()->text : "");

@@ -384,24 +384,10 @@ bool GameManager_For_4Player::restore(const board::SavedMatch& saved, std::strin
 // ---------------------------------------------------------------------------
 
 void GameManager_For_4Player::dump(nlohmann::json& out) const {
-    out["total_join"] = total_join;
-    out["index_controller"] = index_controller;
-    out["win"] = win;
-    out["player_position"] = player_position;
-    out["first_turn"] = first_turn;
-    out["player_turn"] = player_turn;
-    out["dice_value"] = dice_value;
-    out["num_of_six"] = num_of_six;
-    out["rolling_dice"] = rolling_dice;
-    out["rolling_complete"] = rolling_complete;
-    out["move_id"] = move_id;
-    out["destination"] = destination;
-    out["turn_end"] = turn_end;
+    board::dump_turn(*this, out);
     out["game_over"] = game_over;
     out["winningPlayer"] = winningPlayer;
     out["turn_complete2"] = turn_complete2;
-    out["menu_open"] = menu_open;
-    out["sound_on"] = sound_on;
 }
 
 nlohmann::json GameManager_For_4Player::dump_statics() {

@@ -30,7 +30,8 @@ Outcome run_ludo(const std::string& args) {
 }
 
 std::string temp_dir(const std::string& name) {
-    const auto d = std::filesystem::path(::testing::TempDir()) / name;
+    // The process id keeps two trees' runs at the same time apart.
+    const auto d = std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d.string();
