@@ -1,11 +1,13 @@
 #pragma once
 // The parts of a pawn's move that both matches' pawn classes share, written
 // once over the pawn type: leaving a cell, drawing a crowd, and taking the
-// pawn of another seat out of a cell's list.
+// pawn of another seat out of a cell's list, the walks along the common cells
+// (forward and a captured pawn's walk back), and a seat's finish.
 #include <vector>
 
 #include "board/board_layout.h"
 #include "engine/math.h"
+#include "engine/sequence.h"
 
 namespace board {
 
@@ -55,6 +57,46 @@ Pawn* remove_other_seat(std::vector<Pawn*>& pieces, int player_type) {
         }
     }
     return nullptr;
+}
+
+// The pawn leaves the cell at `index` (none before it leaves base) and walks
+// `steps` common cells on, one each 0.2 s, `step_sound` at each; `index` ends
+// on the cell reached. The walks of both matches await it as their child.
+template <typename Pawn, typename CellT, typename Sound>
+engine::Sequence walk_common(Pawn& pawn, std::vector<CellT*>& cells, int& index, int steps, Sound step_sound) {
+    if (index >= 0) pawn.leave_cell(cells[static_cast<std::size_t>(index)]);
+    for (int step = 0; step < steps; ++step) {
+        index = (index + 1) % pawn.length;
+        step_sound();
+        CellT* cell = cells[static_cast<std::size_t>(index)];
+        pawn.place_at(cell->world_xy(), cell->local_depth());
+        co_await engine::wait_real(0.2);
+    }
+}
+
+// A captured pawn walks back from cell `from` along its route, a cell each
+// 0.05 s, to the cell after `start` (its start cell).
+template <typename Pawn, typename CellT>
+engine::Sequence walk_back(Pawn& captured, std::vector<CellT*>& cells, int from, int start, int length) {
+    int index = from;
+    do {
+        index -= 1;
+        if (index == -1) index = length - 1;
+        captured.place_at(cells[static_cast<std::size_t>(index)]->world_xy(),
+                          cells[static_cast<std::size_t>(index)]->world_depth());
+        co_await engine::wait_real(0.05);
+    } while (index != start + 1);
+}
+
+// All four pawns of `seat` are home: the seat takes the next place (`win`).
+template <typename Controller>
+bool seat_finished(Controller& gm, int seat) {
+    int home = 0;
+    for (int k = 0; k < 4; ++k) home += gm.destination[static_cast<std::size_t>(seat - 1)][static_cast<std::size_t>(k)] == 57;
+    if (home < 4) return false;
+    gm.player_position += 1;
+    gm.win[static_cast<std::size_t>(seat - 1)] = gm.player_position;
+    return true;
 }
 
 }  // namespace board

@@ -96,16 +96,9 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index,
                                                                bool AI, int dice_value) {
     auto* gm = controller();
     auto& cells = parent_Path_Object_2Player_AI->common_path_points;
-    // 1. Leave the cell the pawn stands on.
+    // 1.-2. Leave the cell the pawn stands on and walk, one cell each 0.2 s.
     int index = current_index;
-    if (index >= 0) leave_cell(cells[index]);
-    // 2. Walk, one cell each 0.2 s.
-    for (int step = 0; step < num_of_steps; ++step) {
-        index = (index + 1) % length;
-        gm->sFXManager->PlaySFX(1);
-        place_at(cells[index]->world_xy(), cells[index]->local_depth());
-        co_await wait_real(0.2);
-    }
+    co_await board::walk_common(*this, cells, index, num_of_steps, [gm] { gm->sFXManager->PlaySFX(1); });
     // 3.
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
@@ -270,13 +263,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::send_home(int from, int /*to*/, Pare
     auto* gm = controller();
     auto& cells = parent_Path_Object_2Player_AI->common_path_points;
     // 1.-3. Walk the captured pawn back along its route to its start cell.
-    int index = from;
-    do {
-        index -= 1;
-        if (index == -1) index = length - 1;
-        obj->place_at(cells[index]->world_xy(), cells[index]->world_depth());
-        co_await wait_real(0.05);
-    } while (index != obj->my_initial_index + 1);
+    co_await board::walk_back(*obj, cells, from, obj->my_initial_index, length);
     // 4. Back on its base spot; the capturing seat rolls again.
     engine::hide(gm->current_disable);
     engine::show(gm->current_enable);
@@ -295,11 +282,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::send_home(int from, int /*to*/, Pare
 
 bool ParentPlayerPieces_For_2Player_AI::win_check(int current_player) {
     auto* gm = controller();
-    int home = 0;
-    for (int k = 0; k < 4; ++k) home += gm->destination[current_player - 1][k] == 57;
-    if (home < 4) return false;
-    gm->player_position += 1;
-    gm->win[current_player - 1] = gm->player_position;
+    if (!board::seat_finished(*gm, current_player)) return false;
     if (current_player == gm->human_turn || GameManager_For_2Player_AI::number_of_player == gm->player_position + 1) {
         gm->thread_continue = false;
         gm->winning_player = current_player;

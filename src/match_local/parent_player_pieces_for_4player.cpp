@@ -140,16 +140,9 @@ Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, in
     auto* gm = controller();
     auto& cells = parent_Path_Object->common_path_points;
     const int s = num_of_steps;
-    // 1. Leave the cell the pawn stands on.
+    // 1.-2. Leave the cell the pawn stands on and walk, one cell each 0.2 s.
     int index = current_index;
-    if (index >= 0) leave_cell(cells[index]);
-    // 2. Walk, one cell each 0.2 s.
-    for (int step = 0; step < s; ++step) {
-        index = (index + 1) % length;
-        gm->play_sfx(1);
-        place_at(cells[index]->world_xy(), cells[index]->local_depth());
-        co_await wait_real(0.2);
-    }
+    co_await board::walk_common(*this, cells, index, s, [gm] { gm->play_sfx(1); });
     // 3.
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
@@ -282,13 +275,7 @@ Sequence ParentPlayerPieces_For_4Player::send_home(int from, int to, ParentPlaye
     auto* gm = controller();
     auto& cells = parent_Path_Object->common_path_points;
     // Walk the captured pawn back along its route to its start cell.
-    int index = from;
-    do {
-        index -= 1;
-        if (index == -1) index = length - 1;
-        obj->place_at(cells[index]->world_xy(), cells[index]->world_depth());
-        co_await wait_real(0.05);
-    } while (index != to + 1);
+    co_await board::walk_back(*obj, cells, from, to, length);
     // 1. The capturing seat always rolls again (with a six it is on turn already).
     if (dice_value2 <= 5) {
         gm->player_turn = current_player;
@@ -326,11 +313,7 @@ void ParentPlayerPieces_For_4Player::set_turn(int /*dice_value*/, int /*current_
 
 bool ParentPlayerPieces_For_4Player::win_check(int current_player) {
     auto* gm = controller();
-    int home = 0;
-    for (int k = 0; k < 4; ++k) home += gm->destination[current_player - 1][k] == 57;
-    if (home < 4) return false;
-    gm->player_position += 1;
-    gm->win[current_player - 1] = gm->player_position;
+    if (!board::seat_finished(*gm, current_player)) return false;
     if (GameManager_For_4Player::number_of_player == gm->player_position + 1) {
         gm->game_over = true;
         gm->winningPlayer = current_player;
