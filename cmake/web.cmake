@@ -25,6 +25,8 @@ target_include_directories(PkgConfig::SDL2 INTERFACE ${P}/include/SDL2 ${P}/incl
 target_link_libraries(PkgConfig::SDL2 INTERFACE
   ${P}/lib/libSDL2_ttf-harfbuzz.a ${P}/lib/libharfbuzz.a ${P}/lib/libfreetype.a ${P}/lib/libSDL2_image.a
   ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2.a)
+# SDL2_mixer and SDL2_image are in PkgConfig::SDL2 above.
+add_library(PkgConfig::SDL2_EXTRA INTERFACE IMPORTED)
 add_library(PkgConfig::SQLITE3 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SQLITE3 INTERFACE ${P}/include)
 target_link_libraries(PkgConfig::SQLITE3 INTERFACE ${P}/lib/libsqlite3.a)

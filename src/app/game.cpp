@@ -57,10 +57,13 @@ Game::Game(GameOptions options)
     const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
-    engine_->add_images_when_drawn([e = engine_.get()](float scale) {
-        for (art::Image& image : art::make_images(scale)) e->add_image(image.name, image.surface);
+    for (art::Painter& p : art::painters()) engine_->add_image_painter(std::move(p.name), std::move(p.paint));
+    const int first_sound = engine_->mixer().add_sources_later(art::sound_count, [] {
+        std::vector<engine::Mixer::Source> sources;
+        for (art::Sound& sound : art::make_sounds()) sources.push_back({std::move(sound.samples), sound.rate});
+        return sources;
     });
-    for (const art::Sound& sound : art::make_sounds()) sounds_.push_back(engine_->mixer().add_source(sound.samples, sound.rate));
+    for (int i = 0; i < art::sound_count; ++i) sounds_.push_back(first_sound + i);
     install_device_bridge();
     register_scenes();
     add_dump_extensions();

@@ -1,7 +1,8 @@
 #pragma once
-// Every picture and sound of the game, drawn and synthesised by code when the
-// program starts. Nothing is loaded from files.
+// Every picture and sound of the game, drawn and synthesised by code (each
+// when first wanted). Nothing is loaded from files.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,18 @@ struct Image {
     SDL_Surface* surface = nullptr;
 };
 
-// At `scale` pixels a unit of the game's 1080 x 1920 screen: the size the
-// screen is shown at, so that the pictures are drawn there pixel for pixel.
+// One picture's painter, at `scale` pixels a unit of the game's 1080 x 1920
+// screen: the size the screen is shown at, so that the pictures are drawn
+// there pixel for pixel. Painters are independent of each other: any of them
+// may run on any thread, in any order, at the same time as others.
+struct Painter {
+    std::string name;
+    std::function<SDL_Surface*(float scale)> paint;   // a new surface (see Image)
+};
+
+// Every picture of the game, those most likely wanted soon first.
+std::vector<Painter> painters();
+// Every picture painted at `scale`, in the order of painters().
 std::vector<Image> make_images(float scale = 1.f);
 
 struct Sound {
@@ -26,6 +37,7 @@ struct Sound {
 };
 
 enum SoundIndex { sound_dice = 0, sound_step = 1, sound_capture = 2, sound_home = 3, sound_match_over = 4 };
+constexpr int sound_count = 5;
 
 std::vector<Sound> make_sounds();
 

@@ -216,17 +216,17 @@ const Avatar avatars[10] = {
 
 }  // namespace
 
-void make_avatars(std::vector<Image>& out, float scale) {
+void add_avatars(std::vector<Painter>& out) {
     for (int i = 0; i < 10; ++i) {
-        Canvas cv(160, 160, scale);
-        Color bg = hex(avatars[i].bg);
-        fill(cv, circle(mid, disc_r), Radial({80, 30}, 140, lighter(bg, 0.25f), darker(bg, 0.1f)));
-        avatars[i].draw(cv);
-        Mask outside = cv.mask_of(rect(0, 0, 160, 160));
-        outside.subtract(cv.mask_of(circle(mid, disc_r)));
-        erase(cv, outside);
-        fill(cv, ring(mid, disc_r, disc_r - 4), alpha(white, 0.35f));
-        keep(out, "avatar_" + std::to_string(i), cv);
+        add(out, "avatar_" + std::to_string(i), 160, 160, [i](Canvas& cv) {
+            Color bg = hex(avatars[i].bg);
+            fill(cv, circle(mid, disc_r), Radial({80, 30}, 140, lighter(bg, 0.25f), darker(bg, 0.1f)));
+            avatars[i].draw(cv);
+            Mask outside = cv.mask_of(rect(0, 0, 160, 160));
+            outside.subtract(cv.mask_of(circle(mid, disc_r)));
+            erase(cv, outside);
+            fill(cv, ring(mid, disc_r, disc_r - 4), alpha(white, 0.35f));
+        });
     }
 }
 

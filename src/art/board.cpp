@@ -117,10 +117,7 @@ void round_corners(Canvas& cv) {
     }
 }
 
-}  // namespace
-
-void make_board(std::vector<Image>& out, float scale) {
-    Canvas cv(N * S, N * S, scale);
+void paint_board(Canvas& cv) {
     fill_rect(cv, {0, 0, cv.w(), cv.h()}, hex(0xFFFFFF));
     for (int i = 0; i < 4; ++i) {
         const SeatLayout& L = layouts[i];
@@ -141,7 +138,10 @@ void make_board(std::vector<Image>& out, float scale) {
         fill(cv, arrow_shape(centre_of(L.entry), L.arrow), seats[i].base);
     }
     round_corners(cv);
-    keep(out, "board", cv);
 }
+
+}  // namespace
+
+void add_board(std::vector<Painter>& out) { add(out, "board", N * S, N * S, paint_board); }
 
 }  // namespace art

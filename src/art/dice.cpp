@@ -34,12 +34,8 @@ void draw_die(Canvas& cv, int face) {
 
 }  // namespace
 
-void make_dice(std::vector<Image>& out, float scale) {
-    for (int f = 1; f <= 6; ++f) {
-        Canvas cv(160, 160, scale);
-        draw_die(cv, f);
-        keep(out, "dice_" + std::to_string(f), cv);
-    }
+void add_dice(std::vector<Painter>& out) {
+    for (int f = 1; f <= 6; ++f) add(out, "dice_" + std::to_string(f), 160, 160, [f](Canvas& cv) { draw_die(cv, f); });
 }
 
 }  // namespace art

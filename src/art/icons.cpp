@@ -171,7 +171,7 @@ Mask icon_chevron_down(const Canvas& cv) { return line(cv, {{30, 48}, {64, 82}, 
 
 }  // namespace
 
-void make_icons(std::vector<Image>& out, float scale) {
+void add_icons(std::vector<Painter>& out) {
     struct Entry {
         const char* name;
         Mask (*draw)(const Canvas&);
@@ -185,11 +185,8 @@ void make_icons(std::vector<Image>& out, float scale) {
         {"icon_mail", icon_mail},         {"icon_video", icon_video},   {"icon_plus", icon_plus},
         {"icon_minus", icon_minus},       {"icon_check", icon_check},   {"icon_chevron_down", icon_chevron_down},
     };
-    for (const Entry& e : entries) {
-        Canvas cv(128, 128, scale);
-        paint(cv, e.draw(cv), Solid(hex(0xFFFFFF)));
-        keep(out, e.name, cv);
-    }
+    for (const Entry& e : entries)
+        add(out, e.name, 128, 128, [draw = e.draw](Canvas& cv) { paint(cv, draw(cv), Solid(hex(0xFFFFFF))); });
 }
 
 }  // namespace art

@@ -1,8 +1,11 @@
-// Start-up cost matters, so the picture makers (independent of each other,
-// each with its own surfaces) run on threads of their own; the list comes out
-// in the same order every time.
+// Every picture has a painter of its own; start-up paints only those the
+// first screen shows (the engine asks for the rest as they are needed, or has
+// them painted ahead on a worker). make_images paints them all at once on
+// several threads; the list comes out in the same order every time.
 #include "art/internal.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -30,17 +33,22 @@ void run_all(const std::vector<std::function<void()>>& jobs) {
     for (auto& t : threads) t.join();
 }
 
+std::vector<Painter> painters() {
+    std::vector<Painter> out;
+    for (auto add_group : {add_board, add_background, add_avatars, add_dice, add_panels, add_pictures, add_icons, add_pawns})
+        add_group(out);
+    return out;
+}
+
 std::vector<Image> make_images(float scale) {
-    using Maker = void (*)(std::vector<Image>&, float);
-    static constexpr Maker makers[] = {make_board, make_background, make_avatars, make_dice,
-                                       make_panels, make_pictures,   make_icons,   make_pawns};
-    constexpr std::size_t n = std::size(makers);
-    std::vector<std::vector<Image>> parts(n);
-    std::vector<std::function<void()>> jobs;
-    for (std::size_t i = 0; i < n; ++i) jobs.push_back([&parts, i, scale] { makers[i](parts[i], scale); });
-    run_all(jobs);
-    std::vector<Image> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    const std::vector<Painter> all = painters();
+    std::vector<Image> out(all.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < all.size();) out[i] = {all[i].name, all[i].paint(scale)};
+    };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    run_all(std::vector<std::function<void()>>(threads, work));
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the picture makers of src/art: the seat palette and the makers'
-// entry points, each appending its finished images.
+// entry points, each appending the painters of its pictures.
 #include "art/art.h"
 #include "art/canvas.h"
 #include "art/shapes.h"
@@ -31,15 +31,22 @@ inline float hash01(int i) {
 // running them in turn where no thread can be started.
 void run_all(const std::vector<std::function<void()>>& jobs);
 
-inline void keep(std::vector<Image>& out, std::string name, Canvas& cv) { out.push_back({std::move(name), cv.finish()}); }
+// A picture of w x h that `draw` paints on a canvas of its own, at the scale asked for.
+inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
+    out.push_back({std::move(name), [w, h, draw = std::move(draw)](float scale) {
+                       Canvas cv(w, h, scale);
+                       draw(cv);
+                       return cv.finish();
+                   }});
+}
 
-void make_board(std::vector<Image>& out, float scale);
-void make_pawns(std::vector<Image>& out, float scale);
-void make_dice(std::vector<Image>& out, float scale);
-void make_avatars(std::vector<Image>& out, float scale);
-void make_panels(std::vector<Image>& out, float scale);  // panel backs, card shadow
-void make_background(std::vector<Image>& out, float scale);
-void make_icons(std::vector<Image>& out, float scale);
-void make_pictures(std::vector<Image>& out, float scale);  // coin, trophy, shield, arrow, star, burst
+void add_board(std::vector<Painter>& out);
+void add_pawns(std::vector<Painter>& out);
+void add_dice(std::vector<Painter>& out);
+void add_avatars(std::vector<Painter>& out);
+void add_panels(std::vector<Painter>& out);  // panel backs, card shadow
+void add_background(std::vector<Painter>& out);
+void add_icons(std::vector<Painter>& out);
+void add_pictures(std::vector<Painter>& out);  // coin, trophy, shield, arrow, star, burst
 
 }  // namespace art

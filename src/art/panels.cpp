@@ -65,21 +65,12 @@ void draw_shadow(Canvas& cv) {
 
 }  // namespace
 
-void make_panels(std::vector<Image>& out, float scale) {
-    for (int i = 0; i < 4; ++i) {
-        Canvas cv(500, 190, scale);
-        draw_panel(cv, i);
-        keep(out, std::string("panel_back_") + seats[i].name, cv);
-    }
-    Canvas sh(64, 64, scale);
-    draw_shadow(sh);
-    keep(out, "shadow_card", sh);
+void add_panels(std::vector<Painter>& out) {
+    for (int i = 0; i < 4; ++i)
+        add(out, std::string("panel_back_") + seats[i].name, 500, 190, [i](Canvas& cv) { draw_panel(cv, i); });
+    add(out, "shadow_card", 64, 64, draw_shadow);
 }
 
-void make_background(std::vector<Image>& out, float scale) {
-    Canvas bg(1080, 1920, scale);
-    draw_background(bg);
-    keep(out, "background", bg);
-}
+void add_background(std::vector<Painter>& out) { add(out, "background", 1080, 1920, draw_background); }
 
 }  // namespace art

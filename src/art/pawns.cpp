@@ -73,15 +73,9 @@ void draw_glow(Canvas& cv) {
 
 }  // namespace
 
-void make_pawns(std::vector<Image>& out, float scale) {
-    for (int i = 0; i < 4; ++i) {
-        Canvas cv(128, 128, scale);
-        draw_pawn(cv, i);
-        keep(out, std::string("pawn_") + seats[i].name, cv);
-    }
-    Canvas glow(128, 128, scale);
-    draw_glow(glow);
-    keep(out, "pawn_glow", glow);
+void add_pawns(std::vector<Painter>& out) {
+    for (int i = 0; i < 4; ++i) add(out, std::string("pawn_") + seats[i].name, 128, 128, [i](Canvas& cv) { draw_pawn(cv, i); });
+    add(out, "pawn_glow", 128, 128, draw_glow);
 }
 
 }  // namespace art

@@ -159,18 +159,14 @@ void draw_home_burst(Canvas& cv) {
 
 }  // namespace
 
-void make_pictures(std::vector<Image>& out, float scale) {
+void add_pictures(std::vector<Painter>& out) {
     struct Entry {
         const char* name;
         void (*draw)(Canvas&);
     };
     static const Entry entries[] = {{"coin", draw_coin},           {"trophy", draw_trophy}, {"broken_shield", draw_broken_shield},
                                     {"turn_arrow", draw_turn_arrow}, {"star", draw_star},     {"home_burst", draw_home_burst}};
-    for (const Entry& e : entries) {
-        Canvas cv(128, 128, scale);
-        e.draw(cv);
-        keep(out, e.name, cv);
-    }
+    for (const Entry& e : entries) add(out, e.name, 128, 128, e.draw);
 }
 
 }  // namespace art

@@ -3,12 +3,16 @@
 #include "engine/ui.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -51,6 +55,22 @@ bool gl_rasterises_on_cpu(SDL_Renderer* renderer) {
     return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("Software Rasterizer") != n.npos ||
            n.find("SWR") != n.npos;
 }
+// Whether a graphics card can draw for OpenGL here: Mesa needs a render node
+// (/dev/dri/renderD*), NVIDIA's driver its device file. Without either (a
+// virtual display such as Xvfb, a container), OpenGL would rasterise on the
+// processor, which costs more than SDL's software renderer on the window's
+// framebuffer and loads tens of megabytes of compiler with a thread per core.
+bool graphics_card_present() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0)
+            return true;
+    return access("/dev/nvidia0", R_OK | W_OK) == 0;
+#else
+    return true;
+#endif
+}
 }  // namespace
 
 Engine::Engine(EngineConfig config)
@@ -66,18 +86,16 @@ Engine::Engine(EngineConfig config)
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
     Uint32 flags = SDL_INIT_EVENTS;
-    if (config_.audio) flags |= SDL_INIT_AUDIO;
     if (!config_.headless) flags |= SDL_INIT_VIDEO;
-    if (SDL_Init(flags) != 0) {
-        log("SDL could not start: ", SDL_GetError());
-        if (config_.audio && SDL_Init(flags & ~SDL_INIT_AUDIO) == 0) config_.audio = false;
-    }
+    if (SDL_Init(flags) != 0) log("SDL could not start: ", SDL_GetError());
     TTF_Init();
 
     const std::string dir = config_.data_dir.empty() ? std::string(".") : config_.data_dir;
     prefs_ = std::make_unique<PreferenceStore>(dir + "/prefs.db");
 
-    if (config_.audio) mixer_.open();
+    // Sound starts with the first sound played, or in a window once its first
+    // frame is shown (draw_frame): a start does not wait for the device.
+    if (config_.audio) mixer_.open_on_play();
 
     if (config_.draw) {
         if (config_.headless) {
@@ -92,7 +110,12 @@ Engine::Engine(EngineConfig config)
             if (!window_) {
                 log("The window could not be opened: ", SDL_GetError());
             } else {
-                sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+                // A renderer named in SDL_RENDER_DRIVER is taken as asked;
+                // else, with no graphics card, the software renderer at once.
+                const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+                const bool no_card = !(asked && *asked) && !graphics_card_present();
+                if (no_card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+                else sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
                 if (sdl_renderer_ && gl_rasterises_on_cpu(sdl_renderer_)) {
                     // OpenGL without a graphics card (Mesa's llvmpipe, as under
                     // Xvfb) spends far more to copy and present a frame than
@@ -534,7 +557,14 @@ void Engine::draw_frame() {
     if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
     renderer2d_->finish();
-    if (window_ && renderer2d_->last_drew()) SDL_RenderPresent(sdl_renderer_);
+    if (window_ && renderer2d_->last_drew()) {
+        SDL_RenderPresent(sdl_renderer_);
+        // Once a window shows its first frame, the pictures of the other
+        // screens are painted ahead, so that none of them waits for its art,
+        // and the sound device is opened.
+        renderer2d_->paint_ahead();
+        if (config_.audio) mixer_.open();
+    }
 }
 
 void Engine::run_for(double seconds) {
@@ -631,8 +661,8 @@ bool Engine::screenshot(const std::string& path, std::string* error) {
     return renderer2d_->save_png(path, error);
 }
 
-void Engine::add_images_when_drawn(std::function<void(float scale)> make) {
-    if (renderer2d_) renderer2d_->add_images_when_drawn(std::move(make));
+void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint) {
+    if (renderer2d_) renderer2d_->add_image_painter(std::move(name), std::move(paint));
 }
 
 // The layer cache pays off over a run of drawn frames: a headless run keeps it

@@ -167,10 +167,11 @@ public:
 
     // Images drawn by the game (art) are handed to the renderer.
     void add_image(const std::string& name, SDL_Surface* surface);
-    // Images made only when a frame is first drawn: `make` adds them, drawn
-    // at `scale` output pixels a logical pixel (a headless run that nobody
-    // looks at never makes them), and again when the window's scale changes.
-    void add_images_when_drawn(std::function<void(float scale)> make);
+    // An image painted only when a frame first draws it, at the output's
+    // scale (output pixels a logical pixel; again when a window's scale
+    // changes): a headless run paints only what its screenshots show, a
+    // window paints the rest ahead on a worker once it shows its first frame.
+    void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint);
 
     // Components: lifetime bookkeeping.
     Component* live_component(std::uint64_t serial) const;

@@ -6,56 +6,164 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "engine/log.h"
+#include "engine/shared_library.h"
 
 namespace engine {
+
+namespace {
+
+SharedLibrary& mixer_library() {
+    static SharedLibrary library("libSDL2_mixer-2.0.so.0");
+    return library;
+}
+
+// The functions of SDL2_mixer the game uses.
+struct MixerApi {
+    decltype(&Mix_OpenAudio) open_audio;
+    decltype(&Mix_QuerySpec) query_spec;
+    decltype(&Mix_AllocateChannels) allocate_channels;
+    decltype(&Mix_QuickLoad_RAW) quick_load_raw;
+    decltype(&Mix_PlayChannel) play_channel;
+    decltype(&Mix_MasterVolume) master_volume;
+    decltype(&Mix_FreeChunk) free_chunk;
+    decltype(&Mix_CloseAudio) close_audio;
+};
+
+// nullptr where SDL2_mixer cannot be opened.
+const MixerApi* mixer_api() {
+    static const MixerApi* const opened = []() -> const MixerApi* {
+        static const MixerApi m{
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_OpenAudio),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_QuerySpec),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_AllocateChannels),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_QuickLoad_RAW),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_PlayChannel),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_MasterVolume),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_FreeChunk),
+            ENGINE_LIBRARY_FUNCTION(mixer_library, Mix_CloseAudio),
+        };
+        const bool complete = m.open_audio && m.query_spec && m.allocate_channels && m.quick_load_raw &&
+                              m.play_channel && m.master_volume && m.free_chunk && m.close_audio;
+        return complete ? &m : nullptr;
+    }();
+    return opened;
+}
+
+}  // namespace
 
 Mixer::Mixer() = default;
 
 Mixer::~Mixer() {
+    if (maker_.joinable()) maker_.join();
+    if (!open_) return;
     for (Clip& c : clips_)
-        if (c.chunk) Mix_FreeChunk(c.chunk);
-    if (open_) Mix_CloseAudio();
+        if (c.chunk) mixer_api()->free_chunk(c.chunk);
+    mixer_api()->close_audio();
 }
 
 bool Mixer::open() {
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        log("No sound device, playing silently: ", Mix_GetError());
+    if (tried_) return open_;
+    tried_ = true;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("No sound device, playing silently: ", SDL_GetError());
+        return false;
+    }
+    const MixerApi* m = mixer_api();
+    if (!m) {
+        log("No sound mixer (SDL2_mixer), playing silently");
+        return false;
+    }
+    if (m->open_audio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        log("No sound device, playing silently: ", SDL_GetError());
         return false;
     }
     Uint16 format = 0;
-    Mix_QuerySpec(&out_rate_, &format, &out_channels_);
-    Mix_AllocateChannels(16);
+    m->query_spec(&out_rate_, &format, &out_channels_);
+    m->allocate_channels(16);
     open_ = true;
     set_volume_db(volume_db_);
+    for (Clip& c : clips_) load(c);
+    if (!later_.empty()) {
+        made_.resize(later_.size());
+        auto make_all = [this] {
+            for (std::size_t i = 0; i < later_.size(); ++i) made_[i] = later_[i].make();
+        };
+        try {
+            maker_ = std::thread(make_all);
+        } catch (const std::system_error&) {
+            make_all();
+            settle();
+        }
+    }
     return true;
+}
+
+void Mixer::settle() {
+    if (maker_.joinable()) maker_.join();
+    for (std::size_t l = 0; l < made_.size(); ++l) {
+        const Later& later = later_[l];
+        for (int i = 0; i < later.count && i < static_cast<int>(made_[l].size()); ++i) {
+            Clip& c = clips_[later.first + i];
+            c.mono = std::move(made_[l][i].mono);
+            c.rate = made_[l][i].rate;
+            load(c);
+        }
+    }
+    made_.clear();
+    later_.clear();
+}
+
+// Resampled (nearest) and spread to the device's channels once.
+void Mixer::load(Clip& clip) {
+    if (clip.mono.empty()) return;
+    const std::vector<std::int16_t>& mono = clip.mono;
+    const double step = static_cast<double>(clip.rate) / out_rate_;
+    const auto frames = static_cast<std::size_t>(mono.size() / step);
+    std::vector<std::int16_t> out(frames * out_channels_);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto s = mono[std::min(mono.size() - 1, static_cast<std::size_t>(i * step))];
+        for (int c = 0; c < out_channels_; ++c) out[i * out_channels_ + c] = s;
+    }
+    clip.bytes.resize(out.size() * sizeof(std::int16_t));
+    std::memcpy(clip.bytes.data(), out.data(), clip.bytes.size());
+    clip.chunk = mixer_api()->quick_load_raw(clip.bytes.data(), static_cast<Uint32>(clip.bytes.size()));
+    clip.mono = {};
 }
 
 int Mixer::add_source(const std::vector<std::int16_t>& mono, int rate) {
     Clip clip;
-    if (open_) {
-        // Resample (nearest) and spread to the device's channels once, at load.
-        const double step = static_cast<double>(rate) / out_rate_;
-        const auto frames = static_cast<std::size_t>(mono.size() / step);
-        std::vector<std::int16_t> out(frames * out_channels_);
-        for (std::size_t i = 0; i < frames; ++i) {
-            const auto s = mono[std::min(mono.size() - 1, static_cast<std::size_t>(i * step))];
-            for (int c = 0; c < out_channels_; ++c) out[i * out_channels_ + c] = s;
-        }
-        clip.bytes.resize(out.size() * sizeof(std::int16_t));
-        std::memcpy(clip.bytes.data(), out.data(), clip.bytes.size());
-        clip.chunk = Mix_QuickLoad_RAW(clip.bytes.data(), static_cast<Uint32>(clip.bytes.size()));
-    }
+    clip.mono = mono;
+    clip.rate = rate;
+    if (open_) load(clip);
+    else if (tried_) clip.mono = {};   // no device: nothing will play
     clips_.push_back(std::move(clip));
     return static_cast<int>(clips_.size()) - 1;
 }
 
+int Mixer::add_sources_later(int count, std::function<std::vector<Source>()> maker) {
+    const int first = source_count();
+    clips_.resize(clips_.size() + static_cast<std::size_t>(std::max(0, count)));
+    if (open_) {
+        settle();
+        later_.push_back({first, count, std::move(maker)});
+        made_.push_back(later_.back().make());
+        settle();
+    } else if (!tried_) {
+        later_.push_back({first, count, std::move(maker)});
+    }   // else no device: they would never play
+    return first;
+}
+
 void Mixer::play(int source) {
     if (source < 0 || source >= source_count()) return;
+    if (!tried_ && open_on_play_) open();
+    if (!later_.empty() && open_) settle();
     Clip& c = clips_[source];
     ++c.plays;
-    if (open_ && c.chunk) Mix_PlayChannel(-1, c.chunk, 0);
+    if (open_ && c.chunk) mixer_api()->play_channel(-1, c.chunk, 0);
 }
 
 int Mixer::plays(int source) const {
@@ -67,7 +175,7 @@ void Mixer::set_volume_db(float db) {
     if (!open_) return;
     // -40 dB and below is silence, as the settings screens treat it.
     const float gain = db <= -40.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
-    Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    mixer_api()->master_volume(static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 }  // namespace engine

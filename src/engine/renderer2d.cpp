@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/shared_library.h"
 
 namespace engine {
 
@@ -204,6 +205,16 @@ void Renderer2D::set_output_size(int w, int h) {
     box_cache_.clear();
     box_lru_.clear();
     box_bytes_ = 0;
+    // The painted pictures are painted again at the new scale as they are drawn.
+    painters_.restart(scale_);
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (!painters_.knows(it->first)) {
+            ++it;
+            continue;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        it = images_.erase(it);
+    }
     forget_frames();
 }
 
@@ -239,20 +250,17 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
     SDL_FreeSurface(surface);
 }
 
-bool Renderer2D::has_image(const std::string& name) {
-    make_pending_images();
-    return images_.count(name) > 0;
-}
-
-void Renderer2D::make_pending_images() {
-    if (images_scale_ != scale_) {   // made again, each picture replacing its copy of the old scale
-        images_scale_ = scale_;
-        images_made_ = 0;
+const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
+    if (auto it = images_.find(name); it != images_.end()) return &it->second;
+    if (collect_wanted_) {
+        if (painters_.has(name)) wanted_.push_back(name);
+        return nullptr;
     }
-    while (images_made_ < image_makers_.size()) {
-        const auto make = image_makers_[images_made_++];
-        make(scale_);
-    }
+    SDL_Surface* painted = painters_.take(name);
+    if (!painted) return nullptr;
+    add_image(name, painted);
+    auto it = images_.find(name);
+    return it == images_.end() ? nullptr : &it->second;
 }
 
 Vec2 Renderer2D::world_to_pixel(const Camera& cam, Vec2 w) const {
@@ -404,7 +412,6 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
 }
 
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
-    make_pending_images();
     if (clear || !pending_) {
         blits_.clear();
         pending_ = true;
@@ -421,6 +428,15 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     // Larger depth first; equal depths keep scene and creation order (later on top).
     std::stable_sort(draw_list_.begin(), draw_list_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     const float ppu = pixels_per_unit(cam);
+    const std::size_t first = blits_.size();
+    wanted_.clear();
+    collect_wanted_ = true;
+    for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
+    collect_wanted_ = false;
+    if (wanted_.empty()) return;
+    // Pictures not painted yet: all of them at once, then the frame again.
+    painters_.paint_now(wanted_);
+    blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
 }
 
@@ -488,19 +504,19 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
     const int flip = (ws.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ws.y < 0 ? SDL_FLIP_VERTICAL : 0);
 
     if (!v.underlay.empty()) {
-        if (auto it = images_.find(v.underlay); it != images_.end()) {
+        if (const Cached* underlay = image(v.underlay)) {
             Vec2 size = o.world_size() * (ppu * v.underlay_scale * v.scale);
             Color c{255, 255, 255, static_cast<Uint8>(std::clamp(v.underlay_alpha, 0.0f, 1.0f) * 255)};
-            blit(it->second.texture, size.x, size.y, c, SDL_FLIP_NONE);
+            blit(underlay->texture, size.x, size.y, c, SDL_FLIP_NONE);
         }
     }
 
     if (auto* s = std::get_if<SpriteRenderer>(&o.renderer)) {
         const std::string& name = v.sprite.empty() ? s->image : v.sprite;
-        auto it = images_.find(name);
-        if (it == images_.end()) return;
+        const Cached* picture = image(name);
+        if (!picture) return;
         const float w = std::fabs(s->size.x * ws.x) * ppu * v.scale, h = std::fabs(s->size.y * ws.y) * ppu * v.scale;
-        blit(it->second.texture, w, h, s->tint, flip);
+        blit(picture->texture, w, h, s->tint, flip);
     } else if (auto* b = std::get_if<BoxRenderer>(&o.renderer)) {
         const int w = static_cast<int>(std::lround(std::fabs(b->size.x * ws.x) * ppu));
         const int h = static_cast<int>(std::lround(std::fabs(b->size.y * ws.y) * ppu));
@@ -801,6 +817,11 @@ SDL_RWops* string_sink(std::string& bytes) {
     };
     return rw;
 }
+
+SharedLibrary& image_library() {
+    static SharedLibrary library("libSDL2_image-2.0.so.0");
+    return library;
+}
 }  // namespace
 
 bool Renderer2D::save_png(const std::string& path, std::string* error) {
@@ -820,9 +841,10 @@ bool Renderer2D::save_png(const std::string& path, std::string* error) {
     if (ok) {
         // Screenshots are opaque: the frame has been cleared to an opaque colour.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        SDL_RWops* sink = string_sink(png);
-        ok = sink && IMG_SavePNG_RW(s, sink, 1) == 0;
-        if (!ok) why = IMG_GetError();
+        const auto save = ENGINE_LIBRARY_FUNCTION(image_library, IMG_SavePNG_RW);
+        SDL_RWops* sink = save ? string_sink(png) : nullptr;
+        ok = sink && save(s, sink, 1) == 0;
+        if (!ok) why = save ? SDL_GetError() : "the PNG writer (SDL2_image) could not be opened";
     }
     SDL_FreeSurface(s);
     if (!ok) return failed(why);

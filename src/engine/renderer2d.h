@@ -39,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/image_painters.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/text_layout.h"
@@ -91,10 +92,11 @@ public:
     // again at the new scale, the next time a frame is drawn.
     void set_output_size(int w, int h);
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
-    // Images that `make` adds at a scale (output pixels a logical pixel),
-    // made before the first frame is drawn, and again when the scale changes.
-    void add_images_when_drawn(std::function<void(float scale)> make) { image_makers_.push_back(std::move(make)); }
-    bool has_image(const std::string& name);
+    // An image painted only when a frame first draws it (see ImagePainters).
+    void add_image_painter(std::string name, ImagePainters::Paint paint) { painters_.add(std::move(name), std::move(paint)); }
+    // The pictures not drawn yet are painted on a worker from now on.
+    void paint_ahead() { painters_.paint_ahead(); }
+    bool has_image(const std::string& name) const { return images_.count(name) > 0 || painters_.has(name); }
 
     // Output pixels a world unit.
     float pixels_per_unit(const Camera& cam) const { return height_ / (2 * cam.half_height); }
@@ -212,11 +214,11 @@ private:
     float pixels_per_unit_;   // logical, of the notes drawn over the frame
     std::string font_dir_;
     Options options_;
-    void make_pending_images();
+    const Cached* image(const std::string& name);   // painted now if it has not been yet (see draw())
     std::unordered_map<std::string, Cached> images_;
-    std::vector<std::function<void(float)>> image_makers_;
-    std::size_t images_made_ = 0;            // makers run at images_scale_
-    float images_scale_ = 0;
+    ImagePainters painters_;
+    bool collect_wanted_ = false;        // image() notes the pictures not painted yet, and paints none
+    std::vector<std::string> wanted_;
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
     TextLayout layout_;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,6 +126,77 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
     EXPECT_GT(from_cache, 20);
     EXPECT_GT(skipped, 10);
     EXPECT_EQ(plain.renderer->last_from_cache(), 0u);
+}
+
+// A picture given as a painter is painted when a frame first draws it (the
+// pictures of one frame at once), never before, once only, and draws the same
+// pixels as one given ready; painting ahead makes the rest without drawing.
+TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady) {
+    EngineConfig config;
+    config.headless = true;
+    config.draw = false;
+    config.audio = false;
+    config.data_dir = ::testing::TempDir();
+    Engine e(config);
+    Scene scene(e, "test");
+    Object& back = scene.create("back");
+    back.renderer = SpriteRenderer{"back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    back.depth = 10;
+    Object& piece = scene.create("piece");
+    piece.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    piece.rotation = 30;
+    Object& later = scene.create("later");   // not shown at first
+    later.renderer = SpriteRenderer{"later", {px(400), px(150)}, rgb(0xFFFFFF)};
+    later.position = {0, px(-400)};
+    later.active = false;
+
+    Target given(Renderer2D::Options{});
+    given.renderer->add_image("later", picture(400, 150, 4));
+    Target painted(Renderer2D::Options{});
+    std::atomic<int> paints[4] = {};
+    std::atomic<float> last_scale[4] = {};
+    const struct { const char* name; int w, h; std::uint32_t seed; } pictures[] = {
+        {"back", kW, kH, 1}, {"piece", 64, 96, 2}, {"later", 400, 150, 4}, {"never", 10, 10, 5}};
+    painted.renderer = std::make_unique<Renderer2D>(painted.sdl, kW, kH, kPixelsPerUnit, "", Renderer2D::Options{});
+    for (int i = 0; i < 4; ++i)
+        painted.renderer->add_image_painter(pictures[i].name, [&, i](float scale) {
+            ++paints[i];
+            last_scale[i] = scale;
+            return picture(pictures[i].w, pictures[i].h, pictures[i].seed);
+        });
+    EXPECT_TRUE(painted.renderer->has_image("never"));
+    EXPECT_EQ(paints[0] + paints[1] + paints[2] + paints[3], 0);   // nothing before a frame is drawn
+
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    given.draw(scene, cam, 0);
+    painted.draw(scene, cam, 0);
+    EXPECT_TRUE(painted.same_pixels(given));
+    EXPECT_EQ(paints[0], 1);
+    EXPECT_EQ(paints[1], 1);
+    EXPECT_EQ(paints[2], 0);
+    EXPECT_EQ(paints[3], 0);
+
+    painted.renderer->paint_ahead();
+    later.active = true;
+    given.draw(scene, cam, 1);
+    painted.draw(scene, cam, 1);   // the worker's picture, or painted here if it has not come to it
+    EXPECT_TRUE(painted.same_pixels(given));
+    EXPECT_EQ(paints[0], 1);
+    EXPECT_EQ(paints[1], 1);
+    EXPECT_EQ(paints[2], 1);
+    EXPECT_LE(paints[3], 1);
+
+    // At another output size, what is drawn is painted again at its scale.
+    const int never_before = paints[3];
+    painted.renderer->set_output_size(kW / 2, kH / 2);
+    painted.draw(scene, cam, 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(paints[i], 2) << pictures[i].name;
+        EXPECT_FLOAT_EQ(last_scale[i], 0.5f) << pictures[i].name;
+    }
+    painted.renderer.reset();      // waits for the worker
+    EXPECT_LE(paints[3], never_before + 1);
 }
 
 // A text longer than the width it must keep within is drawn smaller, down to
