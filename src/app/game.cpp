@@ -46,6 +46,9 @@ Game::Game(GameOptions options)
     const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
     history_failed_before_ = DatabaseManager::getInstance().failed_writes();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
+    for (art::Painter& p : art::painters()) engine_->add_image_painter(std::move(p.name), std::move(p.paint));
+    // The home screen and both matches show these two, the largest to paint.
+    if (options_.draws_soon) engine_->paint_soon({"background", "board"});
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
     // A headless run stays on this machine: its connectivity check asks no
@@ -57,7 +60,6 @@ Game::Game(GameOptions options)
     const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
-    for (art::Painter& p : art::painters()) engine_->add_image_painter(std::move(p.name), std::move(p.paint));
     const int first_sound = engine_->mixer().add_sources_later(art::sound_count, [] {
         std::vector<engine::Mixer::Source> sources;
         for (art::Sound& sound : art::make_sounds()) sources.push_back({std::move(sound.samples), sound.rate});

@@ -115,7 +115,10 @@ int storage_status(Game& game, int status) {
 }
 
 int run_headless(const CommandLine& cl) {
-    Game game(options_for(cl, true));
+    GameOptions options = options_for(cl, true);
+    const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
+    options.draws_soon = !cl.screenshot.empty() || (mark && *mark);
+    Game game(options);
     apply_match_choices(cl);
     const std::string scene = cl.scene.empty() ? game.first_scene() : cl.scene;
     if (!game.engine().has_scene(scene)) {
@@ -180,7 +183,9 @@ int run_window(const CommandLine& cl) {
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
-    Game game(options_for(cl, false));
+    GameOptions options = options_for(cl, false);
+    options.draws_soon = true;
+    Game game(options);
 #if defined(__EMSCRIPTEN__)
     g_page_game = &game;
 #endif

@@ -102,7 +102,12 @@ Engine::Engine(EngineConfig config)
             picture_ = config_.output_width > 0 && config_.output_height > 0
                            ? fit_picture(width(), height(), config_.output_width, config_.output_height)
                            : PictureSize{width(), height()};
-            offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, picture_.w, picture_.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            // Pages fresh from the system are zero already: calloc gives them
+            // without the pass over the screen-sized picture SDL would make.
+            offscreen_pixels_ = std::calloc(static_cast<std::size_t>(picture_.w) * picture_.h, 4);
+            if (offscreen_pixels_)
+                offscreen_ = SDL_CreateRGBSurfaceWithFormatFrom(offscreen_pixels_, picture_.w, picture_.h, 32, picture_.w * 4,
+                                                                SDL_PIXELFORMAT_ARGB8888);
             sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
         } else {
             window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
@@ -159,6 +164,7 @@ Engine::~Engine() {
     renderer2d_.reset();
     if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
+    std::free(offscreen_pixels_);
     if (window_) SDL_DestroyWindow(window_);
     if (g_current == this) g_current = nullptr;
 }
@@ -659,6 +665,10 @@ bool Engine::screenshot(const std::string& path, std::string* error) {
     }
     draw_frame();
     return renderer2d_->save_png(path, error);
+}
+
+void Engine::paint_soon(const std::vector<std::string>& names) {
+    if (renderer2d_) renderer2d_->paint_soon(names);
 }
 
 void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint) {

@@ -172,6 +172,9 @@ public:
     // changes): a headless run paints only what its screenshots show, a
     // window paints the rest ahead on a worker once it shows its first frame.
     void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint);
+    // Starts painting these pictures now, on threads of their own: a run that
+    // will draw a frame names those its first screen shows while it starts.
+    void paint_soon(const std::vector<std::string>& names);
 
     // Components: lifetime bookkeeping.
     Component* live_component(std::uint64_t serial) const;
@@ -217,6 +220,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     SDL_Surface* offscreen_ = nullptr;
+    void* offscreen_pixels_ = nullptr;
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)
     std::unique_ptr<Renderer2D> renderer2d_;

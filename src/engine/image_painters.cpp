@@ -2,17 +2,30 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace engine {
+
+namespace {
+// The threads of a set: a frame's new pictures are painted this many at a time.
+std::size_t thread_count() {
+#if defined(__EMSCRIPTEN__)
+    return 4;   // of the page's pool of ten, which the game's other threads share
+#else
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
+#endif
+}
+}  // namespace
 
 ImagePainters::~ImagePainters() {   // no call may be under way on another thread
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    if (worker_.joinable()) worker_.join();
+    changed_.notify_all();
+    for (auto& t : threads_) t.join();
     for (auto& s : slots_)
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
 }
@@ -43,7 +56,7 @@ SDL_Surface* ImagePainters::take(const std::string& name) {
         s.state = State::Painting;
         paint(s, lock);
     }
-    painted_.wait(lock, [&] { return s.state != State::Painting; });
+    changed_.wait(lock, [&] { return s.state != State::Painting; });
     if (s.state != State::Painted) return nullptr;
     s.state = State::Taken;
     return std::exchange(s.surface, nullptr);
@@ -51,74 +64,82 @@ SDL_Surface* ImagePainters::take(const std::string& name) {
 
 void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
     const float scale = scale_;
+    ++painting_;
     lock.unlock();
     SDL_Surface* surface = s.paint(scale);
     lock.lock();
+    --painting_;
     s.surface = surface;
     s.state = State::Painted;
-    painted_.notify_all();
+    changed_.notify_all();
 }
 
-void ImagePainters::paint_now(const std::vector<std::string>& names) {
-    std::vector<Slot*> todo;
+void ImagePainters::start_threads() {
+    if (!threads_.empty()) return;
+    for (std::size_t i = 0; i < thread_count(); ++i) {
+        try {
+            threads_.emplace_back([this, i] { work(i); });
+        } catch (const std::system_error&) {
+            break;   // fewer threads; with none, every picture is painted when asked for
+        }
+    }
+}
+
+void ImagePainters::paint_soon(const std::vector<std::string>& names) {
     {
         std::lock_guard lock(mutex_);
         for (const std::string& name : names)
-            if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting) {
-                it->second->state = State::Painting;
-                todo.push_back(it->second);
-            }
+            if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting)
+                soon_.push_back(it->second);
+        start_threads();
     }
-    auto run = [this](Slot* s) {
-        std::unique_lock lock(mutex_);
-        paint(*s, lock);
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < todo.size(); ++i) {
-        try {
-            threads.emplace_back(run, todo[i]);
-        } catch (const std::system_error&) {
-            run(todo[i]);
-        }
+    changed_.notify_all();
+}
+
+void ImagePainters::paint_ahead() {
+    {
+        std::lock_guard lock(mutex_);
+        if (ahead_) return;
+        ahead_ = true;
+        start_threads();
     }
-    if (!todo.empty()) run(todo[0]);
-    for (auto& t : threads) t.join();
+    changed_.notify_all();
+}
+
+ImagePainters::Slot* ImagePainters::next_job(std::size_t index) {
+    while (!soon_.empty()) {
+        Slot* s = soon_.front();
+        soon_.pop_front();
+        if (s->state == State::Waiting) return s;
+    }
+    if (!ahead_ || index != 0) return nullptr;   // one thread paints ahead
+    for (; ahead_from_ < slots_.size(); ++ahead_from_)
+        if (slots_[ahead_from_]->state == State::Waiting) return slots_[ahead_from_].get();
+    return nullptr;
+}
+
+void ImagePainters::work(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        Slot* job = nullptr;
+        changed_.wait(lock, [&] { return stop_ || (job = next_job(index)) != nullptr; });
+        if (stop_) return;
+        job->state = State::Painting;
+        paint(*job, lock);
+    }
 }
 
 void ImagePainters::restart(float scale) {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    if (worker_.joinable()) worker_.join();
-    std::lock_guard lock(mutex_);
-    stop_ = false;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return painting_ == 0; });
     scale_ = scale;
+    soon_.clear();
+    ahead_ = false;
+    ahead_from_ = 0;
     for (auto& s : slots_) {
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
         s->surface = nullptr;
         s->state = State::Waiting;
-    }
-}
-
-void ImagePainters::paint_ahead() {
-    std::lock_guard lock(mutex_);
-    if (worker_.joinable() || stop_) return;
-    try {
-        worker_ = std::thread([this] { work(); });
-    } catch (const std::system_error&) {
-        // No thread: every picture is painted when it is asked for.
-    }
-}
-
-void ImagePainters::work() {
-    std::unique_lock lock(mutex_);
-    for (std::size_t i = 0; i < slots_.size(); ++i) {   // add() may grow the list meanwhile
-        if (stop_) return;
-        Slot& s = *slots_[i];
-        if (s.state != State::Waiting) continue;
-        s.state = State::Painting;
-        paint(s, lock);
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // Pictures painted only when they are first asked for, at the scale set. A
-// painter runs on the thread that asks for its picture, or ahead of time on
-// one worker once paint_ahead() is called (a window, after its first frame, so that a later
-// screen finds its pictures ready); a picture the worker is painting is
-// waited for. Each picture is painted once and handed out once (again after
-// restart, at a new scale).
+// painter runs on the thread that asks for its picture, or ahead of time on a
+// few threads of the set's own: pictures named by paint_soon (those a frame
+// is about to draw, on all of them at once), and, after paint_ahead (a window,
+// once its first frame is shown), every other picture in the order added, on
+// one of them, so that a later screen finds its pictures ready. A picture being
+// painted is waited for. Each picture is painted once and handed out once
+// (again after restart, at a new scale). The threads are made once and kept:
+// a browser can start only a few, and never while its page's thread waits.
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,7 +26,7 @@ class ImagePainters {
 public:
     using Paint = std::function<SDL_Surface*(float scale)>;   // a new surface at that scale, or nullptr
     ImagePainters() = default;
-    ~ImagePainters();   // the worker stops after the picture it is painting
+    ~ImagePainters();   // the threads stop after the pictures they are painting
     ImagePainters(const ImagePainters&) = delete;
     ImagePainters& operator=(const ImagePainters&) = delete;
 
@@ -32,14 +36,14 @@ public:
     // The picture, painted now or waited for; the caller owns it. nullptr when
     // no painter has that name (or it was handed out before).
     SDL_Surface* take(const std::string& name);
-    // Paints these pictures at once, on threads of their own, and returns
-    // when they are painted (a frame that needs several waits for the slowest).
-    void paint_now(const std::vector<std::string>& names);
-    // One worker paints, in the order they were added, the pictures nobody
-    // has asked for yet. Does nothing when it runs already.
+    // These pictures are painted from now on by the set's threads, at once;
+    // returns without waiting.
+    void paint_soon(const std::vector<std::string>& names);
+    // The pictures nobody has asked for yet are painted, in the order added,
+    // by one of the threads.
     void paint_ahead();
-    // Every picture is to be painted again, at `scale` (the worker stops;
-    // paint_ahead starts it again).
+    // Every picture is to be painted again, at `scale` (waits for those being
+    // painted; painting ahead stops until paint_ahead is called again).
     void restart(float scale);
 
 private:
@@ -49,16 +53,22 @@ private:
         SDL_Surface* surface = nullptr;
         State state = State::Waiting;
     };
-    void work();
-    void paint(Slot& s, std::unique_lock<std::mutex>& lock);   // a slot marked Painting; the lock is held on entry and exit
+    void start_threads();                                      // the lock held
+    void work(std::size_t index);
+    Slot* next_job(std::size_t index);                         // the lock held
+    void paint(Slot& s, std::unique_lock<std::mutex>& lock);   // a slot marked Painting; the lock held on entry and exit
 
     mutable std::mutex mutex_;
-    std::condition_variable painted_;
+    std::condition_variable changed_;
     std::vector<std::unique_ptr<Slot>> slots_;             // in the order added
     std::unordered_map<std::string, Slot*> by_name_;
-    std::thread worker_;
+    std::deque<Slot*> soon_;
+    std::size_t ahead_from_ = 0;                           // slots before it are not Waiting (paint ahead)
+    bool ahead_ = false;
     bool stop_ = false;
     float scale_ = 1;
+    int painting_ = 0;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace engine

@@ -252,8 +252,11 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
 
 const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
     if (auto it = images_.find(name); it != images_.end()) return &it->second;
-    if (collect_wanted_) {
-        if (painters_.has(name)) wanted_.push_back(name);
+    if (collect_wanted_) {   // painted on threads of their own while the list goes on
+        if (painters_.has(name)) {
+            painters_.paint_soon({name});
+            wanted_.push_back(name);
+        }
         return nullptr;
     }
     SDL_Surface* painted = painters_.take(name);
@@ -434,8 +437,7 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
     collect_wanted_ = false;
     if (wanted_.empty()) return;
-    // Pictures not painted yet: all of them at once, then the frame again.
-    painters_.paint_now(wanted_);
+    // Pictures not painted yet, all being painted at once: the frame again.
     blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
 }

@@ -96,6 +96,8 @@ public:
     void add_image_painter(std::string name, ImagePainters::Paint paint) { painters_.add(std::move(name), std::move(paint)); }
     // The pictures not drawn yet are painted on a worker from now on.
     void paint_ahead() { painters_.paint_ahead(); }
+    // These pictures are painted from now on, each on a thread of its own.
+    void paint_soon(const std::vector<std::string>& names) { painters_.paint_soon(names); }
     bool has_image(const std::string& name) const { return images_.count(name) > 0 || painters_.has(name); }
 
     // Output pixels a world unit.
@@ -217,7 +219,7 @@ private:
     const Cached* image(const std::string& name);   // painted now if it has not been yet (see draw())
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
-    bool collect_wanted_ = false;        // image() notes the pictures not painted yet, and paints none
+    bool collect_wanted_ = false;        // image() starts the pictures not painted yet, and waits for none
     std::vector<std::string> wanted_;
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
