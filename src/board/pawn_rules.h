@@ -74,6 +74,45 @@ engine::Sequence walk_common(Pawn& pawn, std::vector<CellT*>& cells, int& index,
     }
 }
 
+// The pawn walks `steps` towards home, one cell each 0.2 s, `step_sound` at
+// each. In its home column (`total` past 51, or entered before) it walks on up
+// the column from `index`; otherwise it walks the common cells left up to its
+// column's entry, then up the column (not waiting on the last cell, home).
+// `index` ends on the column cell reached.
+template <typename Pawn, typename CellT, typename Sound>
+engine::Sequence walk_home_column(Pawn& pawn, std::vector<CellT*>& common, std::vector<CellT*>& column, int total,
+                                  int& index, int steps, Sound step_sound) {
+    auto place = [&pawn](CellT* cell) { pawn.place_at(cell->world_xy(), cell->local_depth()); };
+    if (!pawn.first_move_in_different_path || total > 51) {
+        if (index >= 0 && index < static_cast<int>(column.size())) pawn.leave_cell(column[static_cast<std::size_t>(index)]);
+        for (int step = 0; step < steps; ++step) {
+            ++index;
+            place(column[static_cast<std::size_t>(index)]);
+            step_sound();
+            co_await engine::wait_real(0.2);
+            if (index >= 5) break;
+        }
+        co_return;
+    }
+    pawn.leave_cell(common[static_cast<std::size_t>(pawn.my_current_position)]);
+    index = pawn.my_current_position;
+    const int left = 51 - total;
+    for (int step = 0; step < left; ++step) {
+        index = (index + 1) % kCommonCells;
+        place(common[static_cast<std::size_t>(index)]);
+        step_sound();
+        co_await engine::wait_real(0.2);
+    }
+    index = -1;
+    for (int step = 0; step < steps - left; ++step) {
+        ++index;
+        place(column[static_cast<std::size_t>(index)]);
+        step_sound();
+        if (index < 5) co_await engine::wait_real(0.2);
+    }
+    pawn.first_move_in_different_path = false;
+}
+
 // A captured pawn walks back from cell `from` along its route, a cell each
 // 0.05 s, to the cell after `start` (its start cell).
 template <typename Pawn, typename CellT>

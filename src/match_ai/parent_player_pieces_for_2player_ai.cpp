@@ -165,37 +165,10 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward2_enum(int current_index
                                                                 int current_player, bool AI, int dice_value) {
     auto* gm = controller();
     auto& common = parent_Path_Object_2Player_AI->common_path_points;
+    // 1.-2. Up the home column, or the common cells that are left and then up the column.
     int index = current_index;
-    // 1. Already in the home column: walk on up it.
-    if (!first_move_in_different_path || my_total_move > 51) {
-        if (index >= 0 && index < static_cast<int>(path->size())) leave_cell((*path)[index]);
-        for (int step = 0; step < num_of_steps; ++step) {
-            ++index;
-            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
-            gm->sFXManager->PlaySFX(1);
-            co_await wait_real(0.2);
-            if (index >= 5) break;
-        }
-    } else {
-        // 2. Enter the home column: the common cells that are left, then up the column.
-        leave_cell(common[my_current_position]);
-        index = my_current_position;
-        const int k = 51 - my_total_move;
-        for (int step = 0; step < k; ++step) {
-            index = (index + 1) % board::kCommonCells;
-            place_at(common[index]->world_xy(), common[index]->local_depth());
-            gm->sFXManager->PlaySFX(1);
-            co_await wait_real(0.2);
-        }
-        index = -1;
-        for (int step = 0; step < num_of_steps - k; ++step) {
-            ++index;
-            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
-            gm->sFXManager->PlaySFX(1);
-            if (index < 5) co_await wait_real(0.2);
-        }
-        first_move_in_different_path = false;
-    }
+    co_await board::walk_home_column(*this, common, *path, my_total_move, index, num_of_steps,
+                                     [gm] { gm->sFXManager->PlaySFX(1); });
     // 3.
     PathPoint_2Player_AI* cell = (*path)[index];
     cell->add(this);

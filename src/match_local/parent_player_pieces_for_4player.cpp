@@ -199,37 +199,9 @@ Sequence ParentPlayerPieces_For_4Player::move_forward2_enum(int current_index, i
     auto* gm = controller();
     auto& common = parent_Path_Object->common_path_points;
     const int s = num_of_steps;
+    // 1.-2. Up the home column, or the common cells that are left and then up the column.
     int index = current_index;
-    // 1. Already in the home column: walk on up it.
-    if (!first_move_in_different_path || my_total_move2 > 51) {
-        if (index >= 0 && index < static_cast<int>(path->size())) leave_cell((*path)[index]);
-        for (int step = 0; step < s; ++step) {
-            ++index;
-            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
-            gm->play_sfx(1);
-            co_await wait_real(0.2);
-            if (index >= 5) break;
-        }
-    } else {
-        // 2. Enter the home column: the common cells that are left, then up the column.
-        leave_cell(common[my_current_position]);
-        index = my_current_position;
-        const int k = 51 - my_total_move2;
-        for (int step = 0; step < k; ++step) {
-            index = (index + 1) % board::kCommonCells;
-            gm->play_sfx(1);
-            place_at(common[index]->world_xy(), common[index]->local_depth());
-            co_await wait_real(0.2);
-        }
-        index = -1;
-        for (int step = 0; step < s - k; ++step) {
-            ++index;
-            gm->play_sfx(1);
-            place_at((*path)[index]->world_xy(), (*path)[index]->local_depth());
-            if (index < 5) co_await wait_real(0.2);
-        }
-        first_move_in_different_path = false;
-    }
+    co_await board::walk_home_column(*this, common, *path, my_total_move2, index, s, [gm] { gm->play_sfx(1); });
     // 3.
     PathPoint* cell = (*path)[index];
     cell->add(this);
