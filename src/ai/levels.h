@@ -88,14 +88,16 @@ constexpr bool numbered_from_one() {
 }
 constexpr bool locked_levels_say_why() {
     for (const Level& level : levels)
-        if ((level.unlock_key == nullptr) != (level.lock_message == nullptr) || !level.label || !level.make_search)
-            return false;
+        if ((level.unlock_key == nullptr) != (level.lock_message == nullptr) || !level.label) return false;
     return levels.front().unlock_key == nullptr;
 }
 }  // namespace detail
 static_assert(detail::numbered_from_one(), "the levels are numbered 1, 2, 3, ... in table order");
 static_assert(detail::locked_levels_say_why(),
-              "level 1 is open; every other level has an unlock key and a lock message, every level a label and a search");
+              "level 1 is open; every other level has an unlock key and a lock message, every level a label");
+// (Whether each level has a search is not asked here: GCC cannot compare a
+// function's address in a constant expression once ASan instruments it. The
+// tests play every level of the table to its end.)
 
 // The entry of level `number`; nullptr when there is no such level.
 constexpr const Level* find_level(int number) {
