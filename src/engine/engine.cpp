@@ -143,10 +143,13 @@ Engine::Engine(EngineConfig config)
             // Only what changed is drawn again: on the offscreen picture itself,
             // in a window on a canvas texture that keeps the frame.
             Renderer2D::Options options;
-            options.layer_cache = software && !config_.headless;
             options.persistent_target = true;
             options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_);
             options.canvas = !config_.headless && options.partial_redraw;
+            // A window that redraws only what changed gains next to nothing
+            // from a layer cache (a waiting match: 4.4 % of a core without,
+            // 4.1 % with), which would hold another screen-sized texture.
+            options.layer_cache = software && !config_.headless && !options.partial_redraw;
             options.look_rates = !config_.headless;
             renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, width(), height(), config_.pixels_per_unit,
                                                        config_.asset_dir, options);
