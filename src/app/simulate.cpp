@@ -12,6 +12,7 @@
 
 #include "ai/levels.h"
 #include "app/game.h"
+#include "board/match_saver.h"
 #include "engine/log.h"
 #include "match_ai/live_board_2player_ai.h"
 
@@ -133,6 +134,12 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     options.seed = seed;
     options.seeded = true;
     Game game(options);
+    // A simulated match is never resumed: its saves would cost a synced write
+    // a turn (most of a match's time), so none is written.
+    board::MatchSaver::saving = false;
+    struct SavingAgain {
+        ~SavingAgain() { board::MatchSaver::saving = true; }
+    } saving_again;
     GameManager_For_2Player_AI::my_player_id = cl.color.value_or(1);
     GameManager_For_2Player_AI::number_of_player = cl.players.value_or(4);
     GameManager_For_2Player_AI::level = cl.level.value_or(1);

@@ -35,7 +35,7 @@ void MatchSaver::start() {
 }
 
 void MatchSaver::update() {
-    if (ended_) return;
+    if (ended_ || !saving) return;
     if (match_.match_over()) {
         ended_ = true;
         SavedMatchStore(engine().prefs()).remove();
@@ -71,7 +71,7 @@ void MatchSaver::save() {
 // Left for another screen (the exit panel, the game-over panel's buttons), the
 // match is over for good; closed with the program, it waits to be resumed.
 void MatchSaver::on_destroy() {
-    if (ended_ || engine().quit_requested() || engine().closing()) return;
+    if (ended_ || !saving || engine().quit_requested() || engine().closing()) return;
     SavedMatchStore(engine().prefs()).remove();
 }
 

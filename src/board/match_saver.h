@@ -38,6 +38,9 @@ class MatchSaver : public engine::Component {
 public:
     // The save that Resume chose, rebuilt by the next match scene that starts.
     static inline std::optional<SavedMatch> pending;
+    // Off for runs whose matches nobody resumes (the simulator): no save is
+    // written, and none is removed.
+    static inline bool saving = true;
 
     MatchSaver(SavableMatch& match, std::string scene) : match_(match), scene_(std::move(scene)) {}
     const char* type_name() const override { return "MatchSaver"; }
