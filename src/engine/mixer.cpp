@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-SharedLibrary& mixer_library() {
+[[maybe_unused]] SharedLibrary& mixer_library() {  // unused where the library is linked
     static SharedLibrary library("libSDL2_mixer-2.0.so.0");
     return library;
 }

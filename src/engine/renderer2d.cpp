@@ -820,7 +820,7 @@ SDL_RWops* string_sink(std::string& bytes) {
     return rw;
 }
 
-SharedLibrary& image_library() {
+[[maybe_unused]] SharedLibrary& image_library() {  // unused where the library is linked
     static SharedLibrary library("libSDL2_image-2.0.so.0");
     return library;
 }

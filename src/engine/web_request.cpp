@@ -19,7 +19,7 @@ namespace engine {
 
 namespace {
 
-SharedLibrary& curl_library() {
+[[maybe_unused]] SharedLibrary& curl_library() {  // unused where the library is linked
     static SharedLibrary library("libcurl.so.4");
     return library;
 }
