@@ -10,6 +10,7 @@
 
 #include <array>
 #include <random>
+#include <thread>
 
 #include "engine/log.h"
 #include "records/db_connector.h"
@@ -58,6 +59,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     Game game(robust::headless_options(dir.path(), c.seed, c.draw));
     engine::Engine& e = game.engine();
     game.open("Home");
+    // ThreadSanitizer starts a thread of its own with the program's first
+    // thread; one started and joined here puts it in the base count.
+    std::thread([] {}).join();
     const int base_threads = robust::os_threads();
 
     std::mt19937_64 rng(c.seed);
