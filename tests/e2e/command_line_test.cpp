@@ -96,7 +96,7 @@ TEST(CommandLine, TheLevelsAreThoseOfTheTable) {
         EXPECT_EQ(human_policy_level(cl->human), l.number);
         EXPECT_NE(std::string(usage_text()).find("level" + n), std::string::npos) << n;
     }
-    for (const std::string past : {std::string("0"), std::to_string(ai::highest_level() + 1)}) {
+    for (const std::string& past : {std::string("0"), std::to_string(ai::highest_level() + 1)}) {
         std::string error;
         EXPECT_FALSE(parse({"--headless", "--level", past}, error)) << past;
         EXPECT_NE(error.find("from 1 to " + std::to_string(ai::highest_level())), std::string::npos) << error;
