@@ -21,6 +21,16 @@ constexpr int kW = 1080, kH = 1920;
 constexpr float kPixelsPerUnit = 225;
 constexpr float px(float pixels) { return pixels / kPixelsPerUnit; }
 
+// A headless engine that draws only when a test asks it to, with no sound.
+EngineConfig quiet_headless() {
+    EngineConfig config;
+    config.headless = true;
+    config.draw = false;
+    config.audio = false;
+    config.data_dir = ::testing::TempDir();
+    return config;
+}
+
 // A picture with soft edges and see-through parts, so that blending shows.
 SDL_Surface* picture(int w, int h, std::uint32_t seed) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -68,12 +78,7 @@ struct Target {
 }  // namespace
 
 TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
-    EngineConfig config;
-    config.headless = true;
-    config.draw = false;
-    config.audio = false;
-    config.data_dir = ::testing::TempDir();
-    Engine e(config);
+    Engine e(quiet_headless());
     Scene scene(e, "test");
 
     Object& back = scene.create("back");
@@ -132,12 +137,7 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
 // pictures of one frame at once), never before, once only, and draws the same
 // pixels as one given ready; painting ahead makes the rest without drawing.
 TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady) {
-    EngineConfig config;
-    config.headless = true;
-    config.draw = false;
-    config.audio = false;
-    config.data_dir = ::testing::TempDir();
-    Engine e(config);
+    Engine e(quiet_headless());
     Scene scene(e, "test");
     Object& back = scene.create("back");
     back.renderer = SpriteRenderer{"back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
@@ -203,12 +203,7 @@ TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady)
 // the floor, and then wrapped at that width; a text that fits is drawn as it
 // is, so English, which fits, looks as it always has.
 TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
-    EngineConfig config;
-    config.headless = true;
-    config.draw = false;
-    config.audio = false;
-    config.data_dir = ::testing::TempDir();
-    Engine e(config);
+    Engine e(quiet_headless());
     Scene scene(e, "test");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -252,12 +247,7 @@ TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
 // a new rounded-box picture each time: the cache stays within its caps, and a
 // frame drawn after thousands of evictions is the frame a fresh renderer draws.
 TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
-    EngineConfig config;
-    config.headless = true;
-    config.draw = false;
-    config.audio = false;
-    config.data_dir = ::testing::TempDir();
-    Engine e(config);
+    Engine e(quiet_headless());
     Scene scene(e, "test");
     Object& steady = scene.create("steady");
     steady.renderer = BoxRenderer{{px(600), px(300)}, rgb(0x3366CC, 200), px(24)};
