@@ -185,9 +185,18 @@ int run_window(const CommandLine& cl) {
     }
     GameOptions options = options_for(cl, false);
     options.draws_soon = true;
-    Game game(options);
 #if defined(__EMSCRIPTEN__)
+    // The page's frames run after this call's stack is given up: the main loop
+    // leaves it by a JavaScript throw, and the exception wrappers of the
+    // calls on the way reset the stack pointer to their callers' frames, so a
+    // game in this frame would be overwritten by the next calls. It lives as
+    // long as the page.
+    static std::unique_ptr<Game> page_game;
+    page_game = std::make_unique<Game>(options);
+    Game& game = *page_game;
     g_page_game = &game;
+#else
+    Game game(options);
 #endif
     if (!game.engine().renderer()) {
         std::fputs(kNoDisplay, stderr);

@@ -74,8 +74,8 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, vo
 void Engine::run_windowed() {
     emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);
     resume_sound_on_gestures();
-    // Never returns: the browser calls the frames from here on, and the
-    // caller's stack (the game) stays as it is.
+    // Never returns: the browser calls the frames from here on. The callers'
+    // stack is given up (what the frames use must live on the heap).
     emscripten_set_main_loop_arg(browser_frame, this, 0, EM_TRUE);
 }
 
