@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "engine/log.h"
@@ -156,10 +158,19 @@ Engine::Engine(EngineConfig config)
             if (window_) fit_to_output();
             else renderer2d_->set_output_size(picture_.w, picture_.h);
         }
+        if (offscreen_pixels_) {
+            try {
+                const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
+                offscreen_pages_ = std::thread([pixels = offscreen_pixels_, bytes] { std::memset(pixels, 0, bytes); });
+            } catch (const std::system_error&) {
+                // the first frame touches them itself
+            }
+        }
     }
 }
 
 Engine::~Engine() {
+    offscreen_ready();
     closing_ = true;
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
@@ -562,6 +573,7 @@ void Engine::present() {
 
 void Engine::draw_frame() {
     if (!renderer2d_) return;
+    offscreen_ready();
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
     if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +74,10 @@ public:
     Mixer& mixer() { return mixer_; }
     PreferenceStore& prefs() { return *prefs_; }
     Platform& platform() { return platform_; }
-    Renderer2D* renderer() { return renderer2d_.get(); }
+    Renderer2D* renderer() {
+        offscreen_ready();
+        return renderer2d_.get();
+    }
     Camera& camera() { return camera_; }
     int width() const { return config_.logical_width; }       // of the logical screen, in pixels
     int height() const { return config_.logical_height; }
@@ -221,6 +225,12 @@ private:
     SDL_Renderer* sdl_renderer_ = nullptr;
     SDL_Surface* offscreen_ = nullptr;
     void* offscreen_pixels_ = nullptr;
+    // Touches the offscreen picture's pages while the program starts, so that
+    // the first frame does not wait for the system to hand them out one by one.
+    std::thread offscreen_pages_;
+    void offscreen_ready() {
+        if (offscreen_pages_.joinable()) offscreen_pages_.join();
+    }
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)
     std::unique_ptr<Renderer2D> renderer2d_;

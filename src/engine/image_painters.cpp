@@ -17,6 +17,17 @@ std::size_t thread_count() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
 #endif
 }
+
+// Whether every pixel of an ARGB8888 picture is opaque.
+bool opaque_everywhere(const SDL_Surface* s) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] < 0xFF000000u) return false;
+    }
+    return true;
+}
 }  // namespace
 
 ImagePainters::~ImagePainters() {   // no call may be under way on another thread
@@ -47,7 +58,7 @@ bool ImagePainters::has(const std::string& name) const {
     return it != by_name_.end() && it->second->state != State::Taken;
 }
 
-SDL_Surface* ImagePainters::take(const std::string& name) {
+SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
     std::unique_lock lock(mutex_);
     auto it = by_name_.find(name);
     if (it == by_name_.end()) return nullptr;
@@ -59,6 +70,7 @@ SDL_Surface* ImagePainters::take(const std::string& name) {
     changed_.wait(lock, [&] { return s.state != State::Painting; });
     if (s.state != State::Painted) return nullptr;
     s.state = State::Taken;
+    if (opaque) *opaque = s.opaque;
     return std::exchange(s.surface, nullptr);
 }
 
@@ -67,9 +79,11 @@ void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
     ++painting_;
     lock.unlock();
     SDL_Surface* surface = s.paint(scale);
+    const bool opaque = opaque_everywhere(surface);
     lock.lock();
     --painting_;
     s.surface = surface;
+    s.opaque = opaque;
     s.state = State::Painted;
     changed_.notify_all();
 }

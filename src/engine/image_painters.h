@@ -34,8 +34,9 @@ public:
     bool has(const std::string& name) const;     // a picture not yet handed out
     bool knows(const std::string& name) const;   // a painter of that name
     // The picture, painted now or waited for; the caller owns it. nullptr when
-    // no painter has that name (or it was handed out before).
-    SDL_Surface* take(const std::string& name);
+    // no painter has that name (or it was handed out before). `opaque`, where
+    // given, tells whether every pixel of it is opaque (found where it was painted).
+    SDL_Surface* take(const std::string& name, bool* opaque = nullptr);
     // These pictures are painted from now on by the set's threads, at once;
     // returns without waiting.
     void paint_soon(const std::vector<std::string>& names);
@@ -51,6 +52,7 @@ private:
     struct Slot {
         Paint paint;
         SDL_Surface* surface = nullptr;
+        bool opaque = false;
         State state = State::Waiting;
     };
     void start_threads();                                      // the lock held

@@ -32,42 +32,54 @@ float rounded_coverage(int x, int y, int w, int h, int r) {
     return n / 16.0f;
 }
 
+// Colour `c` at coverage `cov` over the straight-alpha pixel `dst`.
+Uint32 over(Uint32 dst, float cov, Color c) {
+    const float sa = cov * c.a / 255.0f;
+    const float da = ((dst >> 24) & 0xFF) / 255.0f;
+    const float oa = sa + da * (1 - sa);
+    auto mix = [&](int shift, int sc) {
+        const float dc = ((dst >> shift) & 0xFF);
+        return oa > 0 ? static_cast<Uint32>((sc * sa + dc * da * (1 - sa)) / oa + 0.5f) : 0u;
+    };
+    return (static_cast<Uint32>(oa * 255 + 0.5f) << 24) | (mix(16, c.r) << 16) | (mix(8, c.g) << 8) | mix(0, c.b);
+}
+
 void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) {
     r = std::min({r, w / 2, h / 2});
     auto* px = static_cast<Uint32*>(s->pixels);
     const int pitch = s->pitch / 4;
+    // Only the pixels of the target, in the order drawn.
+    const int xa = std::max(0, -x0), xb = std::min(w, s->w - x0);
+    const int ya = std::max(0, -y0), yb = std::min(h, s->h - y0);
     // Inside the corners every pixel is covered whole, and a box is drawn over
     // one colour or two: the blend of the last covered pixel is kept and reused
     // for the next one over the same colour.
     bool memo = false;
     Uint32 memo_dst = 0, memo_out = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const float cov = rounded_coverage(x, y, w, h, r);
-            if (cov <= 0) continue;
-            const int X = x0 + x, Y = y0 + y;
-            if (X < 0 || Y < 0 || X >= s->w || Y >= s->h) continue;
-            Uint32& dst = px[Y * pitch + X];
-            const bool whole = cov >= 1.0f;
-            if (whole && memo && dst == memo_dst) {
-                dst = memo_out;
-                continue;
-            }
-            const Uint32 before = dst;
-            const float sa = cov * c.a / 255.0f;
-            const float da = ((dst >> 24) & 0xFF) / 255.0f;
-            const float oa = sa + da * (1 - sa);
-            auto mix = [&](int shift, int sc) {
-                const float dc = ((dst >> shift) & 0xFF);
-                return oa > 0 ? static_cast<Uint32>((sc * sa + dc * da * (1 - sa)) / oa + 0.5f) : 0u;
-            };
-            dst = (static_cast<Uint32>(oa * 255 + 0.5f) << 24) | (mix(16, c.r) << 16) | (mix(8, c.g) << 8) | mix(0, c.b);
-            if (whole) {
-                memo = true;
-                memo_dst = before;
-                memo_out = dst;
-            }
+    auto whole = [&](Uint32& dst) {
+        if (memo && dst == memo_dst) {
+            dst = memo_out;
+            return;
         }
+        memo = true;
+        memo_dst = dst;
+        dst = memo_out = over(dst, 1.0f, c);
+    };
+    auto corner = [&](Uint32& dst, int x, int y) {
+        const float cov = rounded_coverage(x, y, w, h, r);
+        if (cov >= 1.0f) whole(dst);
+        else if (cov > 0) dst = over(dst, cov, c);
+    };
+    for (int y = ya; y < yb; ++y) {
+        Uint32* row = px + (y0 + y) * pitch + x0;
+        if (y >= r && y < h - r) {   // between the corners: every pixel whole
+            for (int x = xa; x < xb; ++x) whole(row[x]);
+            continue;
+        }
+        const int left = std::min(xb, std::max(xa, r)), right = std::max(left, std::min(xb, w - r));
+        for (int x = xa; x < left; ++x) corner(row[x], x, y);
+        for (int x = left; x < right; ++x) whole(row[x]);
+        for (int x = right; x < xb; ++x) corner(row[x], x, y);
     }
 }
 // Mixed in 64 bits also where size_t has 32 (the browser build), folded at the end.
@@ -238,14 +250,16 @@ int Renderer2D::scaled(int v) const {
 // two logical pixels.
 int Renderer2D::outline_px(int px_size) const { return std::max(scaled(2), px_size / 16); }
 
-void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) {
+void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) { add_image(name, surface, false); }
+
+void Renderer2D::add_image(const std::string& name, SDL_Surface* surface, bool opaque) {
     if (!surface) return;
     SDL_Texture* t = texture_of(surface);
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         auto& slot = images_[name];
         if (slot.texture) destroy_texture(slot.texture);
-        slot = {t, surface->w, surface->h};
+        slot = {t, surface->w, surface->h, opaque};
     }
     SDL_FreeSurface(surface);
 }
@@ -259,9 +273,10 @@ const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
         }
         return nullptr;
     }
-    SDL_Surface* painted = painters_.take(name);
+    bool opaque = false;
+    SDL_Surface* painted = painters_.take(name, &opaque);
     if (!painted) return nullptr;
-    add_image(name, painted);
+    add_image(name, painted, opaque);
     auto it = images_.find(name);
     return it == images_.end() ? nullptr : &it->second;
 }
@@ -396,17 +411,18 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
     }
     Cached c;
     if (w > 0 && h > 0 && w < 8192 && h < 8192) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, 0);
-        if (edge.a > 0 && edge_h > 0) {
-            fill_rounded(s, 0, 0, w, h, radius, edge);
-            fill_rounded(s, 0, 0, w, h - edge_h, radius, fill);
-        } else {
-            fill_rounded(s, 0, 0, w, h, radius, fill);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
+        if (s) {
+            if (edge.a > 0 && edge_h > 0) {
+                fill_rounded(s, 0, 0, w, h, radius, edge);
+                fill_rounded(s, 0, 0, w, h - edge_h, radius, fill);
+            } else {
+                fill_rounded(s, 0, 0, w, h, radius, fill);
+            }
+            c = {texture_of(s), w, h};
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(s);
         }
-        c = {texture_of(s), w, h};
-        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(s);
         if (c.texture) box_bytes_ += bytes;
     }
     box_lru_.push_front(keybuf);
@@ -503,13 +519,18 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const Color mod{tint.r, tint.g, tint.b, static_cast<Uint8>(tint.a * alpha / 255)};
         add_blit(t, std::isnan(left) ? centre.x - w / 2 : left, centre.y - h / 2, w, h, angle, flip, mod, src);
     };
+    auto blit_picture = [&](const Cached& p, float w, float h, Color tint, int flip) {
+        const std::size_t before = blits_.size();
+        blit(p.texture, w, h, tint, flip);
+        if (blits_.size() > before) blits_.back().opaque = p.opaque;
+    };
     const int flip = (ws.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (ws.y < 0 ? SDL_FLIP_VERTICAL : 0);
 
     if (!v.underlay.empty()) {
         if (const Cached* underlay = image(v.underlay)) {
             Vec2 size = o.world_size() * (ppu * v.underlay_scale * v.scale);
             Color c{255, 255, 255, static_cast<Uint8>(std::clamp(v.underlay_alpha, 0.0f, 1.0f) * 255)};
-            blit(underlay->texture, size.x, size.y, c, SDL_FLIP_NONE);
+            blit_picture(*underlay, size.x, size.y, c, SDL_FLIP_NONE);
         }
     }
 
@@ -518,7 +539,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const Cached* picture = image(name);
         if (!picture) return;
         const float w = std::fabs(s->size.x * ws.x) * ppu * v.scale, h = std::fabs(s->size.y * ws.y) * ppu * v.scale;
-        blit(picture->texture, w, h, s->tint, flip);
+        blit_picture(*picture, w, h, s->tint, flip);
     } else if (auto* b = std::get_if<BoxRenderer>(&o.renderer)) {
         const int w = static_cast<int>(std::lround(std::fabs(b->size.x * ws.x) * ppu));
         const int h = static_cast<int>(std::lround(std::fabs(b->size.y * ws.y) * ppu));
@@ -578,7 +599,20 @@ void Renderer2D::draw_note(const std::string& text) {
              SDL_FLIP_NONE, rgb(0xFFFFFF), nullptr, false);
 }
 
-void Renderer2D::run(const Blit& b) {
+// Copied at its own size, untinted and unturned, onto pixels just cleared, an
+// opaque picture gives the same pixels with blending as without: it is
+// copied then, which is many times cheaper. (Elsewhere the frame's alpha may
+// be below 255 after translucent copies, and blending keeps the target's
+// alpha under an opaque pixel.)
+bool Renderer2D::plain_copy(const Blit& b) const {
+    if (!b.opaque || b.ex || b.r != 255 || b.g != 255 || b.b != 255 || b.a != 255) return false;
+    int w = b.sw, h = b.sh;
+    if (w <= 0 && SDL_QueryTexture(b.texture, nullptr, nullptr, &w, &h) != 0) return false;
+    return b.dw == static_cast<float>(w) && b.dh == static_cast<float>(h);
+}
+
+void Renderer2D::run(const Blit& b, bool on_cleared) {
+    if (b.opaque) SDL_SetTextureBlendMode(b.texture, on_cleared && plain_copy(b) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(b.texture, b.r, b.g, b.b);
     SDL_SetTextureAlphaMod(b.texture, b.a);
     const SDL_Rect src{b.sx, b.sy, b.sw, b.sh};
@@ -727,7 +761,7 @@ void Renderer2D::finish() {
             SDL_SetRenderTarget(r_, layer_);
             std::size_t from = still ? layer_count_ : 0;
             if (!still) clear_target();
-            for (std::size_t i = from; i < want; ++i) run(blits_[i]);
+            for (std::size_t i = from; i < want; ++i) run(blits_[i], !still && i == 0);
             SDL_SetRenderTarget(r_, target);
             layer_count_ = want;
             layer_valid_ = true;
@@ -762,18 +796,26 @@ void Renderer2D::finish() {
             SDL_RenderSetClipRect(r_, &clip);
             if (layer_valid_) SDL_RenderCopy(r_, layer_, &clip, &clip);
             else clear_rect(d);
+            bool cleared = !layer_valid_;
             for (std::size_t i = first; i < blits_.size(); ++i)
                 if (overlap(d, bounds(blits_[i]))) {
-                    run(blits_[i]);
+                    run(blits_[i], cleared);
+                    cleared = false;
                     ++last_drawn_;
                 }
         }
         SDL_RenderSetClipRect(r_, nullptr);
     } else {
         damage_.assign(1, DamageRect{0, 0, width_, height_});
-        if (layer_valid_ && first > 0) SDL_RenderCopy(r_, layer_, nullptr, nullptr);
-        else clear_target();
-        for (std::size_t i = first; i < blits_.size(); ++i) run(blits_[i]);
+        // A frame that starts with an opaque picture over the whole target
+        // needs no clearing first.
+        const bool covered = first < blits_.size() && plain_copy(blits_[first]) && blits_[first].dx == 0 &&
+                             blits_[first].dy == 0 && blits_[first].dw == static_cast<float>(width_) &&
+                             blits_[first].dh == static_cast<float>(height_);
+        const bool from_layer = layer_valid_ && first > 0;
+        if (from_layer) SDL_RenderCopy(r_, layer_, nullptr, nullptr);
+        else if (!covered) clear_target();
+        for (std::size_t i = first; i < blits_.size(); ++i) run(blits_[i], !from_layer && i == first);
         last_drawn_ = blits_.size() - first;
     }
     if (target) {

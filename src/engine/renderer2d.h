@@ -153,6 +153,7 @@ public:
         double angle = 0;
         int flip = 0;
         bool ex = true;                       // SDL_RenderCopyExF, else SDL_RenderCopyF
+        bool opaque = false;                  // a picture opaque everywhere
         std::uint8_t r = 255, g = 255, b = 255, a = 255;
         friend bool operator==(const Blit&, const Blit&) = default;
     };
@@ -183,7 +184,7 @@ public:
     };
 
 private:
-    struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
+    struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; bool opaque = false; };
     TTF_Font* font(int pixel_size, bool bold, int outline);
     Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass);
     void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
@@ -194,7 +195,8 @@ private:
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
                   const int* src = nullptr, bool ex = true);
-    void run(const Blit& b);
+    void run(const Blit& b, bool on_cleared = false);   // on_cleared: the first copy onto pixels just cleared
+    bool plain_copy(const Blit& b) const;   // an opaque picture copied as it is: no blending needed
     void clear_target();
     void clear_rect(const DamageRect& r);
     DamageRect bounds(const Blit& b) const;
@@ -217,6 +219,7 @@ private:
     std::string font_dir_;
     Options options_;
     const Cached* image(const std::string& name);   // painted now if it has not been yet (see draw())
+    void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
     bool collect_wanted_ = false;        // image() starts the pictures not painted yet, and waits for none
