@@ -142,6 +142,6 @@ void paint_board(Canvas& cv) {
 
 }  // namespace
 
-void add_board(std::vector<Painter>& out) { add(out, "board", N * S, N * S, paint_board); }
+void add_board(std::vector<Painter>& out) { add_in_bands(out, "board", N * S, N * S, paint_board); }
 
 }  // namespace art

@@ -16,11 +16,11 @@ float signed_area(const std::vector<Pt>& p) {
     return a * 0.5f;
 }
 
-// Adds one edge to the accumulation buffer `acc` (w + 2 floats a row, h rows):
-// each cell receives the change, along its row, of the signed area that the
-// edge sweeps to its right, so that a running sum along the row yields the
-// winding-weighted coverage of every pixel.
-void accumulate_edge(float* acc, int w, int h, Pt p0, Pt p1) {
+// Adds one edge to the accumulation buffer `acc` (w + 2 floats a row, rows
+// [r0, r1) of h): each cell receives the change, along its row, of the signed
+// area that the edge sweeps to its right, so that a running sum along the row
+// yields the winding-weighted coverage of every pixel.
+void accumulate_edge(float* acc, int w, int h, int r0, int r1, Pt p0, Pt p1) {
     if (p0.y == p1.y || !std::isfinite(p0.x + p0.y + p1.x + p1.y)) return;
     float dir = 1.f;
     if (p0.y > p1.y) {
@@ -30,7 +30,7 @@ void accumulate_edge(float* acc, int w, int h, Pt p0, Pt p1) {
     float ytop = std::max(p0.y, 0.f), ybot = std::min(p1.y, float(h));
     if (ytop >= ybot) return;
     float dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-    int ry0 = int(std::floor(ytop)), ry1 = int(std::ceil(ybot));
+    int ry0 = std::max(r0, int(std::floor(ytop))), ry1 = std::min(r1, int(std::ceil(ybot)));
     const float fw = float(w);
     for (int ry = ry0; ry < ry1; ++ry) {
         float ya = std::max(float(ry), ytop), yb = std::min(float(ry + 1), ybot);
@@ -39,7 +39,7 @@ void accumulate_edge(float* acc, int w, int h, Pt p0, Pt p1) {
         float xa = std::clamp(p0.x + (ya - p0.y) * dxdy, 0.f, fw);
         float xb = std::clamp(p0.x + (yb - p0.y) * dxdy, 0.f, fw);
         float d = dy * dir;
-        float* row = acc + std::size_t(ry) * (w + 2);
+        float* row = acc + std::size_t(ry - r0) * (w + 2);
         float lo = std::min(xa, xb), hi = std::max(xa, xb);
         int i0 = int(lo);
         if (hi - lo < 1e-4f) {
@@ -177,21 +177,24 @@ Path in_pixels(const Path& p, float k) {
     return r;
 }
 
-// The path, already in pixels, into the mask.
+// The path, already in pixels, into the mask. The path is placed against the
+// rows of the whole mask, so that a band of it gets the same coverage.
 void rasterize_pixels(const Path& p, Mask& m) {
     Bounds b = bounds_of(p);
     int x0 = std::max(m.x0(), int(std::floor(b.x0))), x1 = std::min(m.x0() + m.w(), int(std::ceil(b.x1)));
-    int y0 = std::max(m.y0(), int(std::floor(b.y0))), y1 = std::min(m.y0() + m.h(), int(std::ceil(b.y1)));
+    int y0 = std::max(m.top(), int(std::floor(b.y0))), y1 = std::min(m.bottom(), int(std::ceil(b.y1)));
     if (x0 >= x1 || y0 >= y1) return;
     int w = x1 - x0, h = y1 - y0;
+    const int r0 = std::max(y0, m.y0()) - y0, r1 = std::min(y1, m.y0() + m.h()) - y0;   // the rows held
+    if (r0 >= r1) return;
     thread_local std::vector<float> acc;
-    acc.assign(std::size_t(w + 2) * h, 0.f);
+    acc.assign(std::size_t(w + 2) * (r1 - r0), 0.f);
     Pt o{float(x0), float(y0)};
     for (const auto& c : p.contours)
         for (std::size_t i = 0, n = c.size(); i < n; ++i)
-            accumulate_edge(acc.data(), w, h, c[i] - o, c[(i + 1) % n] - o);
-    for (int y = 0; y < h; ++y) {
-        const float* a = acc.data() + std::size_t(y) * (w + 2);
+            accumulate_edge(acc.data(), w, h, r0, r1, c[i] - o, c[(i + 1) % n] - o);
+    for (int y = r0; y < r1; ++y) {
+        const float* a = acc.data() + std::size_t(y - r0) * (w + 2);
         float* out = m.row(y0 + y) + x0;
         float sum = 0.f;
         for (int x = 0; x < w; ++x) {
@@ -242,12 +245,19 @@ void stroke(Mask& m, const std::vector<Pt>& units, float width, bool closed) {
 
 Canvas::Canvas(int w, int h, float scale)
     : w_(w), h_(h), k_(scale), pw_(std::max(1, int(std::lround(w * scale)))), ph_(std::max(1, int(std::lround(h * scale)))) {
-    s_ = SDL_CreateRGBSurfaceWithFormat(0, pw_, ph_, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Pixels from calloc: fresh pages are zero (transparent) already, and are
+    // touched first by the drawing, band by band where it is painted in bands.
+    void* pixels = SDL_calloc(std::size_t(pw_) * ph_, 4);
+    s_ = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (s_) s_->flags &= ~SDL_PREALLOC;   // the surface owns its pixels: SDL_FreeSurface frees them
+    else SDL_free(pixels);
+    band1_ = ph_;
     if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
     if (!s_) {
         // Nothing sensible can be drawn without pixels; a 1x1 dummy keeps the
         // drawing code simple and the failure visible in the log.
         pw_ = ph_ = 1;
+        band1_ = 1;
         thread_local std::uint32_t dummy;
         px_ = &dummy;
         stride_ = 1;
@@ -255,21 +265,25 @@ Canvas::Canvas(int w, int h, float scale)
     }
     px_ = static_cast<std::uint32_t*>(s_->pixels);
     stride_ = s_->pitch / 4;
-    std::memset(s_->pixels, 0, std::size_t(s_->pitch) * ph_);
 }
+
+Canvas::Canvas(Canvas& whole, int band_y0, int band_y1)
+    : px_(whole.px_), w_(whole.w_), h_(whole.h_), k_(whole.k_), pw_(whole.pw_), ph_(whole.ph_), stride_(whole.stride_),
+      band0_(std::clamp(band_y0, 0, whole.ph_)), band1_(std::clamp(band_y1, band0_, whole.ph_)) {}
 
 Canvas::~Canvas() {
     if (s_) SDL_FreeSurface(s_);
 }
 
-SDL_Surface* Canvas::finish() {
-    if (!s_) return nullptr;
+void Canvas::straighten() {
+    if (straight_) return;
+    straight_ = true;
     static const auto recip = [] {
         std::vector<float> t(256, 0.f);
         for (int a = 1; a < 256; ++a) t[a] = 255.f / float(a);
         return t;
     }();
-    for (int y = 0; y < ph_; ++y) {
+    for (int y = band0_; y < band1_; ++y) {
         std::uint32_t* r = row(y);
         for (int x = 0; x < pw_; ++x) {
             std::uint32_t p = r[x];
@@ -280,6 +294,11 @@ SDL_Surface* Canvas::finish() {
             r[x] = a << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
         }
     }
+}
+
+SDL_Surface* Canvas::finish() {
+    if (!s_) return nullptr;
+    straighten();
     SDL_SetSurfaceBlendMode(s_, SDL_BLENDMODE_BLEND);
     SDL_Surface* out = s_;
     s_ = nullptr;
@@ -293,13 +312,15 @@ Mask mask_in_bounds(const Canvas& cv, const Path& units) {
     Bounds b = bounds_of(p);
     int x0 = std::max(0, int(std::floor(b.x0))), x1 = std::min(cv.pixel_w(), int(std::ceil(b.x1)));
     int y0 = std::max(0, int(std::floor(b.y0))), y1 = std::min(cv.pixel_h(), int(std::ceil(b.y1)));
-    if (x0 >= x1 || y0 >= y1) return Mask(0, 0, 0, 0, k);
-    Mask m(x0, y0, x1 - x0, y1 - y0, k);
+    if (x0 >= x1 || y0 >= y1 || y1 <= cv.band_y0() || y0 >= cv.band_y1()) return Mask(0, 0, 0, 0, k);
+    Mask m(x0, y0, x1 - x0, y1 - y0, k, cv.band_y0(), cv.band_y1());
     rasterize_pixels(p, m);
     return m;
 }
 
-Rect pixels_of(const Canvas& cv, Rect u) {
+namespace {
+// The pixels a rectangle of units covers, clipped to the whole canvas.
+Rect pixels_in_canvas(const Canvas& cv, Rect u) {
     const float k = cv.scale();
     Rect r = u;
     if (k != 1.f) {
@@ -309,10 +330,17 @@ Rect pixels_of(const Canvas& cv, Rect u) {
     r.x1 = std::min(cv.pixel_w(), r.x1), r.y1 = std::min(cv.pixel_h(), r.y1);
     return r;
 }
+}  // namespace
+
+Rect pixels_of(const Canvas& cv, Rect u) {
+    Rect r = pixels_in_canvas(cv, u);
+    r.y0 = std::max(cv.band_y0(), r.y0), r.y1 = std::min(cv.band_y1(), r.y1);
+    return r;
+}
 
 Mask Canvas::mask(Rect units) const {
-    const Rect r = pixels_of(*this, units);
-    return Mask(r.x0, r.y0, std::max(0, r.x1 - r.x0), std::max(0, r.y1 - r.y0), k_);
+    const Rect r = pixels_in_canvas(*this, units);
+    return Mask(r.x0, r.y0, std::max(0, r.x1 - r.x0), std::max(0, r.y1 - r.y0), k_, band0_, band1_);
 }
 
 namespace {
@@ -333,8 +361,8 @@ void fill_rect(Canvas& cv, Rect r, Color c) {
         span_in_pixels(r.x0, r.x1, cv.scale(), r.x0, r.x1);
         span_in_pixels(r.y0, r.y1, cv.scale(), r.y0, r.y1);
     }
-    r.x0 = std::max(0, r.x0), r.y0 = std::max(0, r.y0);
-    r.x1 = std::min(cv.pixel_w(), r.x1), r.y1 = std::min(cv.pixel_h(), r.y1);
+    r.x0 = std::max(0, r.x0), r.y0 = std::max(cv.band_y0(), r.y0);
+    r.x1 = std::min(cv.pixel_w(), r.x1), r.y1 = std::min(cv.band_y1(), r.y1);
     Premul p = premul(c);
     std::uint32_t v = pack(p.r, p.g, p.b, p.a);
     for (int y = r.y0; y < r.y1; ++y) {
@@ -348,7 +376,7 @@ void fill_rect(Canvas& cv, Rect r, Color c) {
 
 void erase(Canvas& cv, const Mask& m) {
     int x0 = std::max(0, m.x0()), x1 = std::min(cv.pixel_w(), m.x0() + m.w());
-    int y0 = std::max(0, m.y0()), y1 = std::min(cv.pixel_h(), m.y0() + m.h());
+    int y0 = std::max(cv.band_y0(), m.y0()), y1 = std::min(cv.band_y1(), m.y0() + m.h());
     for (int y = y0; y < y1; ++y) {
         const float* mr = m.row(y);
         std::uint32_t* d = cv.row(y);

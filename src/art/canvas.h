@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -79,12 +80,20 @@ class Mask {
 public:
     Mask() = default;
     Mask(int x0, int y0, int w, int h, float scale = 1.f)
-        : x0_(x0), y0_(y0), w_(w), h_(h), k_(scale), a_(std::size_t(w) * h, 0.f) {}
+        : x0_(x0), y0_(y0), w_(w), h_(h), top_(y0), bottom_(y0 + h), k_(scale), a_(std::size_t(w) * h, 0.f) {}
+    // The rows [band_y0, band_y1) of that mask only (see Canvas's bands):
+    // what is drawn into them comes out as in the whole mask.
+    Mask(int x0, int y0, int w, int h, float scale, int band_y0, int band_y1)
+        : x0_(x0), y0_(std::max(y0, band_y0)), w_(w), h_(std::max(0, std::min(y0 + h, band_y1) - y0_)), top_(y0),
+          bottom_(y0 + h), k_(scale), a_(std::size_t(w) * h_, 0.f) {}
     float scale() const { return k_; }
     int x0() const { return x0_; }
     int y0() const { return y0_; }
     int w() const { return w_; }
     int h() const { return h_; }
+    // The rows of the whole mask, of which this may hold a band.
+    int top() const { return top_; }
+    int bottom() const { return bottom_; }
     float* row(int y) { return a_.data() + std::size_t(y - y0_) * w_ - x0_; }  // indexed by canvas x
     const float* row(int y) const { return a_.data() + std::size_t(y - y0_) * w_ - x0_; }
     float at(int x, int y) const {
@@ -94,11 +103,12 @@ public:
     void unite(const Mask& o);     // max
     void subtract(const Mask& o);  // a * (1 - b)
     void intersect(const Mask& o); // a * b
-    void blur(float radius);       // three box passes, roughly Gaussian with sigma ~ radius / 2
+    void blur(float radius);       // three box passes, roughly Gaussian with sigma ~ radius / 2 (not on a band)
     void scale(float k);
 
 private:
     int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+    int top_ = 0, bottom_ = 0;
     float k_ = 1.f;
     std::vector<float> a_;
 };
@@ -112,9 +122,16 @@ void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed = fals
 // A picture of w x h units painted at `scale` pixels a unit: the drawing code
 // speaks in units, whatever the size the picture is made at (the size it is
 // shown at on the screen, so that it is sharp there).
+//
+// A large picture may be painted in horizontal bands at once, each on a
+// thread of its own: a band is a canvas on some rows of another, and drawing
+// on it changes those rows only, each pixel exactly as drawing on the whole
+// would. (Pixels do not depend on their neighbours, except through a blurred
+// mask: a picture painted in bands blurs none.)
 class Canvas {
 public:
     Canvas(int w, int h, float scale = 1.f);  // transparent
+    Canvas(Canvas& whole, int band_y0, int band_y1);   // rows [band_y0, band_y1) of `whole`
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -124,8 +141,11 @@ public:
     float scale() const { return k_; }
     int pixel_w() const { return pw_; }
     int pixel_h() const { return ph_; }
+    // The rows drawn on: all of them, or a band's.
+    int band_y0() const { return band0_; }
+    int band_y1() const { return band1_; }
     std::uint32_t* row(int y) { return px_ + std::size_t(y) * stride_; }   // a row of pixels
-    Mask mask() const { return Mask(0, 0, pw_, ph_, k_); }
+    Mask mask() const { return Mask(0, 0, pw_, ph_, k_, band0_, band1_); }
     Mask mask(Rect units) const;   // over a rectangle of units
     Mask mask_of(const Path& p) const {
         Mask m = mask();
@@ -133,7 +153,10 @@ public:
         return m;
     }
 
-    // Converts to straight alpha and hands the surface over.
+    // Converts the rows drawn on to straight alpha (once each).
+    void straighten();
+    // Converts to straight alpha (what straighten has not yet) and hands the
+    // surface over; nullptr from a band.
     SDL_Surface* finish();
 
 private:
@@ -142,7 +165,15 @@ private:
     int w_, h_;
     float k_;
     int pw_, ph_, stride_;
+    int band0_ = 0, band1_ = 0;
+    bool straight_ = false;   // straighten() has run (on this canvas or on bands covering it)
+    friend SDL_Surface* paint_in_bands(int, int, float, int, const std::function<void(Canvas&)>&);
 };
+
+// Paints a w x h picture at `scale` with `draw`, in `bands` bands at once
+// (see Canvas; `draw` runs once for each band, on threads of its own), and
+// hands its surface over as Canvas::finish does.
+SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw);
 
 inline std::uint32_t pack(float r, float g, float b, float a) {
     auto q = [](float v) { return std::uint32_t(clamp01(v) * 255.f + 0.5f); };
@@ -230,7 +261,7 @@ struct Radial {
 template <class P>
 void paint(Canvas& cv, const Mask& m, const P& p, float opacity = 1.f) {
     int x0 = std::max(0, m.x0()), x1 = std::min(cv.pixel_w(), m.x0() + m.w());
-    int y0 = std::max(0, m.y0()), y1 = std::min(cv.pixel_h(), m.y0() + m.h());
+    int y0 = std::max(cv.band_y0(), m.y0()), y1 = std::min(cv.band_y1(), m.y0() + m.h());
     const float inv = 1.f / cv.scale();
     bool per_row = false;
     if constexpr (requires { p.row_constant(); }) per_row = p.row_constant();
@@ -270,7 +301,7 @@ void fill(Canvas& cv, const Path& path, const P& p, float opacity = 1.f) {
 }
 inline void fill(Canvas& cv, const Path& path, Color c) { fill(cv, path, Solid(c)); }
 
-// The pixels a rectangle of units covers, clipped to the canvas.
+// The pixels a rectangle of units covers, clipped to the canvas (to its band).
 Rect pixels_of(const Canvas& cv, Rect units);
 
 // Per-pixel paint over a rectangle of units: f(x, y), at a pixel's centre in

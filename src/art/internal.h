@@ -39,6 +39,9 @@ inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::
                        return cv.finish();
                    }});
 }
+// The same for a large picture whose `draw` blurs nothing: painted in bands
+// on several threads at once (see Canvas).
+void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw);
 
 void add_board(std::vector<Painter>& out);
 void add_pawns(std::vector<Painter>& out);

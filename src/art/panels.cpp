@@ -31,7 +31,7 @@ void draw_background(Canvas& cv) {
     // both come from small tables so the pass is plain stores.
     static const float bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     const int PW = cv.pixel_w(), PH = cv.pixel_h();
-    for (int y = 0; y < PH; ++y) {
+    for (int y = cv.band_y0(); y < cv.band_y1(); ++y) {
         Color c = mix(top, bottom, float(y) / float(std::max(1, PH - 1)));
         std::uint32_t v[4];
         for (int k = 0; k < 4; ++k) {
@@ -71,6 +71,6 @@ void add_panels(std::vector<Painter>& out) {
     add(out, "shadow_card", 64, 64, draw_shadow);
 }
 
-void add_background(std::vector<Painter>& out) { add(out, "background", 1080, 1920, draw_background); }
+void add_background(std::vector<Painter>& out) { add_in_bands(out, "background", 1080, 1920, draw_background); }
 
 }  // namespace art
