@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/page_reserve.h"
 #include "engine/stop_signals.h"
 #include "engine/ui.h"
 
@@ -87,6 +88,8 @@ Engine::Engine(EngineConfig config)
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
+    // Large pictures' textures may take pages touched ahead (see page_reserve.h).
+    if (config_.draw) page_reserve::install();
     Uint32 flags = SDL_INIT_EVENTS;
     if (!config_.headless) flags |= SDL_INIT_VIDEO;
     if (SDL_Init(flags) != 0) log("SDL could not start: ", SDL_GetError());

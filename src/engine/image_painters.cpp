@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/page_reserve.h"
+
 namespace engine {
 
 namespace {
@@ -65,7 +67,7 @@ SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
     Slot& s = *it->second;
     if (s.state == State::Waiting) {
         s.state = State::Painting;
-        paint(s, lock);
+        paint(s, lock, false);
     }
     changed_.wait(lock, [&] { return s.state != State::Painting; });
     if (s.state != State::Painted) return nullptr;
@@ -74,12 +76,15 @@ SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
     return std::exchange(s.surface, nullptr);
 }
 
-void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
+void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock, bool worker) {
     const float scale = scale_;
+    // A frame waits for this one: its texture's pages are touched here too.
+    const bool reserve = worker && s.soon && reserve_pages_;
     ++painting_;
     lock.unlock();
     SDL_Surface* surface = s.paint(scale);
     const bool opaque = opaque_everywhere(surface);
+    if (surface && reserve) page_reserve::reserve(static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h));
     lock.lock();
     --painting_;
     s.surface = surface;
@@ -103,8 +108,10 @@ void ImagePainters::paint_soon(const std::vector<std::string>& names) {
     {
         std::lock_guard lock(mutex_);
         for (const std::string& name : names)
-            if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting)
+            if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting) {
+                it->second->soon = true;
                 soon_.push_back(it->second);
+            }
         start_threads();
     }
     changed_.notify_all();
@@ -139,8 +146,13 @@ void ImagePainters::work(std::size_t index) {
         changed_.wait(lock, [&] { return stop_ || (job = next_job(index)) != nullptr; });
         if (stop_) return;
         job->state = State::Painting;
-        paint(*job, lock);
+        paint(*job, lock, true);
     }
+}
+
+void ImagePainters::reserve_texture_pages(bool on) {
+    std::lock_guard lock(mutex_);
+    reserve_pages_ = on;
 }
 
 void ImagePainters::restart(float scale) {
@@ -153,6 +165,7 @@ void ImagePainters::restart(float scale) {
     for (auto& s : slots_) {
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
         s->surface = nullptr;
+        s->soon = false;
         s->state = State::Waiting;
     }
 }

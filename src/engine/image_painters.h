@@ -43,6 +43,10 @@ public:
     // The pictures nobody has asked for yet are painted, in the order added,
     // by one of the threads.
     void paint_ahead();
+    // Whether a picture painted for paint_soon has the pages of its texture
+    // reserved where it was painted (see page_reserve.h): for SDL's software
+    // renderer, whose textures are pictures in memory.
+    void reserve_texture_pages(bool on);
     // Every picture is to be painted again, at `scale` (waits for those being
     // painted; painting ahead stops until paint_ahead is called again).
     void restart(float scale);
@@ -53,12 +57,15 @@ private:
         Paint paint;
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        bool soon = false;   // asked for by paint_soon
         State state = State::Waiting;
     };
     void start_threads();                                      // the lock held
     void work(std::size_t index);
     Slot* next_job(std::size_t index);                         // the lock held
-    void paint(Slot& s, std::unique_lock<std::mutex>& lock);   // a slot marked Painting; the lock held on entry and exit
+    // A slot marked Painting, on a thread of the set (`worker`) or the asker's;
+    // the lock held on entry and exit.
+    void paint(Slot& s, std::unique_lock<std::mutex>& lock, bool worker);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -68,6 +75,7 @@ private:
     std::size_t ahead_from_ = 0;                           // slots before it are not Waiting (paint ahead)
     bool ahead_ = false;
     bool stop_ = false;
+    bool reserve_pages_ = false;
     float scale_ = 1;
     int painting_ = 0;
     std::vector<std::thread> threads_;

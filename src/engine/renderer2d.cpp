@@ -5,11 +5,15 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/page_reserve.h"
 #include "engine/scene.h"
 #include "engine/shared_library.h"
 
@@ -169,6 +173,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    painters_.reserve_texture_pages(software_);
 }
 
 Renderer2D::~Renderer2D() {
@@ -308,8 +313,6 @@ ScreenRect Renderer2D::screen_rect(const Camera& cam, const Object& o) const {
     return {x, c.y - size.y / 2, size.x, size.y};
 }
 
-TTF_Font* Renderer2D::font(int pixel_size, bool bold, int outline) { return layout_.font(0, pixel_size, bold, outline); }
-
 // A text longer than its width is drawn smaller, down to the floor, then
 // wrapped. The result is kept by text and sizes: measuring is shaping.
 void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px) {
@@ -341,6 +344,41 @@ void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& 
     fit_cache_.emplace(TextKey{t.text, key.px_size, key.wrap_px, 0, key.bold, 0, 0}, std::pair{px_size, wrap_px});
 }
 
+namespace {
+// A text's picture (any thread, with a layout of its own), or nullptr.
+SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size, int wrap_px, bool bold, int outline,
+                         Align align, Color c) {
+    const SDL_Color col{c.r, c.g, c.b, c.a};
+    TTF_Font* f = layout.font(0, px_size, bold, outline);
+    if (!f || text.empty()) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == Align::Left ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+    // Text in other scripts is drawn run by run, each run shaped in its own font.
+    if (layout.needs_runs(text))
+        return layout.render(text, px_size, bold, outline, wrap_px,
+                             align == Align::Left ? TextLayout::Align::Left
+                             : align == Align::Right ? TextLayout::Align::Right : TextLayout::Align::Center,
+                             (static_cast<std::uint32_t>(col.a) << 24) | (static_cast<std::uint32_t>(col.r) << 16) |
+                                 (static_cast<std::uint32_t>(col.g) << 8) | col.b);
+    const std::string owned(text);   // SDL2_ttf reads up to a terminating zero
+    return TTF_RenderUTF8_Blended_Wrapped(f, owned.c_str(), col, static_cast<Uint32>(wrap_px));
+}
+
+// A rounded box's picture (any thread), or nullptr.
+SDL_Surface* render_box(int w, int h, int radius, Color fill, Color edge, int edge_h) {
+    if (w <= 0 || h <= 0 || w >= 8192 || h >= 8192) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
+    if (!s) return nullptr;
+    if (edge.a > 0 && edge_h > 0) {
+        fill_rounded(s, 0, 0, w, h, radius, edge);
+        fill_rounded(s, 0, 0, w, h - edge_h, radius, fill);
+    } else {
+        fill_rounded(s, 0, 0, w, h, radius, fill);
+    }
+    return s;
+}
+}  // namespace
+
 Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu,
                                             bool outline_pass) {
     int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
@@ -356,25 +394,22 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
         return it->second.c;
     }
     const int outline = outline_pass ? outline_px(px_size) : 0;
-    TTF_Font* f = font(px_size, t.bold, outline);
+    const Color col = outline_pass ? Color{20, 24, 48, 200} : Color{t.color.r, t.color.g, t.color.b, 255};
+    TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align};
+    if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
+        const TextKeyEq same;
+        if (std::none_of(text_jobs_.begin(), text_jobs_.end(), [&](const TextJob& j) { return same(j.key, key); }))
+            text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col});
+        return {};
+    }
+    return add_text(std::move(owned), render_text(layout_, t.text, px_size, wrap_px, t.bold, outline, t.align, col));
+}
+
+Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s) {
     Cached c;
-    if (f && !t.text.empty()) {
-        const SDL_Color col = outline_pass ? SDL_Color{20, 24, 48, 200} : SDL_Color{t.color.r, t.color.g, t.color.b, 255};
-        TTF_SetFontWrappedAlign(f, t.align == Align::Left ? TTF_WRAPPED_ALIGN_LEFT
-                                   : t.align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
-        // Text in other scripts is drawn run by run, each run shaped in its own font.
-        SDL_Surface* s =
-            layout_.needs_runs(t.text)
-                ? layout_.render(t.text, px_size, t.bold, outline, wrap_px,
-                                 t.align == Align::Left ? TextLayout::Align::Left
-                                 : t.align == Align::Right ? TextLayout::Align::Right : TextLayout::Align::Center,
-                                 (static_cast<std::uint32_t>(col.a) << 24) | (static_cast<std::uint32_t>(col.r) << 16) |
-                                     (static_cast<std::uint32_t>(col.g) << 8) | col.b)
-                : TTF_RenderUTF8_Blended_Wrapped(f, t.text.c_str(), col, static_cast<Uint32>(wrap_px));
-        if (s) {
-            c = {texture_of(s), s->w, s->h};
-            SDL_FreeSurface(s);
-        }
+    if (s) {
+        c = {texture_of(s), s->w, s->h};
+        SDL_FreeSurface(s);
     }
     while (text_cache_.size() >= kTextCacheLimit) {
         auto victim = text_cache_.find(text_lru_.back());
@@ -383,9 +418,8 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
         text_cache_.erase(victim);
         text_lru_.pop_back();
     }
-    TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align};
-    text_lru_.push_front(owned);
-    text_cache_.emplace(std::move(owned), CacheEntry{c, text_lru_.begin(), frame_serial_});
+    text_lru_.push_front(key);
+    text_cache_.emplace(std::move(key), CacheEntry{c, text_lru_.begin(), frame_serial_});
     return c;
 }
 
@@ -398,6 +432,15 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
         it->second.used = frame_serial_;
         return it->second.c;
     }
+    if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
+        if (std::none_of(box_jobs_.begin(), box_jobs_.end(), [&](const BoxJob& j) { return j.key == keybuf; }))
+            box_jobs_.push_back({keybuf, w, h, radius, fill, edge, edge_h});
+        return {};
+    }
+    return add_box(keybuf, w, h, render_box(w, h, radius, fill, edge, edge_h));
+}
+
+Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL_Surface* s) {
     const std::size_t bytes = w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 : 0;
     while (!box_lru_.empty() && (box_cache_.size() >= kBoxCacheLimit || box_bytes_ + bytes > kBoxCacheBytes)) {
         auto victim = box_cache_.find(box_lru_.back());
@@ -410,24 +453,54 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
         box_lru_.pop_back();
     }
     Cached c;
-    if (w > 0 && h > 0 && w < 8192 && h < 8192) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
-        if (s) {
-            if (edge.a > 0 && edge_h > 0) {
-                fill_rounded(s, 0, 0, w, h, radius, edge);
-                fill_rounded(s, 0, 0, w, h - edge_h, radius, fill);
-            } else {
-                fill_rounded(s, 0, 0, w, h, radius, fill);
-            }
-            c = {texture_of(s), w, h};
-            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
-        }
+    if (s) {
+        c = {texture_of(s), w, h};
+        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
         if (c.texture) box_bytes_ += bytes;
     }
-    box_lru_.push_front(keybuf);
-    box_cache_.emplace(keybuf, BoxEntry{c, box_lru_.begin(), frame_serial_});
+    box_lru_.push_front(key);
+    box_cache_.emplace(key, BoxEntry{c, box_lru_.begin(), frame_serial_});
     return c;
+}
+
+// The texts and boxes a listing found missing, made at once: their pictures
+// on this thread and a few helpers (each with its own faces of the fonts),
+// their textures then here, in the order listed.
+void Renderer2D::make_missing() {
+    const std::size_t texts = text_jobs_.size(), count = texts + box_jobs_.size();
+    std::atomic<std::size_t> next{0};
+    auto work = [&](TextLayout& layout) {
+        for (std::size_t i; (i = next++) < count;) {
+            if (i < texts) {
+                TextJob& j = text_jobs_[i];
+                j.surface = render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline, j.align, j.color);
+            } else {
+                BoxJob& b = box_jobs_[i - texts];
+                b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__)   // the page's few threads are the painters' own
+    const std::size_t want = count >= 4 ? std::min<std::size_t>(kMissingHelpers, count / 2) : 0;
+    for (std::size_t i = 0; i < want; ++i) {
+        try {
+            helpers.emplace_back([&] {
+                TextLayout own(font_dir_);
+                work(own);
+            });
+        } catch (const std::system_error&) {
+            break;   // this thread makes the rest
+        }
+    }
+#endif
+    work(layout_);
+    for (std::thread& t : helpers) t.join();
+    for (TextJob& j : text_jobs_) add_text(std::move(j.key), j.surface);
+    for (BoxJob& b : box_jobs_) add_box(b.key, b.w, b.h, b.surface);
+    text_jobs_.clear();
+    box_jobs_.clear();
 }
 
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
@@ -452,8 +525,10 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     collect_wanted_ = true;
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
     collect_wanted_ = false;
-    if (wanted_.empty()) return;
-    // Pictures not painted yet, all being painted at once: the frame again.
+    if (wanted_.empty() && text_jobs_.empty() && box_jobs_.empty()) return;
+    // Pictures not painted yet, all being painted at once, and the new texts
+    // and boxes made: the frame again.
+    make_missing();
     blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
 }
@@ -824,6 +899,8 @@ void Renderer2D::finish() {
     }
     last_blits_.swap(blits_);
     target_holds_last_ = true;
+    // Pages reserved for textures this frame did not make are given back.
+    page_reserve::drop();
 }
 
 bool Renderer2D::read_target(void* pixels, int pitch, std::uint32_t format) {

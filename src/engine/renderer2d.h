@@ -185,13 +185,15 @@ public:
 
 private:
     struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; bool opaque = false; };
-    TTF_Font* font(int pixel_size, bool bold, int outline);
     Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass);
     void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
     struct TextPlace { Cached c; float left, top; };
     // Where a text object's texture of one pass goes on the screen.
     TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass);
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
+    Cached add_text(TextKey key, SDL_Surface* s);   // its texture, into the cache (takes the surface)
+    Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
+    void make_missing();
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
                   const int* src = nullptr, bool ex = true);
@@ -222,8 +224,29 @@ private:
     void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
-    bool collect_wanted_ = false;        // image() starts the pictures not painted yet, and waits for none
+    // In a frame's first listing, image() starts the pictures not painted yet
+    // and waits for none, and the texts and boxes not made yet are noted, to
+    // be made together before the frame is listed again.
+    bool collect_wanted_ = false;
     std::vector<std::string> wanted_;
+    struct TextJob {
+        TextKey key;
+        int outline = 0;
+        bool bold = false;
+        Align align = Align::Center;
+        Color color;   // of the letters, or of the outline
+        SDL_Surface* surface = nullptr;
+    };
+    struct BoxJob {
+        std::string key;
+        int w = 0, h = 0, radius = 0;
+        Color fill, edge;
+        int edge_h = 0;
+        SDL_Surface* surface = nullptr;
+    };
+    std::vector<TextJob> text_jobs_;
+    std::vector<BoxJob> box_jobs_;
+    static constexpr std::size_t kMissingHelpers = 3;   // threads beside the drawing one
     // One open face per font file, set to the size and outline of each text
     // as it is made (a face per size would hold a copy of the font's tables each).
     TextLayout layout_;

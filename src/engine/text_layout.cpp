@@ -1,6 +1,7 @@
 #include "engine/text_layout.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -11,6 +12,14 @@
 namespace engine {
 
 namespace {
+
+// Faces are opened and closed one at a time: the fonts of every layout share
+// SDL2_ttf's FreeType library, whose faces may then be used on threads of
+// their own, each face by one thread at a time.
+std::mutex& faces_mutex() {
+    static std::mutex m;
+    return m;
+}
 
 // Characters that belong to no script of their own: they join the run they
 // stand in when its font has them.
@@ -73,6 +82,7 @@ TextLayout::TextLayout(std::string font_dir) : font_dir_(std::move(font_dir)) {
 }
 
 TextLayout::~TextLayout() {
+    std::lock_guard lock(faces_mutex());
     for (Family& f : families_)
         for (Face& face : f.faces)
             if (face.font) TTF_CloseFont(face.font);
@@ -83,9 +93,12 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
     Face& face = fam.faces[bold ? 1 : 0];
     if (!face.tried) {
         face.tried = true;
-        if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
         const std::string path = font_dir_ + "/" + fam.files[bold ? 1 : 0];
-        face.font = TTF_OpenFont(path.c_str(), px_size);
+        {
+            std::lock_guard lock(faces_mutex());
+            if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
+            face.font = TTF_OpenFont(path.c_str(), px_size);
+        }
         if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
         face.size = px_size;
         face.shaped = false;

@@ -9,6 +9,9 @@
 //
 // Lines are wrapped at spaces by their shaped width; each line is composed
 // run by run on one baseline.
+//
+// Each layout has faces of its own: layouts may be used on threads of their
+// own at the same time, each by one thread at a time.
 #include <cstdint>
 #include <string>
 #include <string_view>

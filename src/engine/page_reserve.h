@@ -1,0 +1,28 @@
+#pragma once
+// Large blocks of memory whose pages are touched ahead of time, on another
+// thread. The first write to each fresh page costs a trip into the system
+// (here about half a millisecond a megabyte, many times the cost of the
+// write itself): a picture copied into a texture of SDL's software renderer
+// would pay it on the drawing thread for every megabyte of the texture. A
+// painter that has made a large picture reserves the pages of its texture on
+// its own thread; SDL's next allocation of that size, routed through here,
+// takes them. Everything else goes to SDL's own allocator as before.
+#include <cstddef>
+
+namespace engine::page_reserve {
+
+// Routes SDL's allocations through the reserve (once; later calls do nothing).
+// Where blocks cannot be reserved (the browser), it does nothing.
+void install();
+// A block of at least `bytes`, its pages touched, for the next allocation of
+// about that size (any thread). Small sizes, or a full reserve, are ignored.
+void reserve(std::size_t bytes);
+// The reserved blocks nobody took go back to the system.
+void drop();
+// Bytes reserved and not taken.
+std::size_t reserved_bytes();
+
+// Allocations of at least this size may come from the reserve.
+constexpr std::size_t kLarge = std::size_t(1) << 20;
+
+}  // namespace engine::page_reserve
