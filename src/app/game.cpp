@@ -23,6 +23,7 @@
 #include "menus/scene_home.h"
 #include "menus/scene_overlays.h"
 #include "records/database_manager.h"
+#include "records/db_connector.h"
 #include "records/match_ledger.h"
 #include "records/pref_keys.h"
 #include "records/scene_history.h"
@@ -56,7 +57,13 @@ Game::Game(GameOptions options)
     if (options_.engine.headless && program_settings(*engine_).probe_url == ProgramSettings{}.probe_url)
         program_settings(*engine_).probe_url.clear();
     set_language();
-    const int settled = MatchLedger::settle_at_start(engine_->prefs());
+    // A history that is not there yet holds no result to settle: the ledger's
+    // note that no row is counted yet waits until the first frame is shown.
+    int settled = 0;
+    if (DBConnector::getInstance().absent())
+        engine_->after_first_frame([e = engine_.get()] { MatchLedger::settle_at_start(e->prefs()); });
+    else
+        settled = MatchLedger::settle_at_start(engine_->prefs());
     const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
@@ -71,7 +78,7 @@ Game::Game(GameOptions options)
     add_dump_extensions();
 }
 
-Game::~Game() = default;
+Game::~Game() { engine_->finish_start(); }
 
 int Game::failed_writes() const {
     return engine_->prefs().failed_writes() + DatabaseManager::getInstance().failed_writes() - history_failed_before_;
@@ -91,7 +98,10 @@ void Game::set_language() {
     const LanguageChoice c = choose_language(options_.language, prefs.get_text(pref_keys::language),
                                              options_.engine.headless, [] { return engine::Platform::preferred_locales(); });
     lang::set_language(c.language);
-    if (c.store) prefs.set_text(pref_keys::language, std::string(lang::code(c.language)));
+    if (c.store)
+        engine_->after_first_frame([e = engine_.get(), code = std::string(lang::code(c.language))] {
+            if (!e->prefs().has(pref_keys::language)) e->prefs().set_text(pref_keys::language, code);
+        });
 }
 
 std::string Game::first_scene() const { return engine_->has_scene("Home") ? "Home" : "2Player_AI"; }

@@ -127,6 +127,7 @@ int run_headless(const CommandLine& cl) {
     }
     game.open(scene);
     mark_first_frame(game);
+    game.engine().finish_start();
     if (!cl.script.empty()) {
         ScriptResult r = run_script_file(game, cl.script);
         if (!r.ok) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/page_reserve.h"
@@ -553,9 +554,21 @@ void Engine::frame() {
 void Engine::frame_after_clock() {
     update_after_clock();
     present();
+    first_frame_done_ = true;
+}
+
+void Engine::after_first_frame(std::function<void()> work) {
+    if (start_finished_) work();
+    else start_work_.push_back(std::move(work));
+}
+
+void Engine::finish_start() {
+    start_finished_ = true;
+    for (auto& work : std::exchange(start_work_, {})) work();
 }
 
 void Engine::update_after_clock() {
+    if (first_frame_done_ && !start_finished_) finish_start();
     input_.begin_frame();
     poll_events();
     start_pending();

@@ -142,6 +142,12 @@ public:
     bool draws_every_frame() const { return draw_every_frame_; }
     // Draws the current frame onto the target now (and presents it in a window).
     void draw_frame();
+    // Start-up work the first frame does not wait for (a file to make, a
+    // default to write): it runs as the next frame begins (a window has shown
+    // its first frame by then), in the order given, or at finish_start(). Work
+    // given after that runs at once.
+    void after_first_frame(std::function<void()> work);
+    void finish_start();
     void run_for(double seconds);                        // virtual clock: frames until that much time has passed
     void run_windowed();                                 // real clock: until quit
     void request_quit() { quit_ = true; }
@@ -259,6 +265,9 @@ private:
     bool hidden_ = false;
     bool draw_every_frame_ = false;
     bool closing_ = false;
+    bool first_frame_done_ = false;
+    bool start_finished_ = false;
+    std::vector<std::function<void()>> start_work_;
     std::vector<DumpExtension> dump_extensions_;
     std::map<std::string, std::function<nlohmann::json()>> static_dumps_;
 };

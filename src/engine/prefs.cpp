@@ -8,6 +8,11 @@
 // is refused (a file system without shared memory) the store falls back to
 // the rollback journal with EXTRA.
 //
+// A file that is not there yet is made at the first write: a start with no
+// saved values reads its defaults without touching the disk. Where its folder
+// cannot be written at all, the store finds that out at once, as it would an
+// existing file it cannot write.
+//
 // A file that is not a healthy database is renamed aside together with its
 // -wal/-journal/-shm companions: a stale WAL left beside a fresh file would be
 // replayed into it. When the file cannot be written the store runs from
@@ -20,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -141,6 +147,7 @@ struct PreferenceStore::Impl {
     int failed_writes = 0;
     int reopened = 0;
     int salvaged = -1;
+    bool made_at_first_write = false;           // the file is not there yet and is made by the first write
     mutable std::mutex mutex;
 
     ~Impl() { close(); }
@@ -252,6 +259,42 @@ struct PreferenceStore::Impl {
         return false;
     }
 
+    // The file's folder, when it exists and this process may make files in it.
+    bool folder_writable() const {
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        if (folder.empty()) folder = ".";
+        return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    }
+
+    void open_at_start() {
+        if (path_state(path) == PathState::absent && folder_writable()) {
+            made_at_first_write = true;
+            persistent = true;
+            return;
+        }
+        open();
+    }
+
+    // The first write of a store whose file was not there at the start: the
+    // file is made (or, if another run made it meanwhile, opened as at a start)
+    // and every value of this run goes into it with the write.
+    bool make_file() {
+        made_at_first_write = false;
+        persistent = false;
+        ValueMap run = std::move(values);
+        const auto run_dirty = dirty;
+        const auto run_removed = removed;
+        values.clear();
+        open();
+        for (auto& [key, value] : run) values.insert_or_assign(key, std::move(value));
+        dirty.insert(run_dirty.begin(), run_dirty.end());
+        for (const std::string& key : run_removed) {
+            values.erase(key);
+            removed.insert(key);
+        }
+        return persistent;
+    }
+
     void open() {
         std::string reason;
         Health health = open_file(reason, values);
@@ -341,6 +384,10 @@ struct PreferenceStore::Impl {
     // Writes what changed (mutex held), reopening the file first when it was
     // replaced or the last write failed.
     bool commit(std::string_view what) {
+        if (made_at_first_write && !make_file()) {
+            ++failed_writes;
+            return false;
+        }
         const bool was_persistent = persistent;
         if (persistent && replaced()) {
             if (!reopen("the file was removed or replaced while the game ran", true)) {
@@ -425,7 +472,7 @@ struct PreferenceStore::Impl {
 
 PreferenceStore::PreferenceStore(std::string path) : impl_(std::make_unique<Impl>()) {
     impl_->path = std::move(path);
-    impl_->open();
+    impl_->open_at_start();
 }
 
 PreferenceStore::~PreferenceStore() = default;

@@ -17,12 +17,17 @@
 #include "records/pref_keys.h"
 
 void HomeController::start() {
-    DBConnector::getInstance().get_data();
-    total_point = engine().prefs().get_int(pref_keys::total_point, -1);
+    // The screen shows the balance only: the history table is made, and a
+    // first balance stored, once the first frame is shown.
+    engine::PreferenceStore& prefs = engine().prefs();
+    total_point = prefs.get_int(pref_keys::total_point, -1);
     if (total_point < 0) {
-        engine().prefs().set_int(pref_keys::total_point, kFirstBalance);
         total_point = kFirstBalance;
+        engine().after_first_frame([&prefs] {
+            if (!prefs.has(pref_keys::total_point)) prefs.set_int(pref_keys::total_point, kFirstBalance);
+        });
     }
+    engine().after_first_frame([] { DBConnector::getInstance().create_table(); });
     if (total_point_text) total_point_text->set_text(balance_text(total_point));
     if (AdManager* ads = AdManager::Instance()) ads->show_banner_ads(2);
     if (auto saved = board::SavedMatchStore(engine().prefs()).load()) show_resume_panel(*saved);

@@ -1,5 +1,6 @@
 #include "records/db_connector.h"
 
+#include "engine/files.h"
 #include "records/database_manager.h"
 
 namespace {
@@ -32,7 +33,12 @@ std::optional<std::vector<std::string>> DBConnector::get_data_after(long long id
     return DatabaseManager::getInstance().getRowsAfter(table, "Id", id);
 }
 
+bool DBConnector::absent() const {
+    return engine::path_state(DatabaseManager::getInstance().database_path()) == engine::PathState::absent;
+}
+
 std::optional<long long> DBConnector::last_id() {
+    if (absent()) return 0;
     if (!create_table()) return std::nullopt;
     return DatabaseManager::getInstance().getLastKey(table, "Id");
 }

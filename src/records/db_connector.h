@@ -19,8 +19,11 @@ public:
     std::optional<std::vector<std::string>> get_data();
     // Makes sure the table exists, then returns the rows after `id`, in Id order.
     std::optional<std::vector<std::string>> get_data_after(long long id);
-    // The Id of the last row, 0 for an empty table (made if absent).
+    // The Id of the last row, 0 for an empty table (made if absent) or when the
+    // history file is not there (it is not made for the question).
     std::optional<long long> last_id();
+    // The history file is not there: no row was ever written in this data folder.
+    bool absent() const;
     // The Id of the row the last successful insert_data wrote.
     long long inserted_id() const;
 

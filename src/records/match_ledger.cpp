@@ -49,6 +49,11 @@ MatchLedger::Result MatchLedger::record_match_end(engine::PreferenceStore& prefs
     const int before = prefs.get_int(pref_keys::total_point, 0);
     const int after = balance_after(before, won, amount);
     DBConnector& db = DBConnector::getInstance();
+    // The balance counts every row before this one. A start notes that once
+    // its first frame is shown; a match that ends before then notes it here,
+    // so that a balance that fails to reach the file is settled from the row.
+    if (!prefs.has(pref_keys::history_counted))
+        if (const auto last = db.last_id()) prefs.set_int(pref_keys::history_counted, static_cast<int>(*last));
     if (!db.create_table() ||
         !db.insert_data({"Level-" + std::to_string(level), won ? "Win" : "Lose", std::to_string(won ? amount : after),
                          date})) {

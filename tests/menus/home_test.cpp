@@ -37,7 +37,10 @@ class HomeBalance : public MenuTest, public ::testing::WithParamInterface<Balanc
 
 }  // namespace
 
-TEST_P(HomeBalance, StartShowsTheBalanceAndMakesTheHistoryTable) {
+// The first frame shows the balance without waiting for the disk: a fresh
+// data folder stays empty until it has been shown; then the first balance is
+// stored and the history table made.
+TEST_P(HomeBalance, StartShowsTheBalanceThenStoresItAndMakesTheHistoryTable) {
     const BalanceCase& c = GetParam();
     make_game();
     if (c.stored) {
@@ -45,8 +48,13 @@ TEST_P(HomeBalance, StartShowsTheBalanceAndMakesTheHistoryTable) {
     }
     ASSERT_TRUE(run("scene Home"));
     EXPECT_EQ(text_of("total_point_text"), c.shown);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "GameHistory"));
+    EXPECT_EQ(std::filesystem::exists(dir_ / "prefs.db"), c.stored.has_value());
+    engine().frame();
     EXPECT_EQ(engine().prefs().get_int(pref_keys::total_point, -99), c.stored_after);
+    EXPECT_EQ(engine::PreferenceStore((dir_ / "prefs.db").string()).get_int(pref_keys::total_point, -99), c.stored_after);
     EXPECT_TRUE(history_table_exists(dir_ / "GameHistory"));
+    EXPECT_EQ(text_of("total_point_text"), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HomeBalance,

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <climits>
+#include <filesystem>
 #include <random>
 
 using engine::LogCapture;
@@ -99,6 +100,32 @@ TEST_F(PreferenceStoreTest, ASetIsInTheFileBeforeItReturns) {
     auto rows = records_test::query(path, "SELECT key, int_value, text_value FROM prefs ORDER BY key");
     ASSERT_TRUE(rows);
     EXPECT_EQ(*rows, (std::vector<std::string>{"player1_name||Ann", "total_point|1500|"}));
+}
+
+// A store whose file is not there reads its defaults without making it; the
+// first write makes the file and is in it before it returns. Had another run
+// made the file meanwhile, its values are kept beside this run's.
+TEST_F(PreferenceStoreTest, AFileNotThereIsMadeByTheFirstWrite) {
+    for (const bool made_meanwhile : {false, true}) {
+        SCOPED_TRACE(made_meanwhile ? "made meanwhile" : "alone");
+        std::filesystem::remove(path);
+        PreferenceStore store(path);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.get_int(pref_keys::total_point, -1), -1);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        if (made_meanwhile) PreferenceStore(path).set_int(pref_keys::level_2, 1);
+        store.set_text(pref_keys::player1_name, "Ann");
+        store.remove(pref_keys::player1_name);
+        EXPECT_TRUE(store.set_int(pref_keys::total_point, 1200));
+        auto rows = records_test::query(path, "SELECT key, int_value FROM prefs ORDER BY key");
+        ASSERT_TRUE(rows);
+        const std::vector<std::string> expected =
+            made_meanwhile ? std::vector<std::string>{"level-2|1", "total_point|1200"} : std::vector<std::string>{"total_point|1200"};
+        EXPECT_EQ(*rows, expected);
+        EXPECT_EQ(store.has(pref_keys::level_2), made_meanwhile);
+        EXPECT_FALSE(store.has(pref_keys::player1_name));
+        EXPECT_EQ(store.failed_writes(), 0);
+    }
 }
 
 TEST(PrefKeys, LevelKeyIsLevelDashNumber) {
