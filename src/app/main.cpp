@@ -164,6 +164,9 @@ constexpr char kNoDisplay[] =
 
 // Whether a window would be seen. On a desktop without a display SDL falls
 // back to its offscreen driver, whose window nobody sees: that is no display.
+// A display found stays open for the window: connecting to it again would
+// cost the start as much as the first time, or more (X11 under Xvfb: 20 ms,
+// then 70).
 bool display_available() {
 #if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
@@ -172,7 +175,7 @@ bool display_available() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool invisible = !driver || ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
                                        !(chosen && std::strcmp(chosen, driver) == 0));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (invisible) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return !invisible;
 #else
     return true;
