@@ -676,9 +676,8 @@ void Renderer2D::draw_note(const std::string& text) {
 
 // Copied at its own size, untinted and unturned, onto pixels just cleared, an
 // opaque picture gives the same pixels with blending as without: it is
-// copied then, which is many times cheaper. (Elsewhere the frame's alpha may
-// be below 255 after translucent copies, and blending keeps the target's
-// alpha under an opaque pixel.)
+// copied then, which is many times cheaper. (Only there: on pixels that are
+// not opaque, what a blend keeps of the target's alpha is the blitter's.)
 bool Renderer2D::plain_copy(const Blit& b) const {
     if (!b.opaque || b.ex || b.r != 255 || b.g != 255 || b.b != 255 || b.a != 255) return false;
     int w = b.sw, h = b.sh;

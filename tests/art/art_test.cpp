@@ -1,4 +1,5 @@
 #include "art/art.h"
+#include "art/shapes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -191,6 +193,47 @@ TEST_F(ArtImages, DiceShowTheirNumberOfPips) {
             for (int x : {45, 80, 115})
                 if (px(s, x, y).r < 100) ++pips;
         EXPECT_EQ(pips, f) << "dice_" << f;
+    }
+}
+
+// Shapes of every kind, each crossing many rows, at a scale that puts their
+// edges between pixels.
+void draw_across_bands(art::Canvas& cv) {
+    using namespace art;
+    fill(cv, rect(0, 0, 200, 300), Linear({0, 0}, {0, 300}, hex(0x1B2A6B), hex(0x0E1640)));
+    fill(cv, circle({100, 150}, 83.3f), Radial({90, 140}, 90, hex(0xFFFFFF), alpha(hex(0xE53935), 0.6f)));
+    fill(cv, star({60, 70}, 50, 20, 3), alpha(hex(0xFBC02D), 0.8f));
+    fill(cv, polygon({{10, 290}, {190, 10}, {150, 280}}), alpha(hex(0x43A047), 0.5f));
+    Mask lines = cv.mask();
+    stroke(lines, {{5, 5}, {195, 295}, {20, 250}}, 7.5f);
+    paint(cv, lines, Solid(alpha(hex(0x000000), 0.4f)));
+    Mask cut = cv.mask({30, 40, 170, 260});
+    rasterize(ellipse({100, 150}, 60, 100), cut);
+    cut.intersect(cv.mask_of(rect(0, 120, 200, 200)));
+    erase(cv, cut);
+    fill_rect(cv, {20, 100, 180, 103}, alpha(hex(0xFFFFFF), 0.3f));
+    soft_ellipse(cv, {140, 220}, 40, 25, alpha(hex(0x1E88E5), 0.7f), 0.8f);
+}
+
+// A large picture is painted in bands at once: each band must come out as
+// the same rows painted whole.
+TEST(ArtBands, APicturePaintedInBandsIsThePicturePaintedWhole) {
+    for (const float scale : {1.f, 0.7111f, 1.5f}) {
+        SDL_Surface* whole = art::paint_in_bands(200, 300, scale, 1, draw_across_bands);
+        ASSERT_NE(whole, nullptr);
+        for (const int bands : {2, 3, 7}) {
+            SDL_Surface* banded = art::paint_in_bands(200, 300, scale, bands, draw_across_bands);
+            ASSERT_NE(banded, nullptr);
+            ASSERT_EQ(banded->w, whole->w);
+            ASSERT_EQ(banded->h, whole->h);
+            for (int y = 0; y < whole->h; ++y)
+                ASSERT_EQ(std::memcmp(static_cast<const char*>(whole->pixels) + y * whole->pitch,
+                                      static_cast<const char*>(banded->pixels) + y * banded->pitch, std::size_t(whole->w) * 4),
+                          0)
+                    << "scale " << scale << ", " << bands << " bands: row " << y << " differs";
+            SDL_FreeSurface(banded);
+        }
+        SDL_FreeSurface(whole);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/page_reserve.h"
 #include "engine/renderer2d.h"
 
 using namespace engine;
@@ -44,14 +45,22 @@ SDL_Surface* picture(int w, int h, std::uint32_t seed) {
     return s;
 }
 
+// The same, opaque everywhere.
+SDL_Surface* opaque_picture(int w, int h, std::uint32_t seed) {
+    SDL_Surface* s = picture(w, h, seed);
+    auto* px = static_cast<std::uint32_t*>(s->pixels);
+    for (int i = 0; i < w * h; ++i) px[i] |= 0xFF000000u;
+    return s;
+}
+
 struct Target {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     std::unique_ptr<Renderer2D> renderer;
 
-    explicit Target(Renderer2D::Options options) {
+    explicit Target(Renderer2D::Options options, const std::string& fonts = "") {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        renderer = std::make_unique<Renderer2D>(sdl, kW, kH, kPixelsPerUnit, "", options);
+        renderer = std::make_unique<Renderer2D>(sdl, kW, kH, kPixelsPerUnit, fonts, options);
         renderer->add_image("back", picture(kW, kH, 1));
         renderer->add_image("piece", picture(64, 96, 2));
         renderer->add_image("panel", picture(400, 150, 3));
@@ -277,3 +286,125 @@ TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
     long_run.draw(scene, cam, frames / 60.0);
     EXPECT_TRUE(long_run.same_pixels(fresh));
 }
+
+// A painted picture found opaque everywhere is copied without blending where
+// that gives the same pixels (first onto a frame just cleared, at its own
+// size; the frame is then not cleared first) and blended everywhere else:
+// the frames, whole and partly redrawn, are those of the same pictures given
+// ready, which are always blended.
+TEST(Renderer, OpaquePicturesDrawTheSamePixelsCopiedAsBlended) {
+    Engine e(quiet_headless());
+    Scene scene(e, "test");
+    Object& sky = scene.create("sky");
+    sky.renderer = SpriteRenderer{"sky", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    sky.depth = 10;
+    Object& piece = scene.create("piece");
+    piece.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    piece.depth = 5;
+    Object& tile = scene.create("tile");
+    tile.renderer = SpriteRenderer{"tile", {px(40), px(40)}, rgb(0xFFFFFF)};
+    tile.position = {px(10), px(-20)};
+    tile.depth = 1;
+    Object& faded = scene.create("faded");   // an opaque picture drawn translucent, then turned
+    faded.renderer = SpriteRenderer{"tile", {px(40), px(40)}, rgb(0xFFFFFF, 120)};
+    faded.position = {px(-300), px(300)};
+
+    const Renderer2D::Options partial{false, true, true};
+    Target given(partial), painted(partial);
+    given.renderer->add_image("sky", opaque_picture(kW, kH, 7));
+    given.renderer->add_image("tile", opaque_picture(40, 40, 8));
+    painted.renderer = std::make_unique<Renderer2D>(painted.sdl, kW, kH, kPixelsPerUnit, "", partial);
+    painted.renderer->add_image("piece", picture(64, 96, 2));
+    painted.renderer->add_image_painter("sky", [](float) { return opaque_picture(kW, kH, 7); });
+    painted.renderer->add_image_painter("tile", [](float) { return opaque_picture(40, 40, 8); });
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    for (int frame = 0; frame < 4; ++frame) {
+        piece.position = {px(12.0f * frame), px(-8.0f * frame)};
+        faded.rotation = frame == 3 ? 20.0f : 0.0f;
+        given.draw(scene, cam, frame);
+        painted.draw(scene, cam, frame);
+        ASSERT_TRUE(painted.same_pixels(given)) << "frame " << frame;
+    }
+}
+
+// The texts and boxes a frame finds new are made together on a few threads;
+// they draw as the same texts and boxes made one at a time, a frame each.
+TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
+    Engine e(quiet_headless());
+    Scene scene(e, "test");
+    struct Label { const char* text; bool bold, outline; float wrap; };
+    const Label labels[] = {
+        {"Play vs Computer", true, true, 0},   {"Pass & Play", true, true, 0},
+        {"কম্পিউটারের সাথে খেলুন", true, false, 0}, {"नाम लिखें", false, true, 0},
+        {"1000 $", true, false, 0},            {"Roll  •  Race  •  Capture, a sentence long enough to wrap", false, false, px(500)},
+    };
+    std::vector<Object*> shown;
+    float y = 800;
+    for (const Label& l : labels) {
+        Object& box = scene.create("box");
+        box.renderer = BoxRenderer{{px(700), px(120)}, rgb(0x3366CC + static_cast<std::uint32_t>(y), 220), px(30),
+                                   rgb(0x112244, 255), px(8), true};
+        box.position = {0, px(y)};
+        Object& text = scene.create("text");
+        TextRenderer t;
+        t.text = l.text;
+        t.size = px(48);
+        t.bold = l.bold;
+        t.outline = l.outline;
+        t.wrap = l.wrap;
+        text.renderer = t;
+        text.position = {0, px(y)};
+        shown.push_back(&box);
+        shown.push_back(&text);
+        y -= 260;
+    }
+    Target together(Renderer2D::Options{}, LUDO_ASSET_DIR), one_by_one(Renderer2D::Options{}, LUDO_ASSET_DIR);
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    together.draw(scene, cam, 0);
+    for (Object* o : shown) o->active = false;
+    for (Object* o : shown) {
+        o->active = true;
+        one_by_one.draw(scene, cam, 0);
+    }
+    EXPECT_TRUE(one_by_one.same_pixels(together));
+    EXPECT_EQ(together.renderer->cached_textures(), one_by_one.renderer->cached_textures());
+}
+
+#if defined(__unix__)
+// Pages touched ahead for a texture are what SDL's next allocation of about
+// that size gets; anything else goes to SDL's own allocator as before.
+TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
+    page_reserve::install();
+    page_reserve::drop();
+    constexpr std::size_t kSize = std::size_t(3) << 20;
+    page_reserve::reserve(1000);   // small: ignored
+    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+    page_reserve::reserve(kSize);
+    ASSERT_GE(page_reserve::reserved_bytes(), kSize);
+
+    void* small = SDL_malloc(kSize / 2);   // far smaller than the block: SDL's own
+    EXPECT_GE(page_reserve::reserved_bytes(), kSize);
+    auto* p = static_cast<unsigned char*>(SDL_malloc(kSize + 200));   // a picture's rows, padded: the block
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+    std::memset(p, 7, kSize + 200);
+    auto* q = static_cast<unsigned char*>(SDL_realloc(p, 2 * kSize));   // moved, kept
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[0], 7);
+    EXPECT_EQ(q[kSize + 199], 7);
+    SDL_free(q);
+    SDL_free(small);
+
+    page_reserve::reserve(kSize);
+    void* zeroed = SDL_calloc(kSize, 1);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+    EXPECT_EQ(static_cast<unsigned char*>(zeroed)[kSize - 1], 0);
+    SDL_free(zeroed);
+    page_reserve::reserve(kSize);
+    page_reserve::drop();   // not taken: given back
+    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+}
+#endif
