@@ -281,12 +281,13 @@ struct PreferenceStore::Impl {
     bool make_file() {
         made_at_first_write = false;
         persistent = false;
-        ValueMap run = std::move(values);
+        ValueMap run;
+        run.swap(values);
         const auto run_dirty = dirty;
         const auto run_removed = removed;
-        values.clear();
         open();
-        for (auto& [key, value] : run) values.insert_or_assign(key, std::move(value));
+        run.merge(values);   // the file's values where the run has none
+        values.swap(run);
         dirty.insert(run_dirty.begin(), run_dirty.end());
         for (const std::string& key : run_removed) {
             values.erase(key);
@@ -493,9 +494,19 @@ std::optional<std::string> PreferenceStore::get_text(const std::string& key) con
     return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
-bool PreferenceStore::set_int(const std::string& key, int value) { return impl_->store({{key, Value(value)}}); }
+// The change is made in place: a braced list of it would be one more copy,
+// and GCC 12 under ASan takes its moves for reads of an unset string.
+bool PreferenceStore::set_int(const std::string& key, int value) {
+    std::vector<std::pair<std::string_view, Value>> changes;
+    changes.emplace_back(key, value);
+    return impl_->store(changes);
+}
 
-bool PreferenceStore::set_text(const std::string& key, const std::string& value) { return impl_->store({{key, Value(value)}}); }
+bool PreferenceStore::set_text(const std::string& key, const std::string& value) {
+    std::vector<std::pair<std::string_view, Value>> changes;
+    changes.emplace_back(key, value);
+    return impl_->store(changes);
+}
 
 bool PreferenceStore::set_ints(const std::vector<std::pair<std::string, int>>& values) {
     std::vector<std::pair<std::string_view, Value>> changes;
