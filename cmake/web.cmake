@@ -10,13 +10,9 @@ endif()
 set(P ${LUDO_WEB_PREFIX})
 
 # Every object shares its memory with the game's threads, and the game's catch
-# sites must catch (Emscripten leaves exceptions off unless asked). The
-# browser's own WebAssembly exceptions (Chrome and Edge 95, Firefox 100,
-# Safari 15.2 on; the threads' shared memory already asks Safari 15.2): the
-# JavaScript form wraps every call that has something to undo in a call out
-# to JavaScript and back, which made the program a twentieth larger.
-add_compile_options(-pthread -fwasm-exceptions)
-add_link_options(-pthread -fwasm-exceptions)
+# sites must catch (Emscripten leaves exceptions off unless asked).
+add_compile_options(-pthread -fexceptions)
+add_link_options(-pthread -fexceptions)
 # Standard headers the toolchain's C++ library lacks, found before its own.
 # Its coroutines are std::experimental's, which the compiler finds by itself
 # and warns about at every co_await (the standard's are in LLVM 15 on).

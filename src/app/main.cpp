@@ -191,10 +191,10 @@ int run_window(const CommandLine& cl) {
     options.draws_soon = true;
 #if defined(__EMSCRIPTEN__)
     // The page's frames run after this call's stack is given up: the main loop
-    // leaves it by a JavaScript throw, which ends this frame (the JavaScript
-    // exception wrappers reset the stack pointer to a caller's frame on the
-    // way, so a game here was overwritten by the next calls; WebAssembly's
-    // own exceptions can run the destructors). It lives as long as the page.
+    // leaves it by a JavaScript throw, and the exception wrappers of the
+    // calls on the way reset the stack pointer to their callers' frames, so a
+    // game in this frame would be overwritten by the next calls. It lives as
+    // long as the page.
     static std::unique_ptr<Game> page_game;
     page_game = std::make_unique<Game>(options);
     Game& game = *page_game;
