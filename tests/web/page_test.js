@@ -280,6 +280,43 @@ const cases = {
     }
   },
 
+  async 'an unfinished match that cannot be read is put aside with a note, and the page plays on'(ctx) {
+    // The save is read through the game's own error handling: where the
+    // browser build's exceptions do not reach their catch, the page stops here.
+    const damaged = 'pref_text saved_match {"version":1,"seats":"oops"}';
+    const nativeData = path.join(ctx.dir, 'native-damaged');
+    const setUp = path.join(ctx.dir, 'damaged.txt');
+    fs.writeFileSync(setUp, damaged + '\nwait 0.1\n');
+    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--data-dir', nativeData, '--script', setUp], { stdio: 'pipe' });
+    const native = path.join(ctx.dir, 'native-damaged.png');
+    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', nativeData,
+      '--after', '0.5', '--screenshot', native], { stdio: 'pipe' });
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home');
+      await b.script(page, damaged);
+      await page.waitForFunction('!Module.appStore.stats.pending', { timeout: 10000 });
+      const lines = [];
+      page.on('console', (m) => lines.push(m.text()));
+      await page.reload({ waitUntil: 'load' });
+      await b.firstFrame(page);
+      const d = await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'single_player'));
+      const shot = await b.screen(page);
+      fs.writeFileSync(path.join(ctx.dir, 'web-damaged.png'), shot);
+      check(d.saved_match && d.saved_match.exists === false, 'the damaged save is still there: ' + JSON.stringify(d.saved_match));
+      check(lines.some((l) => l.includes('Your unfinished match could not be read')), 'the player was not told: ' + lines.join(' | '));
+      // The note as the native program shows it, above the bottom row.
+      const diff = await b.difference(page, shot, fs.readFileSync(native), [80, 1570, 920, 110]);
+      console.log('  the note vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
+      check(diff.mean < 3 && diff.farShare < 0.02, 'the note differs from the native one: ' + JSON.stringify(diff));
+      await b.tap(page, 'statistics');
+      await b.waitFor(page, 'the statistics screen', (s) => s.scenes[0] === 'History');
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
