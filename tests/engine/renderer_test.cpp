@@ -32,6 +32,14 @@ EngineConfig quiet_headless() {
     return config;
 }
 
+// An object of `scene` that draws `picture` at `size` (world units), tinted.
+Object& sprite(Scene& scene, const std::string& name, const std::string& picture, Vec2 size,
+               Color tint = rgb(0xFFFFFF)) {
+    Object& o = scene.create(name);
+    o.renderer = SpriteRenderer{picture, size, tint};
+    return o;
+}
+
 // A picture with soft edges and see-through parts, so that blending shows.
 SDL_Surface* picture(int w, int h, std::uint32_t seed) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -90,29 +98,24 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
     Engine e(quiet_headless());
     Scene scene(e, "test");
 
-    Object& back = scene.create("back");
-    back.renderer = SpriteRenderer{"back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
     back.depth = 10;
-    Object& panel = scene.create("panel");
-    panel.renderer = SpriteRenderer{"panel", {px(400), px(150)}, rgb(0xFFFFFF)};
+    Object& panel = sprite(scene, "panel", "panel", {px(400), px(150)});
     panel.position = {0, px(500)};
     panel.depth = 5;
-    Object& walker = scene.create("walker");          // moves now and then, behind the boxes
-    walker.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    Object& walker = sprite(scene, "walker", "piece", {px(64), px(96)});  // moves now and then, behind the boxes
     walker.depth = 3;
     Object& box = scene.create("box");
     box.renderer = BoxRenderer{{px(300), px(200)}, rgb(0x3366CC, 180), px(32), rgb(0x112244, 200), px(8), true};
     box.depth = 2;
-    Object& spinner = scene.create("spinner");        // turns and fades in some frames
-    spinner.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF, 200)};
+    Object& spinner = sprite(scene, "spinner", "piece", {px(64), px(96)}, rgb(0xFFFFFF, 200));  // turns and fades in some frames
     spinner.position = {px(-200), px(-300)};
     spinner.depth = 1;
     Object& bar = scene.create("bar");
     bar.renderer = FillBar{0.3f, {px(500), px(40)}};
     bar.position = {0, px(-700)};
     bar.depth = 0;
-    Object& flipped = scene.create("flipped");        // drawn mirrored, appears and goes
-    flipped.renderer = SpriteRenderer{"panel", {px(400), px(150)}, rgb(0xFFFFFF)};
+    Object& flipped = sprite(scene, "flipped", "panel", {px(400), px(150)});  // drawn mirrored, appears and goes
     flipped.scale = {-1, 1};
     flipped.position = {0, px(-300)};
     flipped.depth = -1;
@@ -148,14 +151,11 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
 TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady) {
     Engine e(quiet_headless());
     Scene scene(e, "test");
-    Object& back = scene.create("back");
-    back.renderer = SpriteRenderer{"back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
     back.depth = 10;
-    Object& piece = scene.create("piece");
-    piece.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
     piece.rotation = 30;
-    Object& later = scene.create("later");   // not shown at first
-    later.renderer = SpriteRenderer{"later", {px(400), px(150)}, rgb(0xFFFFFF)};
+    Object& later = sprite(scene, "later", "later", {px(400), px(150)});  // not shown at first
     later.position = {0, px(-400)};
     later.active = false;
 
@@ -295,18 +295,14 @@ TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
 TEST(Renderer, OpaquePicturesDrawTheSamePixelsCopiedAsBlended) {
     Engine e(quiet_headless());
     Scene scene(e, "test");
-    Object& sky = scene.create("sky");
-    sky.renderer = SpriteRenderer{"sky", {kW / kPixelsPerUnit, kH / kPixelsPerUnit}, rgb(0xFFFFFF)};
+    Object& sky = sprite(scene, "sky", "sky", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
     sky.depth = 10;
-    Object& piece = scene.create("piece");
-    piece.renderer = SpriteRenderer{"piece", {px(64), px(96)}, rgb(0xFFFFFF)};
+    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
     piece.depth = 5;
-    Object& tile = scene.create("tile");
-    tile.renderer = SpriteRenderer{"tile", {px(40), px(40)}, rgb(0xFFFFFF)};
+    Object& tile = sprite(scene, "tile", "tile", {px(40), px(40)});
     tile.position = {px(10), px(-20)};
     tile.depth = 1;
-    Object& faded = scene.create("faded");   // an opaque picture drawn translucent, then turned
-    faded.renderer = SpriteRenderer{"tile", {px(40), px(40)}, rgb(0xFFFFFF, 120)};
+    Object& faded = sprite(scene, "faded", "tile", {px(40), px(40)}, rgb(0xFFFFFF, 120));  // an opaque picture drawn translucent, then turned
     faded.position = {px(-300), px(300)};
 
     const Renderer2D::Options partial{false, true, true};
