@@ -94,6 +94,7 @@ Engine::Engine(EngineConfig config)
     Uint32 flags = SDL_INIT_EVENTS;
     if (!config_.headless) flags |= SDL_INIT_VIDEO;
     if (SDL_Init(flags) != 0) log("SDL could not start: ", SDL_GetError());
+    SDL_SIMDGetAlignment();   // SDL's record of the processor, made before any thread asks at once
     TTF_Init();
 
     const std::string dir = config_.data_dir.empty() ? std::string(".") : config_.data_dir;

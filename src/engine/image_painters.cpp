@@ -95,6 +95,9 @@ void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock, bool work
 
 void ImagePainters::start_threads() {
     if (!threads_.empty()) return;
+    // SDL finds the processor's features on first use, unguarded: found
+    // here, before painters that make surfaces at once ask for them.
+    SDL_SIMDGetAlignment();
     for (std::size_t i = 0; i < thread_count(); ++i) {
         try {
             threads_.emplace_back([this, i] { work(i); });

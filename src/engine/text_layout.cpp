@@ -21,6 +21,21 @@ std::mutex& faces_mutex() {
     return m;
 }
 
+// SDL and SDL2_ttf each find on first use whether the processor has SSE2,
+// and keep the answer unguarded. Threads that ask at once can get different
+// answers (SDL fills its record bit by bit), and SDL2_ttf would then lay a
+// glyph out with one row alignment and draw it with another: a crash. The
+// first face asks here, under the lock every face is opened with, before
+// any thread draws a glyph.
+void ask_processor_features(TTF_Font* font) {
+    static bool asked = false;
+    if (asked) return;
+    SDL_SIMDGetAlignment();
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, "0", &w, &h);   // lays out a glyph: SDL2_ttf asks
+    asked = true;
+}
+
 // Characters that belong to no script of their own: they join the run they
 // stand in when its font has them.
 bool neutral(char32_t c) {
@@ -98,6 +113,7 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
             std::lock_guard lock(faces_mutex());
             if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
             face.font = TTF_OpenFont(path.c_str(), px_size);
+            if (face.font) ask_processor_features(face.font);
         }
         if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
         face.size = px_size;
