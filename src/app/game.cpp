@@ -48,8 +48,10 @@ Game::Game(GameOptions options)
     history_failed_before_ = DatabaseManager::getInstance().failed_writes();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     for (art::Painter& p : art::painters()) engine_->add_image_painter(std::move(p.name), std::move(p.paint));
-    // The home screen and both matches show these two, the largest to paint.
-    if (options_.draws_soon) engine_->paint_soon({"background", "board"});
+    // The largest pictures of the first screen: the background, and the board
+    // (a match) or its glimpse (the home screen).
+    if (options_.draws_soon)
+        engine_->paint_soon({"background", options_.first_scene.empty() || options_.first_scene == "Home" ? "board_glimpse" : "board"});
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");
     // A headless run stays on this machine: its connectivity check asks no

@@ -28,6 +28,7 @@ struct GameOptions {
     // The run will draw a frame (a window, a screenshot): the pictures every
     // first screen shows are painted while it starts.
     bool draws_soon = false;
+    std::string first_scene;   // the scene opened first, when not the home screen's
 };
 
 // The language a run speaks: the one asked for on the command line; else the

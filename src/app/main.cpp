@@ -118,6 +118,7 @@ int run_headless(const CommandLine& cl) {
     GameOptions options = options_for(cl, true);
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     options.draws_soon = !cl.screenshot.empty() || (mark && *mark);
+    options.first_scene = cl.scene;
     Game game(options);
     apply_match_choices(cl);
     const std::string scene = cl.scene.empty() ? game.first_scene() : cl.scene;
@@ -189,6 +190,7 @@ int run_window(const CommandLine& cl) {
     }
     GameOptions options = options_for(cl, false);
     options.draws_soon = true;
+    options.first_scene = cl.scene;
 #if defined(__EMSCRIPTEN__)
     // The page's frames run after this call's stack is given up: the main loop
     // leaves it by a JavaScript throw, and the exception wrappers of the

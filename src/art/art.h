@@ -26,6 +26,14 @@ struct Painter {
     std::function<SDL_Surface*(float scale)> paint;   // a new surface (see Image)
 };
 
+// "board_glimpse": the board as the home screen shows it, `board_glimpse_side`
+// units a side (of the 1080 x 1920 screen), turned anticlockwise by
+// `board_glimpse_turn` degrees, in a square picture of `board_glimpse_box`
+// units a side (the turned board's bounds, rounded up to keep the centre).
+constexpr int board_glimpse_side = 330;
+constexpr float board_glimpse_turn = 8;
+constexpr int board_glimpse_box = 374;
+
 // Every picture of the game, those most likely wanted soon first.
 std::vector<Painter> painters();
 // Every picture painted at `scale`, in the order of painters().

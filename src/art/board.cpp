@@ -142,6 +142,17 @@ void paint_board(Canvas& cv) {
 
 }  // namespace
 
-void add_board(std::vector<Painter>& out) { add_in_bands(out, "board", N * S, N * S, paint_board); }
+void add_board(std::vector<Painter>& out) {
+    add_in_bands(out, "board", N * S, N * S, paint_board);
+    // The home screen's glimpse: the board painted at the size it is shown
+    // at there, turned.
+    out.push_back({"board_glimpse", [](float scale) {
+                       Canvas board(N * S, N * S, scale * board_glimpse_side / float(N * S));
+                       paint_board(board);
+                       Canvas turned(board_glimpse_box, board_glimpse_box, scale);
+                       draw_turned(turned, board, board_glimpse_turn * pi / 180.f);
+                       return turned.finish();
+                   }});
+}
 
 }  // namespace art

@@ -296,6 +296,36 @@ void Canvas::straighten() {
     }
 }
 
+void draw_turned(Canvas& to, Canvas& from, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float tcx = to.pixel_w() / 2.f, tcy = to.pixel_h() / 2.f;
+    const float fcx = from.pixel_w() / 2.f, fcy = from.pixel_h() / 2.f;
+    const int fw = from.pixel_w(), fh = from.pixel_h();
+    // A pixel of `from`, premultiplied, transparent outside it.
+    auto at = [&](int x, int y) -> std::uint32_t { return x < 0 || y < 0 || x >= fw || y >= fh ? 0u : from.row(y)[x]; };
+    for (int y = to.band_y0(); y < to.band_y1(); ++y) {
+        std::uint32_t* out = to.row(y);
+        const float dy = y + 0.5f - tcy;
+        for (int x = 0; x < to.pixel_w(); ++x) {
+            // Where this pixel's centre comes from, turned back (y runs down).
+            const float dx = x + 0.5f - tcx;
+            const float sx = dx * c - dy * s + fcx - 0.5f, sy = dx * s + dy * c + fcy - 0.5f;
+            if (sx <= -1 || sy <= -1 || sx >= fw || sy >= fh) continue;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const float u = sx - x0, v = sy - y0;
+            const std::uint32_t p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            const float w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
+            std::uint32_t result = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += w[k] * float((p[k] >> shift) & 255);
+                result |= std::min(255u, std::uint32_t(sum + 0.5f)) << shift;
+            }
+            if (result >> 24) out[x] = result;
+        }
+    }
+}
+
 SDL_Surface* Canvas::finish() {
     if (!s_) return nullptr;
     straighten();

@@ -170,6 +170,13 @@ private:
     friend SDL_Surface* paint_in_bands(int, int, float, int, const std::function<void(Canvas&)>&);
 };
 
+// Draws `from` (a whole canvas, not yet straightened) into the rows of `to`
+// (transparent), turned by `angle` radians about both centres, anticlockwise
+// as seen on the screen: a picture shown turned is painted so once, at the
+// size it is shown at, and then copied straight. Each pixel is sampled between
+// the four nearest of `from`, so its edges come out smooth.
+void draw_turned(Canvas& to, Canvas& from, float angle);
+
 // Paints a w x h picture at `scale` with `draw`, in `bands` bands at once
 // (see Canvas; `draw` runs once for each band, on threads of its own), and
 // hands its surface over as Canvas::finish does.

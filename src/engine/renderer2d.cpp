@@ -595,6 +595,13 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         add_blit(t, std::isnan(left) ? centre.x - w / 2 : left, centre.y - h / 2, w, h, angle, flip, mod, src);
     };
     auto blit_picture = [&](const Cached& p, float w, float h, Color tint, int flip) {
+        // A picture drawn at its own size, give or take the rounding of the
+        // units, is drawn at exactly that size: copied pixel for pixel (SDL
+        // would take 373.99997 for 373 and shrink it).
+        if (std::fabs(w - p.w) < 0.01f && std::fabs(h - p.h) < 0.01f) {
+            w = static_cast<float>(p.w);
+            h = static_cast<float>(p.h);
+        }
         const std::size_t before = blits_.size();
         blit(p.texture, w, h, tint, flip);
         if (blits_.size() > before) blits_.back().opaque = p.opaque;

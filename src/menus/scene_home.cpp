@@ -56,10 +56,10 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     Object& total = kit::label(s, "total_point_text", &balance, "", off(36, -2), 46, kit::color::white, true);
     home.total_point_text = &total;
 
-    // A glimpse of the board.
-    Object& board = kit::sprite(s, "board_glimpse", nullptr, "board", at(540, 690), size(330, 330));
-    board.rotation = 8;
-    board.depth = 10;
+    // A glimpse of the board, 330 a side, turned by 8 degrees: its picture is
+    // painted so, in a square of 374 (the turned board's bounds), and drawn
+    // at its own size.
+    kit::sprite(s, "board_glimpse", nullptr, "board_glimpse", at(540, 690), size(374, 374)).depth = 10;
 
     menu_button(s, "single_player", tr("Play vs Computer"), "icon_robot", 970, [&home] { home.single_player(); },
                 kit::Style::Primary);

@@ -65,6 +65,7 @@ std::map<std::string, SDL_Surface*> ArtImages::by_name_;
 std::map<std::string, std::pair<int, int>> expected_sizes() {
     std::map<std::string, std::pair<int, int>> m;
     m["board"] = {1080, 1080};
+    m["board_glimpse"] = {art::board_glimpse_box, art::board_glimpse_box};
     m["background"] = {1080, 1920};
     m["shadow_card"] = {64, 64};
     m["pawn_glow"] = {128, 128};

@@ -1,7 +1,10 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <optional>
+
+#include "art/art.h"
 
 #include "menu_fixture.h"
 #include "menus/home_controller.h"
@@ -200,5 +203,39 @@ TEST_F(MenuTest, TextInputStopsWhenItsFieldGoes) {
         EXPECT_EQ(engine().focused_text_field(), nullptr);
         EXPECT_FALSE(SDL_IsTextInputActive());
         game_.reset();
+    }
+}
+
+// The home screen's glimpse of the board is turned: its picture is painted
+// turned at the size it is shown at and copied as it is. The screen shows
+// each seat's base at the board's corners turned the right way round (a
+// glimpse drawn unturned, turned the other way or shifted shows the
+// background or another colour there).
+TEST_F(MenuTest, HomeShowsTheBoardGlimpseTurnedAtItsPicturesSize) {
+    make_game(true, true);
+    ASSERT_TRUE(run("scene Home\nwait 1"));
+    const engine::Object* glimpse = find("board_glimpse");
+    ASSERT_NE(glimpse, nullptr);
+    engine::Renderer2D& r = *engine().renderer();
+    const engine::ScreenRect at = r.screen_rect(engine().camera(), *glimpse);
+    EXPECT_NEAR(at.w, art::board_glimpse_box, 0.01);
+    EXPECT_NEAR(at.h, art::board_glimpse_box, 0.01);
+    engine().draw_frame();   // a headless run draws only what is looked at
+    std::vector<std::uint32_t> screen;
+    ASSERT_TRUE(r.read_pixels(screen));
+    ASSERT_EQ(r.width(), 1080);
+    const float cx = at.x + at.w / 2, cy = at.y + at.h / 2, half = art::board_glimpse_side / 2.0f;
+    const float turn = art::board_glimpse_turn * 3.14159265f / 180, c = std::cos(turn), s = std::sin(turn);
+    struct Corner { const char* seat; float x, y; std::uint32_t rgb; };
+    const float in = half - 14;   // clear of the rounded corner, on the base's coloured rim
+    for (const Corner& k : {Corner{"blue", -in, -in, 0x1E88E5}, Corner{"yellow", in, -in, 0xFBC02D},
+                            Corner{"green", in, in, 0x43A047}, Corner{"red", -in, in, 0xE53935}}) {
+        SCOPED_TRACE(k.seat);
+        // Anticlockwise as seen, with y running down.
+        const int x = static_cast<int>(cx + k.x * c + k.y * s), y = static_cast<int>(cy - k.x * s + k.y * c);
+        const std::uint32_t p = screen[static_cast<std::size_t>(y) * 1080 + x];
+        const int dr = int(p >> 16 & 255) - int(k.rgb >> 16 & 255), dg = int(p >> 8 & 255) - int(k.rgb >> 8 & 255),
+                  db = int(p & 255) - int(k.rgb & 255);
+        EXPECT_LE(std::abs(dr) + std::abs(dg) + std::abs(db), 90) << std::hex << p;
     }
 }
