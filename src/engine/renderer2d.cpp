@@ -5,11 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <tuple>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -169,7 +167,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
                        Options options)
     : r_(renderer), logical_w_(width), logical_h_(height), width_(width), height_(height),
       pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
-      options_(options), layout_(font_dir_) {
+      options_(options), makers_(font_dir_, kTextMakerThreads) {
     if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -322,12 +320,13 @@ void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& 
         std::tie(px_size, wrap_px) = it->second;
         return;
     }
+    TextLayout& layout = makers_.layout();
     auto widest = [&](int px) {
         int w = 0;
         for (std::size_t from = 0; from <= t.text.size();) {
             std::size_t end = t.text.find('\n', from);
             if (end == std::string::npos) end = t.text.size();
-            w = std::max(w, layout_.measure(std::string_view(t.text).substr(from, end - from), px, t.bold));
+            w = std::max(w, layout.measure(std::string_view(t.text).substr(from, end - from), px, t.bold));
             from = end + 1;
         }
         return w;
@@ -402,7 +401,7 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
             text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col});
         return {};
     }
-    return add_text(std::move(owned), render_text(layout_, t.text, px_size, wrap_px, t.bold, outline, t.align, col));
+    return add_text(std::move(owned), render_text(makers_.layout(), t.text, px_size, wrap_px, t.bold, outline, t.align, col));
 }
 
 Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s) {
@@ -465,40 +464,61 @@ Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL
 }
 
 // The texts and boxes a listing found missing, made at once: their pictures
-// on this thread and a few helpers (each with its own faces of the fonts),
-// their textures then here, in the order listed.
+// on the makers' threads and this one, their textures here as soon as each
+// group is drawn. Texts of one weight, size and outline go together, a few
+// to a group, since a face keeps the letters it drew until its size or
+// outline changes: each letter of a group is drawn (and outlined) once. Each
+// box is a group of its own. The groups likely to take longest go first.
 void Renderer2D::make_missing() {
+    auto face_of = [](const TextJob& j) { return std::tuple(j.outline, j.bold, j.key.px_size); };
+    std::stable_sort(text_jobs_.begin(), text_jobs_.end(),
+                     [&](const TextJob& a, const TextJob& b) { return face_of(a) < face_of(b); });
     const std::size_t texts = text_jobs_.size(), count = texts + box_jobs_.size();
-    std::atomic<std::size_t> next{0};
-    auto work = [&](TextLayout& layout) {
-        for (std::size_t i; (i = next++) < count;) {
-            if (i < texts) {
-                TextJob& j = text_jobs_[i];
-                j.surface = render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline, j.align, j.color);
-            } else {
-                BoxJob& b = box_jobs_[i - texts];
-                b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
-            }
+    const std::size_t most = (count + makers_.threads()) / (makers_.threads() + 1);
+    struct Group { std::size_t from, to; double cost; };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < count; ++i) {
+        double cost;
+        if (i < texts) {
+            const TextJob& j = text_jobs_[i];
+            cost = static_cast<double>(j.key.text.size() + 2) * j.key.px_size * (1 + j.outline);
+        } else {
+            const BoxJob& b = box_jobs_[i - texts];
+            cost = static_cast<double>(b.w) * b.h / 16;   // mostly the first touch of its pages
         }
-    };
-    std::vector<std::thread> helpers;
-#if !defined(__EMSCRIPTEN__)   // the page's few threads are the painters' own
-    const std::size_t want = count >= 4 ? std::min<std::size_t>(kMissingHelpers, count / 2) : 0;
-    for (std::size_t i = 0; i < want; ++i) {
-        try {
-            helpers.emplace_back([&] {
-                TextLayout own(font_dir_);
-                work(own);
-            });
-        } catch (const std::system_error&) {
-            break;   // this thread makes the rest
+        const bool joins = i < texts && !groups.empty() && i - groups.back().from < most &&
+                           face_of(text_jobs_[i - 1]) == face_of(text_jobs_[i]);
+        if (joins) {
+            groups.back().to = i + 1;
+            groups.back().cost += cost;
+        } else {
+            groups.push_back({i, i + 1, cost});
         }
     }
-#endif
-    work(layout_);
-    for (std::thread& t : helpers) t.join();
-    for (TextJob& j : text_jobs_) add_text(std::move(j.key), j.surface);
-    for (BoxJob& b : box_jobs_) add_box(b.key, b.w, b.h, b.surface);
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.cost > b.cost; });
+    makers_.run(
+        groups.size(),
+        [&](TextLayout& layout, std::size_t g) {
+            for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
+                if (i < texts) {
+                    TextJob& j = text_jobs_[i];
+                    j.surface = render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline, j.align, j.color);
+                } else {
+                    BoxJob& b = box_jobs_[i - texts];
+                    b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
+                }
+            }
+        },
+        [&](std::size_t g) {
+            for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
+                if (i < texts) {
+                    add_text(std::move(text_jobs_[i].key), text_jobs_[i].surface);
+                } else {
+                    BoxJob& b = box_jobs_[i - texts];
+                    add_box(b.key, b.w, b.h, b.surface);
+                }
+            }
+        });
     text_jobs_.clear();
     box_jobs_.clear();
 }

@@ -43,6 +43,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/text_layout.h"
+#include "engine/text_makers.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -246,10 +247,17 @@ private:
     };
     std::vector<TextJob> text_jobs_;
     std::vector<BoxJob> box_jobs_;
-    static constexpr std::size_t kMissingHelpers = 3;   // threads beside the drawing one
-    // One open face per font file, set to the size and outline of each text
-    // as it is made (a face per size would hold a copy of the font's tables each).
-    TextLayout layout_;
+    // The threads beside the drawing one that make them (in the browser, whose
+    // page has only a few threads, the painters' own: none). Each thread, and
+    // the drawing one, has one open face per font file, set to the size and
+    // outline of each text as it is made (a face per size would hold a copy of
+    // the font's tables each).
+#if defined(__EMSCRIPTEN__)
+    static constexpr std::size_t kTextMakerThreads = 0;
+#else
+    static constexpr std::size_t kTextMakerThreads = 3;
+#endif
+    TextMakers makers_;
     using LruList = std::list<TextKey>;
     struct CacheEntry { Cached c; LruList::iterator pos; std::uint64_t used = 0; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;

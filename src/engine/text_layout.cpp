@@ -1,7 +1,10 @@
 #include "engine/text_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -11,7 +14,26 @@
 
 namespace engine {
 
+// A font file's bytes, read once and shared by every face of it: a face
+// opened from memory reads its glyphs with copies, not with a seek and a
+// read of the file for each (a fifth of the time a text takes).
+struct FontFile {
+    void* bytes = nullptr;
+    std::size_t size = 0;
+    ~FontFile() { SDL_free(bytes); }
+};
+
 namespace {
+// The bytes of `path`, or nullptr; the faces lock held.
+std::shared_ptr<const FontFile> font_file(const std::string& path) {
+    static std::unordered_map<std::string, std::weak_ptr<const FontFile>> files;
+    if (auto kept = files[path].lock()) return kept;
+    auto file = std::make_shared<FontFile>();
+    file->bytes = SDL_LoadFile(path.c_str(), &file->size);
+    if (!file->bytes || file->size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    files[path] = file;
+    return file;
+}
 
 // Faces are opened and closed one at a time: the fonts of every layout share
 // SDL2_ttf's FreeType library, whose faces may then be used on threads of
@@ -20,6 +42,7 @@ std::mutex& faces_mutex() {
     static std::mutex m;
     return m;
 }
+int opened = 0;   // faces, under the faces lock
 
 // SDL and SDL2_ttf each find on first use whether the processor has SSE2,
 // and keep the answer unguarded. Threads that ask at once can get different
@@ -99,8 +122,10 @@ TextLayout::TextLayout(std::string font_dir) : font_dir_(std::move(font_dir)) {
 TextLayout::~TextLayout() {
     std::lock_guard lock(faces_mutex());
     for (Family& f : families_)
-        for (Face& face : f.faces)
+        for (Face& face : f.faces) {
             if (face.font) TTF_CloseFont(face.font);
+            face.file.reset();   // after its face
+        }
 }
 
 TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
@@ -112,8 +137,15 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
         {
             std::lock_guard lock(faces_mutex());
             if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
-            face.font = TTF_OpenFont(path.c_str(), px_size);
-            if (face.font) ask_processor_features(face.font);
+            face.file = font_file(path);
+            SDL_RWops* from = face.file ? SDL_RWFromConstMem(face.file->bytes, static_cast<int>(face.file->size)) : nullptr;
+            face.font = from ? TTF_OpenFontRW(from, 1, px_size) : nullptr;
+            if (face.font) {
+                ask_processor_features(face.font);
+                ++opened;
+            } else {
+                face.file.reset();
+            }
         }
         if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
         face.size = px_size;
@@ -130,6 +162,15 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
         face.outline = outline;
     }
     return face.font;
+}
+
+int TextLayout::faces_opened() {
+    std::lock_guard lock(faces_mutex());
+    return opened;
+}
+
+void TextLayout::open_latin() {
+    for (bool bold : {false, true}) measure("0", 24, bold);
 }
 
 void TextLayout::set_shaping(int family, bool bold, bool shape) {

@@ -13,6 +13,7 @@
 // Each layout has faces of its own: layouts may be used on threads of their
 // own at the same time, each by one thread at a time.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ typedef struct _TTF_Font TTF_Font;
 struct SDL_Surface;
 
 namespace engine {
+
+struct FontFile;   // a font file's bytes, shared by the faces read from it
 
 class TextLayout {
 public:
@@ -52,9 +55,20 @@ public:
 
     // The Latin face, opened on first use (the renderer draws Latin-only text with it).
     TTF_Font* font(int family, int px_size, bool bold, int outline);
+    // Opens the Latin faces, regular and bold, and shapes a letter in each:
+    // the first text drawn then waits for neither.
+    void open_latin();
+    // How many faces all layouts have opened so far.
+    static int faces_opened();
 
 private:
-    struct Face { TTF_Font* font = nullptr; int size = 0, outline = 0; bool tried = false; bool shaped = true; };
+    struct Face {
+        TTF_Font* font = nullptr;
+        std::shared_ptr<const FontFile> file;   // the bytes it is read from
+        int size = 0, outline = 0;
+        bool tried = false;
+        bool shaped = true;
+    };
     struct Family {
         const char* script;        // ISO 15924, for the shaper; nullptr: the font's own guess
         char32_t first, last;      // the code points it is chosen for

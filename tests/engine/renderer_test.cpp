@@ -325,47 +325,57 @@ TEST(Renderer, OpaquePicturesDrawTheSamePixelsCopiedAsBlended) {
 }
 
 // The texts and boxes a frame finds new are made together on a few threads;
-// they draw as the same texts and boxes made one at a time, a frame each.
+// they draw as the same texts and boxes made one at a time, a frame each,
+// also on a second screen, whose texts the threads make with the faces (and
+// the letters) the first one left them.
 TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
     Engine e(quiet_headless());
-    Scene scene(e, "test");
+    Scene home(e, "home"), next(e, "next");
     struct Label { const char* text; bool bold, outline; float wrap; };
-    const Label labels[] = {
+    const Label home_labels[] = {
         {"Play vs Computer", true, true, 0},   {"Pass & Play", true, true, 0},
         {"কম্পিউটারের সাথে খেলুন", true, false, 0}, {"नाम लिखें", false, true, 0},
         {"1000 $", true, false, 0},            {"Roll  •  Race  •  Capture, a sentence long enough to wrap", false, false, px(500)},
     };
-    std::vector<Object*> shown;
-    float y = 800;
-    for (const Label& l : labels) {
-        Object& box = scene.create("box");
-        box.renderer = BoxRenderer{{px(700), px(120)}, rgb(0x3366CC + static_cast<std::uint32_t>(y), 220), px(30),
-                                   rgb(0x112244, 255), px(8), true};
-        box.position = {0, px(y)};
-        Object& text = scene.create("text");
-        TextRenderer t;
-        t.text = l.text;
-        t.size = px(48);
-        t.bold = l.bold;
-        t.outline = l.outline;
-        t.wrap = l.wrap;
-        text.renderer = t;
-        text.position = {0, px(y)};
-        shown.push_back(&box);
-        shown.push_back(&text);
-        y -= 260;
-    }
+    const Label next_labels[] = {
+        {"Play vs Computer", true, false, 0},  {"Computer plays", true, true, 0},
+        {"1000 $", false, true, 0},            {"Pass & Play", true, true, px(200)},
+    };
     Target together(Renderer2D::Options{}, LUDO_ASSET_DIR), one_by_one(Renderer2D::Options{}, LUDO_ASSET_DIR);
     Camera cam;
     cam.half_height = kH / (2 * kPixelsPerUnit);
-    together.draw(scene, cam, 0);
-    for (Object* o : shown) o->active = false;
-    for (Object* o : shown) {
-        o->active = true;
-        one_by_one.draw(scene, cam, 0);
-    }
-    EXPECT_TRUE(one_by_one.same_pixels(together));
-    EXPECT_EQ(together.renderer->cached_textures(), one_by_one.renderer->cached_textures());
+    auto compare = [&](Scene& scene, const auto& labels) {
+        std::vector<Object*> shown;
+        float y = 800;
+        for (const Label& l : labels) {
+            Object& box = scene.create("box");
+            box.renderer = BoxRenderer{{px(700), px(120)}, rgb(0x3366CC + static_cast<std::uint32_t>(y), 220), px(30),
+                                       rgb(0x112244, 255), px(8), true};
+            box.position = {0, px(y)};
+            Object& text = scene.create("text");
+            TextRenderer t;
+            t.text = l.text;
+            t.size = px(48);
+            t.bold = l.bold;
+            t.outline = l.outline;
+            t.wrap = l.wrap;
+            text.renderer = t;
+            text.position = {0, px(y)};
+            shown.push_back(&box);
+            shown.push_back(&text);
+            y -= 260;
+        }
+        together.draw(scene, cam, 0);
+        for (Object* o : shown) o->active = false;
+        for (Object* o : shown) {
+            o->active = true;
+            one_by_one.draw(scene, cam, 0);
+        }
+        EXPECT_TRUE(one_by_one.same_pixels(together)) << scene.name();
+        EXPECT_EQ(together.renderer->cached_textures(), one_by_one.renderer->cached_textures()) << scene.name();
+    };
+    compare(home, home_labels);
+    compare(next, next_labels);
 }
 
 #if defined(__unix__)

@@ -1,0 +1,68 @@
+#pragma once
+// The threads that make a frame's new texts and rounded boxes: a few, kept
+// for the renderer's life, each with faces of the fonts of its own (a
+// TextLayout, which one thread uses at a time). Their Latin faces are opened
+// as the threads start, while the program goes on starting, and stay open:
+// a screen change neither starts a thread nor opens a font. The asking
+// thread's own layout, which the first frame measures its texts with, has
+// its Latin faces opened first, on one of the threads.
+//
+// run() hands out jobs in order to the threads and takes its share of them
+// itself; each finished job is handed back on the asking thread, in order,
+// while later ones are still being made (so that the renderer makes the
+// textures of the first while the rest are drawn).
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/text_layout.h"
+
+struct SDL_PixelFormat;
+
+namespace engine {
+
+class TextMakers {
+public:
+    using Job = std::function<void(TextLayout&, std::size_t)>;
+    using Done = std::function<void(std::size_t)>;
+    // Up to `threads` beside the asking one (with none, the asker makes every job).
+    TextMakers(std::string font_dir, std::size_t threads);
+    ~TextMakers();   // the threads stop; no run() may be under way
+    TextMakers(const TextMakers&) = delete;
+    TextMakers& operator=(const TextMakers&) = delete;
+
+    // The asking thread's layout (waits while one of the threads opens its faces).
+    TextLayout& layout();
+    // job(layout, i) for every i < count, each once, on one of the threads
+    // or this one, with that thread's layout; done(i) on this thread, for
+    // i = 0, 1, ... in turn, once job i is made. Returns when every job is done.
+    void run(std::size_t count, const Job& job, const Done& done);
+    std::size_t threads() const { return threads_.size(); }
+    // Waits until every thread has opened its faces.
+    void settle();
+
+private:
+    void work(std::size_t index, std::string font_dir);
+    // The next job to make, or false when all are handed out; the lock held.
+    bool next_job(std::size_t& i);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;   // the threads: jobs or the stop
+    std::condition_variable made_;   // the asker: a job made, or its layout ready
+    TextLayout own_;
+    bool own_ready_ = true;          // false while a thread opens own_'s faces
+    std::size_t opening_ = 0;        // threads still opening their faces
+    const Job* job_ = nullptr;
+    std::size_t count_ = 0, next_ = 0;
+    std::vector<char> made_flags_;
+    bool stop_ = false;
+    SDL_PixelFormat* format_ = nullptr;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace engine
