@@ -18,16 +18,14 @@ TextMakers::TextMakers(std::string font_dir, std::size_t threads) : own_(font_di
     // start and never made again by one of them while another reads it.
     format_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     std::lock_guard lock(mutex_);
-    own_ready_ = false;
     for (std::size_t i = 0; i < threads; ++i) {
         try {
-            threads_.emplace_back([this, i, font_dir] { work(i, font_dir); });
+            threads_.emplace_back([this, font_dir] { work(font_dir); });
             ++opening_;
         } catch (const std::system_error&) {
             break;   // fewer threads: the asker makes the rest
         }
     }
-    if (threads_.empty()) own_ready_ = true;
 }
 
 TextMakers::~TextMakers() {
@@ -40,15 +38,12 @@ TextMakers::~TextMakers() {
     if (format_) SDL_FreeFormat(format_);
 }
 
-TextLayout& TextMakers::layout() {
-    std::unique_lock lock(mutex_);
-    made_.wait(lock, [&] { return own_ready_; });
-    return own_;
-}
-
 void TextMakers::settle() {
+    own_.open_latin();
     std::unique_lock lock(mutex_);
-    made_.wait(lock, [&] { return own_ready_ && opening_ == 0; });
+    open_all_ = true;
+    wake_.notify_all();
+    made_.wait(lock, [&] { return opening_ == 0; });
 }
 
 bool TextMakers::next_job(std::size_t& i) {
@@ -57,24 +52,24 @@ bool TextMakers::next_job(std::size_t& i) {
     return true;
 }
 
-void TextMakers::work(std::size_t index, std::string font_dir) {
-    if (index == 0) {   // the asker's faces first: the first frame measures with them
-        own_.open_latin();
-        {
-            std::lock_guard lock(mutex_);
-            own_ready_ = true;
-        }
-        made_.notify_all();
-    }
+void TextMakers::work(std::string font_dir) {
     TextLayout layout(std::move(font_dir));
-    layout.open_latin();
+    bool opened = false;
     std::unique_lock lock(mutex_);
-    --opening_;
-    made_.notify_all();
     for (;;) {
         std::size_t i = 0;
-        wake_.wait(lock, [&] { return stop_ || next_job(i); });
+        bool got = false;
+        wake_.wait(lock, [&] { return stop_ || (got = next_job(i)) || (open_all_ && !opened); });
         if (stop_) return;
+        if (!got) {   // the faces this thread's jobs have not opened yet
+            lock.unlock();
+            layout.open_latin();
+            lock.lock();
+            opened = true;
+            --opening_;
+            made_.notify_all();
+            continue;
+        }
         const Job& job = *job_;
         lock.unlock();
         job(layout, i);
@@ -86,7 +81,6 @@ void TextMakers::work(std::size_t index, std::string font_dir) {
 
 void TextMakers::run(std::size_t count, const Job& job, const Done& done) {
     if (count == 0) return;
-    TextLayout& mine = layout();
     std::unique_lock lock(mutex_);
     job_ = &job;
     count_ = count;
@@ -103,7 +97,7 @@ void TextMakers::run(std::size_t count, const Job& job, const Done& done) {
             lock.lock();
         } else if (next_job(i)) {
             lock.unlock();
-            job(mine, i);
+            job(own_, i);
             lock.lock();
             made_flags_[i] = 1;
         } else {
@@ -112,6 +106,9 @@ void TextMakers::run(std::size_t count, const Job& job, const Done& done) {
     }
     job_ = nullptr;
     count_ = next_ = 0;
+    open_all_ = true;   // the first frame is made: the threads open the rest of their faces
+    lock.unlock();
+    wake_.notify_all();
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 #pragma once
 // The threads that make a frame's new texts and rounded boxes: a few, kept
 // for the renderer's life, each with faces of the fonts of its own (a
-// TextLayout, which one thread uses at a time). Their Latin faces are opened
-// as the threads start, while the program goes on starting, and stay open:
-// a screen change neither starts a thread nor opens a font. The asking
-// thread's own layout, which the first frame measures its texts with, has
-// its Latin faces opened first, on one of the threads.
+// TextLayout, which one thread uses at a time), kept open. A thread opens
+// the faces its first jobs need as it makes them, and once the first frame's
+// texts are made, the Latin faces none of them needed: from then on a screen
+// change neither starts a thread nor opens a font. (Opened as the threads
+// started, the faces slowed the first frame's pictures, painted meanwhile,
+// by more than they saved.)
 //
 // run() hands out jobs in order to the threads and takes its share of them
 // itself; each finished job is handed back on the asking thread, in order,
@@ -36,27 +37,27 @@ public:
     TextMakers(const TextMakers&) = delete;
     TextMakers& operator=(const TextMakers&) = delete;
 
-    // The asking thread's layout (waits while one of the threads opens its faces).
-    TextLayout& layout();
+    // The asking thread's own layout.
+    TextLayout& layout() { return own_; }
     // job(layout, i) for every i < count, each once, on one of the threads
     // or this one, with that thread's layout; done(i) on this thread, for
     // i = 0, 1, ... in turn, once job i is made. Returns when every job is done.
     void run(std::size_t count, const Job& job, const Done& done);
     std::size_t threads() const { return threads_.size(); }
-    // Waits until every thread has opened its faces.
+    // Has every thread, this one too, open its Latin faces now, and waits until they are.
     void settle();
 
 private:
-    void work(std::size_t index, std::string font_dir);
+    void work(std::string font_dir);
     // The next job to make, or false when all are handed out; the lock held.
     bool next_job(std::size_t& i);
 
     std::mutex mutex_;
     std::condition_variable wake_;   // the threads: jobs or the stop
-    std::condition_variable made_;   // the asker: a job made, or its layout ready
+    std::condition_variable made_;   // the asker: a job made, or a thread's faces open
     TextLayout own_;
-    bool own_ready_ = true;          // false while a thread opens own_'s faces
-    std::size_t opening_ = 0;        // threads still opening their faces
+    bool open_all_ = false;          // the threads are to open their Latin faces
+    std::size_t opening_ = 0;        // threads that have not yet
     const Job* job_ = nullptr;
     std::size_t count_ = 0, next_ = 0;
     std::vector<char> made_flags_;

@@ -1,6 +1,6 @@
 // The text makers: every job made once, on a thread with a layout of its
-// own, and handed back on the asking thread in order; the threads' faces are
-// opened as they start and kept, so that a later frame opens none.
+// own, and handed back on the asking thread in order; the threads' faces,
+// once open, are kept, so that a later frame opens none.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
