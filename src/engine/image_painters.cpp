@@ -39,6 +39,7 @@ ImagePainters::~ImagePainters() {   // no call may be under way on another threa
     }
     changed_.notify_all();
     for (auto& t : threads_) t.join();
+    for (SDL_Surface* s : discarded_) SDL_FreeSurface(s);
     for (auto& s : slots_)
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
 }
@@ -142,12 +143,33 @@ ImagePainters::Slot* ImagePainters::next_job(std::size_t index) {
     return nullptr;
 }
 
+void ImagePainters::discard(std::vector<SDL_Surface*> surfaces) {
+    if (surfaces.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!threads_.empty()) {
+            discarded_.insert(discarded_.end(), surfaces.begin(), surfaces.end());
+            surfaces.clear();
+        }
+    }
+    for (SDL_Surface* s : surfaces) SDL_FreeSurface(s);
+    changed_.notify_all();
+}
+
 void ImagePainters::work(std::size_t index) {
     std::unique_lock lock(mutex_);
     for (;;) {
         Slot* job = nullptr;
-        changed_.wait(lock, [&] { return stop_ || (job = next_job(index)) != nullptr; });
+        changed_.wait(lock, [&] { return stop_ || !discarded_.empty() || (job = next_job(index)) != nullptr; });
         if (stop_) return;
+        if (!job) {   // pictures to free
+            std::vector<SDL_Surface*> gone;
+            gone.swap(discarded_);
+            lock.unlock();
+            for (SDL_Surface* s : gone) SDL_FreeSurface(s);
+            lock.lock();
+            continue;
+        }
         job->state = State::Painting;
         paint(*job, lock, true);
     }

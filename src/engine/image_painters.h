@@ -47,6 +47,10 @@ public:
     // reserved where it was painted (see page_reserve.h): for SDL's software
     // renderer, whose textures are pictures in memory.
     void reserve_texture_pages(bool on);
+    // Frees pictures made into textures: on one of the set's threads where
+    // there are any (freeing a large one gives its pages back to the system,
+    // a millisecond or two), else here.
+    void discard(std::vector<SDL_Surface*> surfaces);
     // Every picture is to be painted again, at `scale` (waits for those being
     // painted; painting ahead stops until paint_ahead is called again).
     void restart(float scale);
@@ -72,6 +76,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;             // in the order added
     std::unordered_map<std::string, Slot*> by_name_;
     std::deque<Slot*> soon_;
+    std::vector<SDL_Surface*> discarded_;                  // to be freed by a thread of the set
     std::size_t ahead_from_ = 0;                           // slots before it are not Waiting (paint ahead)
     bool ahead_ = false;
     bool stop_ = false;

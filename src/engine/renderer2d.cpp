@@ -180,6 +180,7 @@ Renderer2D::~Renderer2D() {
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
     if (layer_) SDL_DestroyTexture(layer_);
     if (canvas_) SDL_DestroyTexture(canvas_);
+    for (SDL_Surface* s : spent_) SDL_FreeSurface(s);
 }
 
 void Renderer2D::forget_frames() {
@@ -264,7 +265,9 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface, bool o
         if (slot.texture) destroy_texture(slot.texture);
         slot = {t, surface->w, surface->h, opaque};
     }
-    SDL_FreeSurface(surface);
+    // Freed once the frame is drawn, off this thread: the first frame does
+    // not wait for the background's 8 MB to go back to the system.
+    spent_.push_back(surface);
 }
 
 const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
@@ -826,6 +829,7 @@ void Renderer2D::finish() {
         last_drawn_ = 0;
         last_drew_ = false;
         damage_.clear();
+        painters_.discard(std::exchange(spent_, {}));
         return;
     }
     if (options_.canvas && !canvas_) {
@@ -840,6 +844,7 @@ void Renderer2D::finish() {
         last_drawn_ = 0;
         last_drew_ = false;
         last_blits_.swap(blits_);
+        painters_.discard(std::exchange(spent_, {}));
         return;
     }
     last_drew_ = true;
@@ -927,6 +932,7 @@ void Renderer2D::finish() {
     target_holds_last_ = true;
     // Pages reserved for textures this frame did not make are given back.
     page_reserve::drop();
+    painters_.discard(std::exchange(spent_, {}));
 }
 
 bool Renderer2D::read_target(void* pixels, int pitch, std::uint32_t format) {

@@ -225,6 +225,7 @@ private:
     void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
+    std::vector<SDL_Surface*> spent_;   // pictures made into textures, to be freed after the frame
     // In a frame's first listing, image() starts the pictures not painted yet
     // and waits for none, and the texts and boxes not made yet are noted, to
     // be made together before the frame is listed again.

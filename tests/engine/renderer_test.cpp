@@ -9,8 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/image_painters.h"
 #include "engine/page_reserve.h"
 #include "engine/renderer2d.h"
 
@@ -381,6 +383,40 @@ TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
 #if defined(__unix__)
 // Pages touched ahead for a texture are what SDL's next allocation of about
 // that size gets; anything else goes to SDL's own allocator as before.
+// Pictures made into textures are handed back to be freed after the frame:
+// each is freed exactly once, by one of the set's threads or, where it has
+// none, at once (a surface held once more here shows its count come back).
+TEST(ImagePainters, PicturesHandedBackAreFreedOnceOnTheSetsThreadsOrAtOnce) {
+    for (const bool threads : {true, false}) {
+        SCOPED_TRACE(threads ? "with threads" : "without");
+        std::vector<SDL_Surface*> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(SDL_CreateRGBSurfaceWithFormat(0, 64 << i, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+            ASSERT_NE(held.back(), nullptr);
+        }
+        {
+            engine::ImagePainters set;
+            set.add("picture", [](float) { return SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888); });
+            if (threads) set.paint_soon({"picture"});
+            SDL_Surface* painted = set.take("picture");
+            ASSERT_NE(painted, nullptr);
+            std::vector<SDL_Surface*> spent{painted};
+            for (SDL_Surface* s : held) {
+                ++s->refcount;
+                spent.push_back(s);
+            }
+            set.discard(spent);
+            if (!threads) {
+                for (SDL_Surface* s : held) EXPECT_EQ(s->refcount, 1);
+            }
+        }   // the threads stop; what they had not freed yet is freed here
+        for (SDL_Surface* s : held) {
+            EXPECT_EQ(s->refcount, 1);
+            SDL_FreeSurface(s);
+        }
+    }
+}
+
 TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
     page_reserve::install();
     page_reserve::drop();
