@@ -53,6 +53,14 @@ bool TextMakers::next_job(std::size_t& i) {
 }
 
 void TextMakers::work(std::string font_dir) {
+    make(std::move(font_dir));
+    // SDL keeps a thread's error message (a font that could not be opened
+    // sets one) until the thread tells it it ends: a thread SDL did not
+    // start must say so itself.
+    SDL_TLSCleanup();
+}
+
+void TextMakers::make(std::string font_dir) {
     TextLayout layout(std::move(font_dir));
     bool opened = false;
     std::unique_lock lock(mutex_);

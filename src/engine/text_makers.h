@@ -48,7 +48,8 @@ public:
     void settle();
 
 private:
-    void work(std::string font_dir);
+    void work(std::string font_dir);   // a thread's life
+    void make(std::string font_dir);   // its jobs, until the stop
     // The next job to make, or false when all are handed out; the lock held.
     bool next_job(std::size_t& i);
 
