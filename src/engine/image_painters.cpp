@@ -12,11 +12,13 @@ namespace engine {
 
 namespace {
 // The threads of a set: a frame's new pictures are painted this many at a time.
+// Found once (the system is asked through a file each time).
 std::size_t thread_count() {
 #if defined(__EMSCRIPTEN__)
     return 4;   // of the page's pool of ten, which the game's other threads share
 #else
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
+    static const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
+    return count;
 #endif
 }
 
@@ -38,7 +40,17 @@ ImagePainters::~ImagePainters() {   // no call may be under way on another threa
         stop_ = true;
     }
     changed_.notify_all();
-    for (auto& t : threads_) t.join();
+    // Each thread has made the next one (or given up) before it stops, so
+    // once one is joined the next is there to be joined, or none is made.
+    for (std::size_t i = 0;; ++i) {
+        std::thread* t = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (i < threads_.size()) t = &threads_[i];
+        }
+        if (!t) break;
+        t->join();
+    }
     for (SDL_Surface* s : discarded_) SDL_FreeSurface(s);
     for (auto& s : slots_)
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
@@ -99,12 +111,37 @@ void ImagePainters::start_threads() {
     // SDL finds the processor's features on first use, unguarded: found
     // here, before painters that make surfaces at once ask for them.
     SDL_SIMDGetAlignment();
+    threads_.reserve(thread_count());   // never moved while a thread adds the next
+#if defined(__EMSCRIPTEN__)
+    // A thread a worker starts is made by the page's thread, which may be
+    // waiting for a picture: all are started here.
     for (std::size_t i = 0; i < thread_count(); ++i) {
         try {
             threads_.emplace_back([this, i] { work(i); });
         } catch (const std::system_error&) {
             break;   // fewer threads; with none, every picture is painted when asked for
         }
+    }
+#else
+    // The asker makes one; each makes the next before it paints, so a start
+    // does not wait for them all (about a tenth of a millisecond each).
+    start_thread(0);
+#endif
+}
+
+void ImagePainters::start_thread(std::size_t index) {
+    try {
+        threads_.emplace_back([this, index] {
+#if !defined(__EMSCRIPTEN__)
+            if (index + 1 < thread_count()) {
+                std::lock_guard lock(mutex_);
+                if (!stop_) start_thread(index + 1);
+            }
+#endif
+            work(index);
+        });
+    } catch (const std::system_error&) {
+        // fewer threads; with none, every picture is painted when asked for
     }
 }
 

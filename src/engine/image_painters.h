@@ -65,6 +65,7 @@ private:
         State state = State::Waiting;
     };
     void start_threads();                                      // the lock held
+    void start_thread(std::size_t index);                      // the lock held
     void work(std::size_t index);
     Slot* next_job(std::size_t index);                         // the lock held
     // A slot marked Painting, on a thread of the set (`worker`) or the asker's;

@@ -210,6 +210,42 @@ TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady)
     EXPECT_LE(paints[3], never_before + 1);
 }
 
+// The set's threads start one another: a set given work and dropped at once,
+// while they are still starting, stops every one of them (a thread left
+// unjoined ends the program), paints each picture at most once and frees what
+// it painted; one kept paints them all, each once.
+TEST(ImagePainters, ThreadsStartedOneByAnotherAreAllStoppedAndPaintEachPictureOnce) {
+    const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    // SDL makes the pixel format all pictures share on first use, under a
+    // lock of its own that ThreadSanitizer cannot see: made here first, as
+    // the engine's screen does in the game.
+    SDL_Surface* first = picture(1, 1, 0);
+    for (int round = 0; round < 40; ++round) {
+        const bool kept = round % 4 == 3;
+        std::atomic<int> paints[8] = {};
+        {
+            ImagePainters set;
+            for (int i = 0; i < 8; ++i)
+                set.add(names[i], [&, i](float) {
+                    ++paints[i];
+                    return picture(16, 16, static_cast<std::uint32_t>(i));
+                });
+            set.paint_soon({names, names + 8});
+            if (kept)
+                for (const char* n : names) {
+                    SDL_Surface* s = set.take(n);
+                    ASSERT_NE(s, nullptr) << n;
+                    SDL_FreeSurface(s);
+                }
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (kept) EXPECT_EQ(paints[i], 1) << names[i];
+            else EXPECT_LE(paints[i], 1) << names[i];
+        }
+    }
+    SDL_FreeSurface(first);
+}
+
 // A text longer than the width it must keep within is drawn smaller, down to
 // the floor, and then wrapped at that width; a text that fits is drawn as it
 // is, so English, which fits, looks as it always has.
