@@ -146,11 +146,14 @@ void add_board(std::vector<Painter>& out) {
     add_in_bands(out, "board", N * S, N * S, paint_board);
     // The home screen's glimpse: the board painted at the size it is shown
     // at there, turned.
+    // Both the painting and the turn go in bands at once: it is on the
+    // critical path of the home screen's first frame.
     out.push_back({"board_glimpse", [](float scale) {
                        Canvas board(N * S, N * S, scale * board_glimpse_side / float(N * S));
-                       paint_board(board);
+                       draw_in_bands(board, band_count(), paint_board);
                        Canvas turned(board_glimpse_box, board_glimpse_box, scale);
-                       draw_turned(turned, board, board_glimpse_turn * pi / 180.f);
+                       draw_in_bands(turned, band_count(),
+                                     [&](Canvas& band) { draw_turned(band, board, board_glimpse_turn * pi / 180.f); });
                        return turned.finish();
                    }});
 }

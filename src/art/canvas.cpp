@@ -296,6 +296,19 @@ void Canvas::straighten() {
     }
 }
 
+namespace {
+// Four channels side by side (the compilers' vector extension: SIMD where the
+// processor has it, lane by lane where not; each lane's arithmetic is the
+// same either way).
+typedef float Lanes __attribute__((vector_size(16)));
+typedef std::int32_t IntLanes __attribute__((vector_size(16)));
+
+inline Lanes channels(std::uint32_t p) {
+    const IntLanes v{std::int32_t(p & 255), std::int32_t((p >> 8) & 255), std::int32_t((p >> 16) & 255), std::int32_t(p >> 24)};
+    return __builtin_convertvector(v, Lanes);
+}
+}  // namespace
+
 void draw_turned(Canvas& to, Canvas& from, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     const float tcx = to.pixel_w() / 2.f, tcy = to.pixel_h() / 2.f;
@@ -311,16 +324,25 @@ void draw_turned(Canvas& to, Canvas& from, float angle) {
             const float dx = x + 0.5f - tcx;
             const float sx = dx * c - dy * s + fcx - 0.5f, sy = dx * s + dy * c + fcy - 0.5f;
             if (sx <= -1 || sy <= -1 || sx >= fw || sy >= fh) continue;
-            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            // floor, without the library call: both are above -1
+            int x0 = int(sx), y0 = int(sy);
+            x0 -= sx < float(x0);
+            y0 -= sy < float(y0);
             const float u = sx - x0, v = sy - y0;
-            const std::uint32_t p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
-            const float w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
-            std::uint32_t result = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                float sum = 0;
-                for (int k = 0; k < 4; ++k) sum += w[k] * float((p[k] >> shift) & 255);
-                result |= std::min(255u, std::uint32_t(sum + 0.5f)) << shift;
+            std::uint32_t p[4];
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < fw && y0 + 1 < fh) {
+                const std::uint32_t* r0 = from.row(y0) + x0;
+                const std::uint32_t* r1 = from.row(y0 + 1) + x0;
+                p[0] = r0[0], p[1] = r0[1], p[2] = r1[0], p[3] = r1[1];
+            } else {
+                p[0] = at(x0, y0), p[1] = at(x0 + 1, y0), p[2] = at(x0, y0 + 1), p[3] = at(x0 + 1, y0 + 1);
             }
+            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
+            const Lanes sum = (1 - u) * (1 - v) * channels(p[0]) + u * (1 - v) * channels(p[1]) +
+                              (1 - u) * v * channels(p[2]) + u * v * channels(p[3]);
+            const IntLanes q = __builtin_convertvector(sum + 0.5f, IntLanes);
+            auto byte = [](std::int32_t b) { return std::uint32_t(b > 255 ? 255 : b); };
+            const std::uint32_t result = byte(q[0]) | byte(q[1]) << 8 | byte(q[2]) << 16 | byte(q[3]) << 24;
             if (result >> 24) out[x] = result;
         }
     }

@@ -177,6 +177,10 @@ private:
 // the four nearest of `from`, so its edges come out smooth.
 void draw_turned(Canvas& to, Canvas& from, float angle);
 
+// Runs `draw` on `bands` bands of `cv` at once (see Canvas), each on a
+// thread of its own.
+void draw_in_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw);
+
 // Paints a w x h picture at `scale` with `draw`, in `bands` bands at once
 // (see Canvas; `draw` runs once for each band, on threads of its own), and
 // hands its surface over as Canvas::finish does.

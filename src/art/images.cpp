@@ -33,35 +33,45 @@ void run_all(const std::vector<std::function<void()>>& jobs) {
     for (auto& t : threads) t.join();
 }
 
-SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw) {
-    Canvas cv(w, h, scale);
-    bands = std::clamp(bands, 1, cv.pixel_h());
+void draw_in_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw) {
+    bands = std::clamp(bands, 1, std::max(1, cv.band_y1() - cv.band_y0()));
     if (bands == 1) {
         draw(cv);
-        return cv.finish();
+        return;
     }
     std::vector<std::function<void()>> jobs;
+    const int from = cv.band_y0(), rows = cv.band_y1() - cv.band_y0();
     for (int i = 0; i < bands; ++i) {
-        const int y0 = cv.pixel_h() * i / bands, y1 = cv.pixel_h() * (i + 1) / bands;
+        const int y0 = from + rows * i / bands, y1 = from + rows * (i + 1) / bands;
         jobs.push_back([&cv, &draw, y0, y1] {
             Canvas band(cv, y0, y1);
             draw(band);
-            band.straighten();
         });
     }
     run_all(jobs);
+}
+
+SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw) {
+    Canvas cv(w, h, scale);
+    draw_in_bands(cv, bands, [&](Canvas& band) {
+        draw(band);
+        band.straighten();
+    });
     cv.straight_ = true;
     return cv.finish();
 }
 
+int band_count() {
+#if defined(__EMSCRIPTEN__)
+    return 1;   // the page's few threads are the painters' own
+#else
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+#endif
+}
+
 void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
     out.push_back({std::move(name), [w, h, draw = std::move(draw)](float scale) {
-#if defined(__EMSCRIPTEN__)
-                       const int bands = 1;   // the page's few threads are the painters' own
-#else
-                       const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-#endif
-                       return paint_in_bands(w, h, scale, bands, draw);
+                       return paint_in_bands(w, h, scale, band_count(), draw);
                    }});
 }
 

@@ -42,6 +42,8 @@ inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::
 // The same for a large picture whose `draw` blurs nothing: painted in bands
 // on several threads at once (see Canvas).
 void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw);
+// How many bands a large picture is painted in at once.
+int band_count();
 
 void add_board(std::vector<Painter>& out);
 void add_pawns(std::vector<Painter>& out);

@@ -89,7 +89,7 @@ void* reserve_malloc(std::size_t bytes) {
 
 void* reserve_calloc(std::size_t n, std::size_t size) {
     if (size != 0 && n <= SIZE_MAX / size)
-        if (void* p = take(n * size)) return std::memset(p, 0, n * size);
+        if (void* p = take(n * size)) return p;   // zero: a reserved block is only ever touched by zeroing it
     return state().sdl_calloc(n, size);
 }
 

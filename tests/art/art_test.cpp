@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -236,6 +237,50 @@ TEST(ArtBands, APicturePaintedInBandsIsThePicturePaintedWhole) {
         }
         SDL_FreeSurface(whole);
     }
+}
+
+// A picture shown turned is turned once where it is painted, in bands at
+// once. A quarter turn lands every pixel centre on one of the source's, so
+// each pixel must be exactly the source pixel it came from, edges included;
+// a half-pixel shift must average the four pixels around each centre; and
+// any turn must come out the same in bands as whole.
+TEST(ArtBands, TurningInBandsMovesEachPixelWhereTheTurnTakesIt) {
+    auto patterned = [](art::Canvas& cv) {
+        for (int y = 0; y < cv.pixel_h(); ++y)
+            for (int x = 0; x < cv.pixel_w(); ++x) {
+                const std::uint32_t a = (x + y) % 3 == 0 ? 255u : 128u;   // premultiplied: no channel above alpha
+                cv.row(y)[x] = a << 24 | (x * 7 % (a + 1)) << 16 | (y * 5 % (a + 1)) << 8 | ((x ^ y) % (a + 1));
+            }
+    };
+    art::Canvas from(60, 60);
+    patterned(from);
+    for (const int bands : {1, 3}) {
+        art::Canvas quarter(60, 60);
+        art::draw_in_bands(quarter, bands, [&](art::Canvas& band) { art::draw_turned(band, from, art::pi / 2); });
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                ASSERT_EQ(quarter.row(y)[x], from.row(x)[59 - y]) << bands << " bands, pixel " << x << "," << y;
+    }
+    // Unturned onto one more pixel each way, each centre falls between four
+    // pixels of the source: their mean, channel by channel (transparent outside).
+    art::Canvas between(61, 61);
+    art::draw_in_bands(between, 2, [&](art::Canvas& band) { art::draw_turned(band, from, 0.f); });
+    auto source = [&](int x, int y) { return x < 0 || y < 0 || x >= 60 || y >= 60 ? 0u : from.row(y)[x]; };
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 61; ++x) {
+            std::uint32_t mean = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 2;
+                for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}) sum += source(x + dx, y + dy) >> shift & 255;
+                mean |= sum / 4 << shift;
+            }
+            ASSERT_EQ(between.row(y)[x], mean) << "pixel " << x << "," << y;
+        }
+    art::Canvas whole(70, 70), banded(70, 70);
+    art::draw_turned(whole, from, 0.3f);
+    art::draw_in_bands(banded, 4, [&](art::Canvas& band) { art::draw_turned(band, from, 0.3f); });
+    for (int y = 0; y < 70; ++y)
+        ASSERT_EQ(std::memcmp(whole.row(y), banded.row(y), 70 * 4), 0) << "row " << y;
 }
 
 TEST(ArtSounds, FiveGentleSoundsOfTheirLengths) {
