@@ -12,24 +12,68 @@
 #include "engine/log.h"
 #include "engine/utf8.h"
 
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#define ENGINE_MAPS_FONTS 1
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#define ENGINE_MAPS_FONTS 0
+#endif
+
 namespace engine {
 
 // A font file's bytes, read once and shared by every face of it: a face
 // opened from memory reads its glyphs with copies, not with a seek and a
-// read of the file for each (a fifth of the time a text takes).
+// read of the file for each (a fifth of the time a text takes). Where the
+// system can, the file is mapped rather than read: its pages are the
+// system's file cache, shared with other programs, and only those of the
+// glyphs drawn are ever touched (a read would copy both Latin files, 1.5 MB,
+// into fresh memory before the first text).
 struct FontFile {
     void* bytes = nullptr;
     std::size_t size = 0;
-    ~FontFile() { SDL_free(bytes); }
+    bool mapped = false;
+    ~FontFile() {
+#if ENGINE_MAPS_FONTS
+        if (mapped) {
+            munmap(bytes, size);
+            return;
+        }
+#endif
+        SDL_free(bytes);
+    }
 };
 
 namespace {
+#if ENGINE_MAPS_FONTS
+// The file mapped read-only, or false (then it is read).
+bool map_file(const std::string& path, FontFile& file) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX)
+        at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);   // the mapping stays
+    if (at == MAP_FAILED) return false;
+    file.bytes = at;
+    file.size = static_cast<std::size_t>(st.st_size);
+    file.mapped = true;
+    return true;
+}
+#endif
+
 // The bytes of `path`, or nullptr; the faces lock held.
 std::shared_ptr<const FontFile> font_file(const std::string& path) {
     static std::unordered_map<std::string, std::weak_ptr<const FontFile>> files;
     if (auto kept = files[path].lock()) return kept;
     auto file = std::make_shared<FontFile>();
-    file->bytes = SDL_LoadFile(path.c_str(), &file->size);
+#if ENGINE_MAPS_FONTS
+    if (!map_file(path, *file))
+#endif
+        file->bytes = SDL_LoadFile(path.c_str(), &file->size);
     if (!file->bytes || file->size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     files[path] = file;
     return file;
