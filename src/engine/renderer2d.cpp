@@ -14,6 +14,7 @@
 #include "engine/page_reserve.h"
 #include "engine/scene.h"
 #include "engine/shared_library.h"
+#include "engine/turned_picture.h"
 
 namespace engine {
 
@@ -145,17 +146,19 @@ std::size_t Renderer2D::TextKeyHash::operator()(const TextKeyView& k) const {
     const std::uint64_t style = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.px_size)) << 40) ^
                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.wrap_px)) << 20) ^
                                 (static_cast<std::uint64_t>(k.color) << 3) ^ (k.bold << 2) ^ (k.outline << 1) ^
-                                (static_cast<std::uint64_t>(k.align) << 60);
+                                (static_cast<std::uint64_t>(k.align) << 60) ^
+                                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.turn)) << 28);
     return h ^ (std::hash<std::uint64_t>{}(style) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
 }
 std::size_t Renderer2D::TextKeyHash::operator()(const TextKey& k) const {
-    return (*this)(TextKeyView{k.text, k.px_size, k.wrap_px, k.color, k.bold, k.outline, k.align});
+    return (*this)(TextKeyView{k.text, k.px_size, k.wrap_px, k.color, k.bold, k.outline, k.align, k.turn});
 }
 namespace {
 template <typename A, typename B>
 bool same_text_key(const A& a, const B& b) {
     return a.px_size == b.px_size && a.wrap_px == b.wrap_px && a.color == b.color && a.bold == b.bold &&
-           a.outline == b.outline && a.align == b.align && std::string_view(a.text) == std::string_view(b.text);
+           a.outline == b.outline && a.align == b.align && a.turn == b.turn &&
+           std::string_view(a.text) == std::string_view(b.text);
 }
 }  // namespace
 bool Renderer2D::TextKeyEq::operator()(const TextKeyView& a, const TextKeyView& b) const { return same_text_key(a, b); }
@@ -366,6 +369,28 @@ SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size,
     return TTF_RenderUTF8_Blended_Wrapped(f, owned.c_str(), col, static_cast<Uint32>(wrap_px));
 }
 
+// A text's picture turned by `turn` hundredths of a degree (any thread):
+// the padding it gained on each side into pad_x, pad_y. Unturned where
+// turning fails.
+SDL_Surface* turn_text(SDL_Surface* s, int turn, int& pad_x, int& pad_y) {
+    if (!s || turn == 0) return s;
+    const TurnedPicture t = turn_picture(s, turn / 100.0);
+    if (!t.surface) return s;
+    SDL_FreeSurface(s);
+    pad_x = t.pad_x;
+    pad_y = t.pad_y;
+    return t.surface;
+}
+
+// A copy's angle in hundredths of a degree, -18000 to 18000.
+int hundredths(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    long q = std::lround(std::fmod(degrees, 360.0) * 100);
+    if (q > 18000) q -= 36000;
+    if (q < -18000) q += 36000;
+    return static_cast<int>(q);
+}
+
 // A rounded box's picture (any thread), or nullptr.
 SDL_Surface* render_box(int w, int h, int radius, Color fill, Color edge, int edge_h) {
     if (w <= 0 || h <= 0 || w >= 8192 || h >= 8192) return nullptr;
@@ -382,14 +407,14 @@ SDL_Surface* render_box(int w, int h, int radius, Color fill, Color edge, int ed
 }  // namespace
 
 Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu,
-                                            bool outline_pass) {
+                                            bool outline_pass, int turn) {
     int px_size = std::max(6, static_cast<int>(std::lround(size * ppu)));
     int wrap_px = wrap > 0 ? static_cast<int>(wrap * ppu) : 0;
     if (fit > 0) fit_text(t, static_cast<int>(fit * ppu), px_size, wrap_px);
     const TextKeyView key{t.text, px_size, wrap_px,
                           (static_cast<std::uint32_t>(t.color.r) << 16) | (static_cast<std::uint32_t>(t.color.g) << 8) | t.color.b,
                           static_cast<std::uint8_t>(t.bold), static_cast<std::uint8_t>(outline_pass),
-                          static_cast<std::uint8_t>(t.align)};
+                          static_cast<std::uint8_t>(t.align), turn};
     if (auto it = text_cache_.find(key); it != text_cache_.end()) {
         if (it->second.pos != text_lru_.begin()) text_lru_.splice(text_lru_.begin(), text_lru_, it->second.pos);
         it->second.used = frame_serial_;
@@ -397,20 +422,23 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
     }
     const int outline = outline_pass ? outline_px(px_size) : 0;
     const Color col = outline_pass ? Color{20, 24, 48, 200} : Color{t.color.r, t.color.g, t.color.b, 255};
-    TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align};
+    TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align, turn};
     if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
         const TextKeyEq same;
         if (std::none_of(text_jobs_.begin(), text_jobs_.end(), [&](const TextJob& j) { return same(j.key, key); }))
             text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col});
         return {};
     }
-    return add_text(std::move(owned), render_text(makers_.layout(), t.text, px_size, wrap_px, t.bold, outline, t.align, col));
+    int pad_x = 0, pad_y = 0;
+    SDL_Surface* s = turn_text(render_text(makers_.layout(), t.text, px_size, wrap_px, t.bold, outline, t.align, col), turn,
+                               pad_x, pad_y);
+    return add_text(std::move(owned), s, pad_x, pad_y);
 }
 
-Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s) {
+Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s, int pad_x, int pad_y) {
     Cached c;
     if (s) {
-        c = {texture_of(s), s->w, s->h};
+        c = {texture_of(s), s->w, s->h, false, pad_x, pad_y};
         SDL_FreeSurface(s);
     }
     while (text_cache_.size() >= kTextCacheLimit) {
@@ -505,7 +533,9 @@ void Renderer2D::make_missing() {
             for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
                 if (i < texts) {
                     TextJob& j = text_jobs_[i];
-                    j.surface = render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline, j.align, j.color);
+                    j.surface = turn_text(render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline,
+                                                      j.align, j.color),
+                                          j.key.turn, j.pad_x, j.pad_y);
                 } else {
                     BoxJob& b = box_jobs_[i - texts];
                     b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
@@ -515,7 +545,8 @@ void Renderer2D::make_missing() {
         [&](std::size_t g) {
             for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
                 if (i < texts) {
-                    add_text(std::move(text_jobs_[i].key), text_jobs_[i].surface);
+                    TextJob& j = text_jobs_[i];
+                    add_text(std::move(j.key), j.surface, j.pad_x, j.pad_y);
                 } else {
                     BoxJob& b = box_jobs_[i - texts];
                     add_box(b.key, b.w, b.h, b.surface);
@@ -572,20 +603,25 @@ void Renderer2D::add_blit(SDL_Texture* t, float x, float y, float w, float h, do
     blits_.push_back(b);
 }
 
+// A turned text's picture is larger than the unturned one by its padding on
+// each side, and is placed so that their centres meet: it turns about the
+// centre of the unturned picture, as a turned copy does.
 Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu,
-                                             bool outline_pass) {
+                                             bool outline_pass, int turn) {
     const Vec2 ws = o.world_scale();
     const float size = t.size * std::fabs(ws.y) * scale;
     const float wrap = t.wrap * std::fabs(ws.x);
-    Cached c = text_texture(t, size, wrap, t.fit * std::fabs(ws.x), ppu, outline_pass);
+    Cached c = text_texture(t, size, wrap, t.fit * std::fabs(ws.x), ppu, outline_pass, turn);
+    const int w = c.w - 2 * c.pad_x;   // unturned
     float left;
     const float box_w = wrap > 0 ? wrap * ppu : 0;
     if (box_w > 0) {
         left = t.align == Align::Left ? centre.x - box_w / 2
-               : t.align == Align::Right ? centre.x + box_w / 2 - c.w : centre.x - c.w / 2.0f;
+               : t.align == Align::Right ? centre.x + box_w / 2 - w : centre.x - w / 2.0f;
     } else {
-        left = t.align == Align::Left ? centre.x : t.align == Align::Right ? centre.x - c.w : centre.x - c.w / 2.0f;
+        left = t.align == Align::Left ? centre.x : t.align == Align::Right ? centre.x - w : centre.x - w / 2.0f;
     }
+    left -= c.pad_x;
     if (outline_pass) {  // the outlined glyphs are wider by the outline on each side
         const int outline = outline_px(static_cast<int>(std::lround(size * ppu)));
         if (t.align == Align::Left) left -= outline;
@@ -597,9 +633,12 @@ Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer
 std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const Object& o) {
     const auto* t = std::get_if<TextRenderer>(&o.renderer);
     if (!t || t->text.empty()) return std::nullopt;
-    const TextPlace p = place_text(o, *t, world_to_pixel(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline);
+    // The picture of the text as the object's angle turns it, measured unturned.
+    const TextPlace p = place_text(o, *t, world_to_pixel(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline,
+                                   hundredths(-o.world_rotation()));
     if (!p.c.texture) return std::nullopt;
-    return ScreenRect{p.left / scale_, p.top / scale_, p.c.w / scale_, p.c.h / scale_};
+    return ScreenRect{(p.left + p.c.pad_x) / scale_, (p.top + p.c.pad_y) / scale_, (p.c.w - 2 * p.c.pad_x) / scale_,
+                      (p.c.h - 2 * p.c.pad_y) / scale_};
 }
 
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {
@@ -673,11 +712,17 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         }
     } else if (auto* t = std::get_if<TextRenderer>(&o.renderer)) {
         if (t->text.empty()) return;
+        // A text at its object's own angle, which no animation moves, is made
+        // turned and copied straight; one that an animation turns is turned
+        // as it is copied (a picture for every angle would be made anew every
+        // frame).
+        const int turn = v.rotation == 0 ? hundredths(angle) : 0;
+        const Color mod{255, 255, 255, alpha};
         for (int pass = t->outline ? 0 : 1; pass < 2; ++pass) {
-            const TextPlace p = place_text(o, *t, centre, v.scale, ppu, pass == 0);
+            const TextPlace p = place_text(o, *t, centre, v.scale, ppu, pass == 0, turn);
             if (!p.c.texture) continue;
-            blit(p.c.texture, static_cast<float>(p.c.w), static_cast<float>(p.c.h), rgb(0xFFFFFF), SDL_FLIP_NONE, nullptr,
-                 p.left);
+            add_blit(p.c.texture, p.left, p.top, static_cast<float>(p.c.w), static_cast<float>(p.c.h), turn ? 0 : angle,
+                     SDL_FLIP_NONE, mod);
         }
     }
 }
@@ -693,7 +738,7 @@ void Renderer2D::draw_note(const std::string& text) {
     t.size = 34 / ppu;
     t.wrap = 860 / ppu;
     t.color = rgb(0xFFFFFF);
-    Cached c = text_texture(t, t.size, t.wrap, 0, ppu * scale_, false);
+    Cached c = text_texture(t, t.size, t.wrap, 0, ppu * scale_, false, 0);
     if (!c.texture) return;
     const int w = c.w + scaled(80), h = c.h + scaled(48);
     Cached bg = box_texture(w, h, scaled(40), rgb(0x101426, 225), rgb(0, 0), 0);

@@ -3,7 +3,8 @@
 // a window's, or a software renderer on an offscreen surface in headless runs.
 // Everything that does not change from frame to frame is drawn once into a
 // texture and reused: pictures, texts (keyed by their content and style),
-// rounded boxes (keyed by size and colour).
+// rounded boxes (keyed by size and colour). A text drawn at its object's own
+// angle is made turned so (the angle is part of its key) and copied straight.
 //
 // A frame is first written down as a list of copies (texture, rectangles,
 // angle, tints), back to front, and then carried out by finish(). With the
@@ -164,12 +165,14 @@ public:
         int px_size = 0, wrap_px = 0;
         std::uint32_t color = 0;
         std::uint8_t bold = 0, outline = 0, align = 0;
+        std::int32_t turn = 0;   // hundredths of a degree, clockwise: its picture is made turned
     };
     struct TextKeyView {
         std::string_view text;
         int px_size = 0, wrap_px = 0;
         std::uint32_t color = 0;
         std::uint8_t bold = 0, outline = 0, align = 0;
+        std::int32_t turn = 0;   // hundredths of a degree, clockwise: its picture is made turned
     };
     struct TextKeyHash {
         using is_transparent = void;
@@ -185,14 +188,20 @@ public:
     };
 
 private:
-    struct Cached { SDL_Texture* texture = nullptr; int w = 0, h = 0; bool opaque = false; };
-    Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass);
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        bool opaque = false;
+        int pad_x = 0, pad_y = 0;   // a turned text's: added on each side of the unturned picture
+    };
+    Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass, int turn);
     void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
     struct TextPlace { Cached c; float left, top; };
     // Where a text object's texture of one pass goes on the screen.
-    TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass);
+    TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass,
+                         int turn);
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
-    Cached add_text(TextKey key, SDL_Surface* s);   // its texture, into the cache (takes the surface)
+    Cached add_text(TextKey key, SDL_Surface* s, int pad_x = 0, int pad_y = 0);   // its texture, into the cache (takes the surface)
     Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
     void make_missing();
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
@@ -238,6 +247,7 @@ private:
         Align align = Align::Center;
         Color color;   // of the letters, or of the outline
         SDL_Surface* surface = nullptr;
+        int pad_x = 0, pad_y = 0;   // of a turned text
     };
     struct BoxJob {
         std::string key;

@@ -10,6 +10,7 @@
 #include "menus/home_controller.h"
 #include "records/pref_keys.h"
 #include "screen/program_settings.h"
+#include "screen/screen_kit.h"
 
 namespace {
 
@@ -237,5 +238,82 @@ TEST_F(MenuTest, HomeShowsTheBoardGlimpseTurnedAtItsPicturesSize) {
         const int dr = int(p >> 16 & 255) - int(k.rgb >> 16 & 255), dg = int(p >> 8 & 255) - int(k.rgb >> 8 & 255),
                   db = int(p & 255) - int(k.rgb & 255);
         EXPECT_LE(std::abs(dr) + std::abs(dg) + std::abs(db), 90) << std::hex << p;
+    }
+}
+
+// The title's letters lean each its own way (L and D to the left, U and O to
+// the right) and stand where they would stand upright. On the drawn screen,
+// each letter's ink (its seat colour) is its ink drawn upright, turned about
+// the letter's centre by the letter's angle: its centre turns with it, and
+// the upright ink turned so covers the shown ink far better than turned the
+// other way or not at all. A letter drawn upright, turned the other way,
+// moved by a pixel or scaled fails.
+TEST_F(MenuTest, HomeTitleLettersStandTurnedAboutTheirCentres) {
+    make_game(true, true);
+    ASSERT_TRUE(run("scene Home\nwait 1"));
+    engine::Renderer2D& r = *engine().renderer();
+    auto screen = [&] {
+        engine().draw_frame();
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(r.read_pixels(pixels));
+        EXPECT_EQ(r.width(), 1080);
+        EXPECT_EQ(r.height(), 1920);
+        return pixels;
+    };
+    auto ink = [](const std::vector<std::uint32_t>& pixels, engine::Color c, int x, int y) {
+        if (x < 0 || y < 0 || x >= 1080 || y >= 1920) return false;
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * 1080 + x];
+        return std::abs(int(p >> 16 & 255) - c.r) + std::abs(int(p >> 8 & 255) - c.g) + std::abs(int(p & 255) - c.b) < 60;
+    };
+    const char* names[] = {"title_L", "title_U", "title_D", "title_O"};
+    const std::vector<std::uint32_t> shown = screen();
+    std::vector<float> angles;
+    for (const char* name : names) {
+        engine::Object* letter = find(name);
+        ASSERT_NE(letter, nullptr);
+        angles.push_back(letter->rotation);
+        letter->rotation = 0;
+    }
+    const std::vector<std::uint32_t> upright = screen();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_NEAR(std::fabs(angles[i]), 4, 0.01);
+        const engine::Color colour = kit::color::seat(i + 1);
+        const engine::Vec2 centre = r.world_to_screen(engine().camera(), find(names[i])->world_position());
+        const int x0 = static_cast<int>(centre.x) - 120, y0 = static_cast<int>(centre.y) - 160;
+        // The ink's centre and amount, shown and upright.
+        struct Middle { double x, y, n; };
+        auto middle = [&](const std::vector<std::uint32_t>& pixels) {
+            double n = 0, sx = 0, sy = 0;
+            for (int y = y0; y < y0 + 320; ++y)
+                for (int x = x0; x < x0 + 240; ++x)
+                    if (ink(pixels, colour, x, y)) n += 1, sx += x + 0.5, sy += y + 0.5;
+            EXPECT_GT(n, 3000);
+            return Middle{sx / n, sy / n, n};
+        };
+        const Middle at = middle(shown), up = middle(upright);
+        EXPECT_NEAR(at.n, up.n, up.n * 0.03);   // the same size
+        // Turned anticlockwise as seen, with y running down.
+        const double a = angles[i] * M_PI / 180, c = std::cos(a), s = std::sin(a);
+        const double dx = up.x - centre.x, dy = up.y - centre.y;
+        EXPECT_NEAR(at.x, centre.x + dx * c + dy * s, 0.5);
+        EXPECT_NEAR(at.y, centre.y - dx * s + dy * c, 0.5);
+        // Pixels where the shown ink and the upright ink turned by `degrees` differ.
+        auto misses = [&](double degrees) {
+            const double t = degrees * M_PI / 180, tc = std::cos(t), ts = std::sin(t);
+            int n = 0;
+            for (int y = y0; y < y0 + 320; ++y)
+                for (int x = x0; x < x0 + 240; ++x) {
+                    const double px = x + 0.5 - centre.x, py = y + 0.5 - centre.y;
+                    const int ux = static_cast<int>(std::floor(centre.x + px * tc - py * ts));
+                    const int uy = static_cast<int>(std::floor(centre.y + px * ts + py * tc));
+                    n += ink(shown, colour, x, y) != ink(upright, colour, ux, uy);
+                }
+            return n;
+        };
+        const int right = misses(angles[i]), unturned = misses(0), other_way = misses(-angles[i]);
+        // (An O changes least as it turns: about 1.5 times as many, and 3 times turned the other way.)
+        EXPECT_LT(right * 4, unturned * 3) << right << " pixels differ turned, " << unturned << " upright";
+        EXPECT_LT(right * 2, other_way) << right << " pixels differ turned, " << other_way << " turned the other way";
     }
 }

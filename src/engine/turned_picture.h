@@ -1,0 +1,22 @@
+#pragma once
+// A picture turned about its centre, for a copy that is always drawn at one
+// angle (a tilted title letter): turned once where the picture is made, it is
+// then copied straight, which costs a software renderer far less than turning
+// it at every copy.
+struct SDL_Surface;
+
+namespace engine {
+
+struct TurnedPicture {
+    SDL_Surface* surface = nullptr;   // ARGB8888, straight alpha; nullptr if it could not be made
+    int pad_x = 0, pad_y = 0;         // added on each side: the old picture's centre is the new one's
+};
+
+// `from` (ARGB8888, straight alpha; kept) turned by `degrees`, clockwise as
+// seen (y runs down), into a picture that holds it whole. Each pixel is the
+// bilinear mix of the four nearest source pixels in premultiplied colour, so
+// the edges stay smooth and a letter's colour does not darken where it meets
+// transparent pixels.
+TurnedPicture turn_picture(const SDL_Surface* from, double degrees);
+
+}  // namespace engine
