@@ -21,8 +21,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-
-#include <sqlite3.h>
+#include "engine/sqlite.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,49 +83,49 @@ struct Outcome {
 Outcome query_text(sqlite3* db, const char* sql) {
     Outcome out;
     sqlite3_stmt* stmt = nullptr;
-    out.rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    out.rc = sqlite()->prepare_v2(db, sql, -1, &stmt, nullptr);
     if (out.rc == SQLITE_OK) {
-        int step = sqlite3_step(stmt);
+        int step = sqlite()->step(stmt);
         if (step == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(stmt, 0);
+            const unsigned char* t = sqlite()->column_text(stmt, 0);
             out.text = t ? reinterpret_cast<const char*>(t) : "";
         } else if (step != SQLITE_DONE) {
             out.rc = step;
         }
     }
-    if (out.rc != SQLITE_OK) out.message = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
+    if (out.rc != SQLITE_OK) out.message = sqlite()->errmsg(db);
+    sqlite()->finalize(stmt);
     return out;
 }
 
 Outcome load_values(sqlite3* db, ValueMap& values) {
     Outcome out;
     sqlite3_stmt* stmt = nullptr;
-    out.rc = sqlite3_prepare_v2(db, "SELECT key, int_value, text_value FROM prefs", -1, &stmt, nullptr);
+    out.rc = sqlite()->prepare_v2(db, "SELECT key, int_value, text_value FROM prefs", -1, &stmt, nullptr);
     ValueMap loaded;
     while (out.rc == SQLITE_OK) {
-        int step = sqlite3_step(stmt);
+        int step = sqlite()->step(stmt);
         if (step == SQLITE_DONE) break;
         if (step != SQLITE_ROW) {
             out.rc = step;
             break;
         }
-        const unsigned char* key = sqlite3_column_text(stmt, 0);
+        const unsigned char* key = sqlite()->column_text(stmt, 0);
         if (!key) continue;
-        if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+        if (sqlite()->column_type(stmt, 1) == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite()->column_int64(stmt, 1);
             if (v >= INT32_MIN && v <= INT32_MAX) loaded[reinterpret_cast<const char*>(key)] = static_cast<int>(v);
-        } else if (sqlite3_column_type(stmt, 2) == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-            loaded[reinterpret_cast<const char*>(key)] = std::string(text, sqlite3_column_bytes(stmt, 2));
+        } else if (sqlite()->column_type(stmt, 2) == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite()->column_text(stmt, 2));
+            loaded[reinterpret_cast<const char*>(key)] = std::string(text, sqlite()->column_bytes(stmt, 2));
         }
     }
     if (out.rc != SQLITE_OK) {
-        out.message = sqlite3_errmsg(db);
+        out.message = sqlite()->errmsg(db);
     } else {
         values = std::move(loaded);
     }
-    sqlite3_finalize(stmt);
+    sqlite()->finalize(stmt);
     return out;
 }
 
@@ -153,9 +152,9 @@ struct PreferenceStore::Impl {
     ~Impl() { close(); }
 
     void close() {
-        sqlite3_finalize(upsert);
+        if (upsert) sqlite()->finalize(upsert);
         upsert = nullptr;
-        sqlite3_close_v2(db);
+        if (db) sqlite()->close_v2(db);
         db = nullptr;
     }
 
@@ -167,6 +166,10 @@ struct PreferenceStore::Impl {
 
     // `into`: where the file's values go (a reopening keeps the run's own).
     Health open_file(std::string& reason, ValueMap& into) {
+        if (!sqlite()) {
+            reason = sqlite_missing;
+            return Health::unusable;
+        }
         std::string why;
         const PathState state = path_state(path, &why);
         if (state == PathState::unknown) {
@@ -182,17 +185,17 @@ struct PreferenceStore::Impl {
             reason = "empty file beside a write-ahead log";
             return Health::damaged;
         }
-        int rc = sqlite3_open_v2(plain_name(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite()->open_v2(plain_name(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            reason = db ? sqlite()->errmsg(db) : sqlite()->errstr(rc);
             close();
             return existed ? Health::damaged : Health::unusable;
         }
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, busy_timeout_ms);
+        sqlite()->extended_result_codes(db, 1);
+        sqlite()->busy_timeout(db, busy_timeout_ms);
         // Until the file has proved healthy, closing must not checkpoint: that
         // would write into a damaged file and delete its WAL.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite()->db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
         if (existed) {
             // integrity_check, not quick_check: an index that disagrees with
@@ -206,7 +209,7 @@ struct PreferenceStore::Impl {
                 return Health::damaged;
             }
         }
-        if (sqlite3_db_readonly(db, "main") == 1) {
+        if (sqlite()->db_readonly(db, "main") == 1) {
             reason = "the file is read-only";
             close();
             return Health::unusable;
@@ -222,11 +225,11 @@ struct PreferenceStore::Impl {
         }
         if (step.rc == SQLITE_OK) step = load_values(db, into);
         if (step.rc != SQLITE_OK) return fail(step.rc, step.message, reason, true);
-        rc = sqlite3_prepare_v3(db,
+        rc = sqlite()->prepare_v3(db,
                                 "INSERT OR REPLACE INTO prefs(key, int_value, text_value) VALUES(?, ?, ?)",
                                 -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db), reason, false);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqlite()->errmsg(db), reason, false);
+        sqlite()->db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         if (!existed) sync_folder_of(path);
         if (::stat(path.c_str(), &opened) != 0) opened = {};
         return Health::good;
@@ -246,14 +249,14 @@ struct PreferenceStore::Impl {
     // `untouched`: only the immutable open, which reads the main file and never
     // a companion (even a read-only open may delete a WAL beside an empty file).
     static bool load_read_only(const std::string& file, ValueMap& into, bool untouched = false) {
-        if (!exists(file)) return false;
+        if (!sqlite() || !exists(file)) return false;
         for (const char* query : {"mode=ro", "immutable=1"}) {
             if (untouched && query[0] == 'm') continue;
             sqlite3* ro = nullptr;
-            int rc = sqlite3_open_v2(uri_name(file, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+            int rc = sqlite()->open_v2(uri_name(file, query).c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                      nullptr);
             bool loaded = rc == SQLITE_OK && load_values(ro, into).rc == SQLITE_OK;
-            sqlite3_close_v2(ro);
+            sqlite()->close_v2(ro);
             if (loaded) return true;
         }
         return false;
@@ -417,25 +420,25 @@ struct PreferenceStore::Impl {
 
     // Every key not yet in the file, in one transaction.
     bool write_dirty(std::string& error) {
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
+        if (sqlite()->exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = sqlite()->errmsg(db);
             return false;
         }
         for (const std::string& key : dirty) {
             if (!write_row(key, values.at(key), error)) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite()->exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 return false;
             }
         }
         for (const std::string& key : removed) {
             if (!delete_row(key, error)) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite()->exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 return false;
             }
         }
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite()->exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = sqlite()->errmsg(db);
+            sqlite()->exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         }
         dirty.clear();
@@ -445,28 +448,28 @@ struct PreferenceStore::Impl {
 
     bool delete_row(const std::string& key, std::string& error) {
         sqlite3_stmt* stmt = nullptr;
-        const bool ok = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
-                        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-                        sqlite3_step(stmt) == SQLITE_DONE;
-        if (!ok) error = sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
+        const bool ok = sqlite()->prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+                        sqlite()->bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+                        sqlite()->step(stmt) == SQLITE_DONE;
+        if (!ok) error = sqlite()->errmsg(db);
+        sqlite()->finalize(stmt);
         return ok;
     }
 
     bool write_row(const std::string& key, const Value& value, std::string& error) {
-        sqlite3_reset(upsert);
-        sqlite3_clear_bindings(upsert);
-        bool ok = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        sqlite()->reset(upsert);
+        sqlite()->clear_bindings(upsert);
+        bool ok = sqlite()->bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) == SQLITE_OK;
         if (const int* i = std::get_if<int>(&value)) {
-            ok = ok && sqlite3_bind_int(upsert, 2, *i) == SQLITE_OK;
+            ok = ok && sqlite()->bind_int(upsert, 2, *i) == SQLITE_OK;
         } else {
             const std::string& text = std::get<std::string>(value);
-            ok = ok && sqlite3_bind_text(upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+            ok = ok && sqlite()->bind_text(upsert, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
                            SQLITE_OK;
         }
-        ok = ok && sqlite3_step(upsert) == SQLITE_DONE;
-        if (!ok) error = sqlite3_errmsg(db);
-        sqlite3_reset(upsert);
+        ok = ok && sqlite()->step(upsert) == SQLITE_DONE;
+        if (!ok) error = sqlite()->errmsg(db);
+        sqlite()->reset(upsert);
         return ok;
     }
 };

@@ -9,8 +9,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-
-#include <sqlite3.h>
+#include "engine/sqlite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,10 +70,10 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
 }
 
 struct CloseDb {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const { engine::sqlite()->close_v2(db); }
 };
 struct FinalizeStmt {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    void operator()(sqlite3_stmt* stmt) const { engine::sqlite()->finalize(stmt); }
 };
 using Connection = std::unique_ptr<sqlite3, CloseDb>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
@@ -88,32 +87,33 @@ bool failed(const std::string& sql, const std::string& message) {
 // in order and handing every result row to `on_row`.
 bool run(const std::string& path, const std::string& sql, const std::vector<std::string>& values,
          const std::function<void(sqlite3_stmt*)>& on_row, long long* inserted = nullptr) {
+    if (!engine::sqlite()) return failed(sql, engine::sqlite_missing);
     try {
         // SQLite here reads names starting "file:" as URIs; "./" keeps a relative path a path.
         const std::string name = !path.empty() && path.front() != '/' ? "./" + path : path;
         sqlite3* raw_db = nullptr;
-        int rc = sqlite3_open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = engine::sqlite()->open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Connection db(raw_db);
-        if (rc != SQLITE_OK) return failed(sql, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
-        sqlite3_busy_timeout(db.get(), busy_timeout_ms);
-        if (sqlite3_exec(db.get(), "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return failed(sql, sqlite3_errmsg(db.get()));
+        if (rc != SQLITE_OK) return failed(sql, db ? engine::sqlite()->errmsg(db.get()) : engine::sqlite()->errstr(rc));
+        engine::sqlite()->busy_timeout(db.get(), busy_timeout_ms);
+        if (engine::sqlite()->exec(db.get(), "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return failed(sql, engine::sqlite()->errmsg(db.get()));
         }
 
         sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), sql.c_str(), static_cast<int>(sql.size()), &raw_stmt, nullptr);
+        rc = engine::sqlite()->prepare_v2(db.get(), sql.c_str(), static_cast<int>(sql.size()), &raw_stmt, nullptr);
         Statement stmt(raw_stmt);
-        if (rc != SQLITE_OK) return failed(sql, sqlite3_errmsg(db.get()));
+        if (rc != SQLITE_OK) return failed(sql, engine::sqlite()->errmsg(db.get()));
         for (std::size_t i = 0; i < values.size(); ++i) {
-            rc = sqlite3_bind_text(stmt.get(), static_cast<int>(i + 1), values[i].data(),
+            rc = engine::sqlite()->bind_text(stmt.get(), static_cast<int>(i + 1), values[i].data(),
                                    static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK) return failed(sql, sqlite3_errmsg(db.get()));
+            if (rc != SQLITE_OK) return failed(sql, engine::sqlite()->errmsg(db.get()));
         }
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((rc = engine::sqlite()->step(stmt.get())) == SQLITE_ROW) {
             if (on_row) on_row(stmt.get());
         }
-        if (rc != SQLITE_DONE) return failed(sql, sqlite3_errmsg(db.get()));
-        if (inserted) *inserted = sqlite3_last_insert_rowid(db.get());
+        if (rc != SQLITE_DONE) return failed(sql, engine::sqlite()->errmsg(db.get()));
+        if (inserted) *inserted = engine::sqlite()->last_insert_rowid(db.get());
         return true;
     } catch (const std::exception& e) {
         return failed(sql, e.what());
@@ -125,28 +125,29 @@ bool run(const std::string& path, const std::string& sql, const std::vector<std:
 // every table) does not come back "ok". Other failures (no permission, a
 // locked file) are not damage.
 bool damaged(const std::string& path, std::string& why) {
+    if (!engine::sqlite()) return false;
     const std::string name = !path.empty() && path.front() != '/' ? "./" + path : path;
     sqlite3* raw_db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = engine::sqlite()->open_v2(name.c_str(), &raw_db, SQLITE_OPEN_READWRITE, nullptr);
     Connection db(raw_db);
     if (rc != SQLITE_OK) return false;
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+    engine::sqlite()->extended_result_codes(db.get(), 1);
+    engine::sqlite()->busy_timeout(db.get(), busy_timeout_ms);
     sqlite3_stmt* raw_stmt = nullptr;
     // The full check: it also finds an index that disagrees with its table.
     // On a history of 10,000 rows it costs a few milliseconds (scripts/bench).
-    rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &raw_stmt, nullptr);
+    rc = engine::sqlite()->prepare_v2(db.get(), "PRAGMA integrity_check", -1, &raw_stmt, nullptr);
     Statement stmt(raw_stmt);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_OK) rc = engine::sqlite()->step(stmt.get());
     if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+        const unsigned char* text = engine::sqlite()->column_text(stmt.get(), 0);
         const std::string verdict = text ? reinterpret_cast<const char*>(text) : "";
         if (verdict == "ok") return false;
         why = "integrity_check: " + verdict;
         return true;
     }
     const int primary = rc & 0xff;
-    why = sqlite3_errmsg(db.get());
+    why = engine::sqlite()->errmsg(db.get());
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
@@ -245,7 +246,7 @@ std::optional<std::vector<std::string>> DatabaseManager::getRowsAfter(const std:
 std::optional<long long> DatabaseManager::getLastKey(const std::string& table, const std::string& key) {
     if (!all_identifiers(table, {key})) return std::nullopt;
     long long last = 0;
-    auto read = [&last](sqlite3_stmt* stmt) { last = sqlite3_column_int64(stmt, 0); };
+    auto read = [&last](sqlite3_stmt* stmt) { last = engine::sqlite()->column_int64(stmt, 0); };
     if (!run(database_path(), "SELECT coalesce(max(" + key + "), 0) FROM " + table, {}, read)) return std::nullopt;
     return last;
 }
@@ -256,11 +257,11 @@ std::optional<std::vector<std::string>> DatabaseManager::rows_of(const std::stri
     std::vector<std::string> rows;
     auto add_row = [&rows](sqlite3_stmt* stmt) {
         std::string row;
-        const int count = sqlite3_column_count(stmt);
+        const int count = engine::sqlite()->column_count(stmt);
         for (int i = 0; i < count; ++i) {
             if (i > 0) row += ",";
-            const unsigned char* text = sqlite3_column_text(stmt, i);
-            if (text) row.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+            const unsigned char* text = engine::sqlite()->column_text(stmt, i);
+            if (text) row.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(engine::sqlite()->column_bytes(stmt, i)));
         }
         rows.push_back(std::move(row));
     };

@@ -149,6 +149,7 @@ struct Fault {
     int rows_added;
     bool replaced_folder = false;
     std::function<void(const std::string& root)> after_run = {};   // undo the fault before the next start
+    bool broken_sqlite = false;            // the loader finds a broken SQLite library first
 };
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
@@ -172,6 +173,14 @@ TEST_P(StorageFault, SaysWhatWentWrongExitsAsDocumentedAndLeavesHealthyAgreeingF
     if (f.unprivileged) ::chmod((root + "/match.txt").c_str(), 0644);
     std::function<void()> before;
     if (f.unprivileged) before = unprivileged;
+    if (f.broken_sqlite) {
+#if !LUDO_OPENS_SQLITE_ON_USE
+        GTEST_SKIP() << "this build links SQLite: a broken library stops the program before it starts";
+#endif
+        std::filesystem::create_directories(root + "/lib");
+        robust::write_file(root + "/lib/libsqlite3.so.0", "");
+        before = [lib = root + "/lib"] { ::setenv("LD_LIBRARY_PATH", lib.c_str(), 1); };
+    }
     if (f.full_disk) before = [] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit none{0, 0};
@@ -267,6 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
               },
               {"--script", "{root}/match.txt"}, true, false, kNotSaved, "of the game's progress", true, 1,
               false, [](const std::string& root) { ::chmod((data_of(root) + "/prefs.db").c_str(), 0644); }},
+        // The preferences live in memory for the run and the history cannot
+        // be read or written; the files are left as they were.
+        Fault{"sqlite_library_that_cannot_be_opened",
+              as_is, {"--script", "{root}/match.txt"}, false, false, kNotSaved,
+              "Told the player: Progress cannot be saved on this device", true, 0,
+              false, {}, true},
         Fault{"screenshot_to_a_full_device",
               as_is, {"--screenshot", "/dev/full"}, false, false, kOutputFailed, "No space left on device", true, 0},
         Fault{"dump_to_a_full_device",
