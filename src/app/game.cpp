@@ -47,7 +47,8 @@ Game::Game(GameOptions options)
     const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
     history_failed_before_ = DatabaseManager::getInstance().failed_writes();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
-    for (art::Painter& p : art::painters()) engine_->add_image_painter(std::move(p.name), std::move(p.paint));
+    for (art::Painter& p : art::painters())
+        engine_->add_image_painter(std::move(p.name), std::move(p.paint), std::move(p.size));
     // The largest pictures of the first screen: the background, and the board
     // (a match) or its glimpse (the home screen).
     if (options_.draws_soon)

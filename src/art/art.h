@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -24,6 +25,9 @@ struct Image {
 struct Painter {
     std::string name;
     std::function<SDL_Surface*(float scale)> paint;   // a new surface (see Image)
+    // The width and height in pixels `paint` makes at that scale, known
+    // before painting (empty where it is not).
+    std::function<std::pair<int, int>(float scale)> size = {};
 };
 
 // "board_glimpse": the board as the home screen shows it, `board_glimpse_side`

@@ -244,13 +244,13 @@ void stroke(Mask& m, const std::vector<Pt>& units, float width, bool closed) {
 }
 
 Canvas::Canvas(int w, int h, float scale)
-    : w_(w), h_(h), k_(scale), pw_(std::max(1, int(std::lround(w * scale)))), ph_(std::max(1, int(std::lround(h * scale)))) {
+    : w_(w), h_(h), k_(scale), pw_(pixels(w, scale)), ph_(pixels(h, scale)) {
     // Pixels from calloc: fresh pages are zero (transparent) already, and are
     // touched first by the drawing, band by band where it is painted in bands.
-    void* pixels = SDL_calloc(std::size_t(pw_) * ph_, 4);
-    s_ = pixels ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    void* block = SDL_calloc(std::size_t(pw_) * ph_, 4);
+    s_ = block ? SDL_CreateRGBSurfaceWithFormatFrom(block, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     if (s_) s_->flags &= ~SDL_PREALLOC;   // the surface owns its pixels: SDL_FreeSurface frees them
-    else SDL_free(pixels);
+    else SDL_free(block);
     band1_ = ph_;
     if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
     if (!s_) {

@@ -131,6 +131,8 @@ void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed = fals
 class Canvas {
 public:
     Canvas(int w, int h, float scale = 1.f);  // transparent
+    // The pixels a canvas of `units` has at `scale`, across or down.
+    static int pixels(int units, float scale) { return std::max(1, int(std::lround(units * scale))); }
     Canvas(Canvas& whole, int band_y0, int band_y1);   // rows [band_y0, band_y1) of `whole`
     ~Canvas();
     Canvas(const Canvas&) = delete;

@@ -70,9 +70,9 @@ int band_count() {
 }
 
 void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
-    out.push_back({std::move(name), [w, h, draw = std::move(draw)](float scale) {
-                       return paint_in_bands(w, h, scale, band_count(), draw);
-                   }});
+    out.push_back({std::move(name),
+                   [w, h, draw = std::move(draw)](float scale) { return paint_in_bands(w, h, scale, band_count(), draw); },
+                   canvas_size(w, h)});
 }
 
 std::vector<Painter> painters() {

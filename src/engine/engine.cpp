@@ -703,8 +703,9 @@ void Engine::paint_soon(const std::vector<std::string>& names) {
     if (renderer2d_) renderer2d_->paint_soon(names);
 }
 
-void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint) {
-    if (renderer2d_) renderer2d_->add_image_painter(std::move(name), std::move(paint));
+void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
+                               std::function<std::pair<int, int>(float scale)> size) {
+    if (renderer2d_) renderer2d_->add_image_painter(std::move(name), std::move(paint), std::move(size));
 }
 
 // The layer cache pays off over a run of drawn frames: a headless run keeps it

@@ -14,6 +14,7 @@
 #include <thread>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -181,7 +182,10 @@ public:
     // scale (output pixels a logical pixel; again when a window's scale
     // changes): a headless run paints only what its screenshots show, a
     // window paints the rest ahead on a worker once it shows its first frame.
-    void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint);
+    // `size`, where given, is the picture's width and height in pixels at
+    // that scale, as `paint` will make it.
+    void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
+                           std::function<std::pair<int, int>(float scale)> size = {});
     // Starts painting these pictures now, on threads of their own: a run that
     // will draw a frame names those its first screen shows while it starts.
     void paint_soon(const std::vector<std::string>& names);

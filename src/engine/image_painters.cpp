@@ -56,9 +56,9 @@ ImagePainters::~ImagePainters() {   // no call may be under way on another threa
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
 }
 
-void ImagePainters::add(std::string name, Paint paint) {
+void ImagePainters::add(std::string name, Paint paint, Size size) {
     std::lock_guard lock(mutex_);
-    slots_.push_back(std::make_unique<Slot>(Slot{std::move(paint)}));
+    slots_.push_back(std::make_unique<Slot>(Slot{std::move(paint), std::move(size)}));
     by_name_[std::move(name)] = slots_.back().get();
 }
 
@@ -80,29 +80,49 @@ SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
     Slot& s = *it->second;
     if (s.state == State::Waiting) {
         s.state = State::Painting;
-        paint(s, lock, false);
+        paint(s, lock);
     }
-    changed_.wait(lock, [&] { return s.state != State::Painting; });
+    changed_.wait(lock, [&] { return s.state != State::Painting && s.pages != Pages::Reserving; });
     if (s.state != State::Painted) return nullptr;
     s.state = State::Taken;
     if (opaque) *opaque = s.opaque;
     return std::exchange(s.surface, nullptr);
 }
 
-void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock, bool worker) {
+void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
     const float scale = scale_;
-    // A frame waits for this one: its texture's pages are touched here too.
-    const bool reserve = worker && s.soon && reserve_pages_;
     ++painting_;
     lock.unlock();
     SDL_Surface* surface = s.paint(scale);
     const bool opaque = opaque_everywhere(surface);
-    if (surface && reserve) page_reserve::reserve(static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h));
     lock.lock();
     --painting_;
     s.surface = surface;
     s.opaque = opaque;
     s.state = State::Painted;
+    // No other thread came to its pages: a frame waits for this picture, and
+    // the pages are touched here rather than by the drawing thread.
+    if (s.pages == Pages::Waiting) {
+        s.pages = Pages::Reserving;
+        reserve_pages(s, scale, lock);
+    }
+    changed_.notify_all();
+}
+
+void ImagePainters::reserve_pages(Slot& s, float scale, std::unique_lock<std::mutex>& lock) {
+    std::size_t bytes = 0;
+    if (s.surface) bytes = static_cast<std::size_t>(s.surface->pitch) * static_cast<std::size_t>(s.surface->h);
+    const bool from_size = !s.surface && s.state != State::Painted;   // not painted yet (else it failed)
+    ++painting_;
+    lock.unlock();
+    if (from_size && s.size) {   // set once, by add
+        const auto [w, h] = s.size(scale);
+        if (w > 0 && h > 0) bytes = std::size_t(4) * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    }
+    page_reserve::reserve(bytes);
+    lock.lock();
+    --painting_;
+    s.pages = Pages::None;
     changed_.notify_all();
 }
 
@@ -150,8 +170,12 @@ void ImagePainters::paint_soon(const std::vector<std::string>& names) {
         std::lock_guard lock(mutex_);
         for (const std::string& name : names)
             if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting) {
-                it->second->soon = true;
-                soon_.push_back(it->second);
+                Slot* s = it->second;
+                soon_.push_back(s);
+                if (reserve_pages_ && s->pages == Pages::None) {
+                    s->pages = Pages::Waiting;
+                    if (s->size) pages_.push_back(s);   // else reserved once painted
+                }
             }
         start_threads();
     }
@@ -168,16 +192,21 @@ void ImagePainters::paint_ahead() {
     changed_.notify_all();
 }
 
-ImagePainters::Slot* ImagePainters::next_job(std::size_t index) {
+ImagePainters::Job ImagePainters::next_job(std::size_t index) {
     while (!soon_.empty()) {
         Slot* s = soon_.front();
         soon_.pop_front();
-        if (s->state == State::Waiting) return s;
+        if (s->state == State::Waiting) return {s, false};
     }
-    if (!ahead_ || index != 0) return nullptr;   // one thread paints ahead
+    while (!pages_.empty()) {
+        Slot* s = pages_.front();
+        pages_.pop_front();
+        if (s->pages == Pages::Waiting) return {s, true};
+    }
+    if (!ahead_ || index != 0) return {};   // one thread paints ahead
     for (; ahead_from_ < slots_.size(); ++ahead_from_)
-        if (slots_[ahead_from_]->state == State::Waiting) return slots_[ahead_from_].get();
-    return nullptr;
+        if (slots_[ahead_from_]->state == State::Waiting) return {slots_[ahead_from_].get(), false};
+    return {};
 }
 
 void ImagePainters::discard(std::vector<SDL_Surface*> surfaces) {
@@ -196,10 +225,10 @@ void ImagePainters::discard(std::vector<SDL_Surface*> surfaces) {
 void ImagePainters::work(std::size_t index) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        Slot* job = nullptr;
-        changed_.wait(lock, [&] { return stop_ || !discarded_.empty() || (job = next_job(index)) != nullptr; });
+        Job job;
+        changed_.wait(lock, [&] { return stop_ || !discarded_.empty() || (job = next_job(index)).slot != nullptr; });
         if (stop_) return;
-        if (!job) {   // pictures to free
+        if (!job.slot) {   // pictures to free
             std::vector<SDL_Surface*> gone;
             gone.swap(discarded_);
             lock.unlock();
@@ -207,8 +236,13 @@ void ImagePainters::work(std::size_t index) {
             lock.lock();
             continue;
         }
-        job->state = State::Painting;
-        paint(*job, lock, true);
+        if (job.pages) {
+            job.slot->pages = Pages::Reserving;
+            reserve_pages(*job.slot, scale_, lock);
+        } else {
+            job.slot->state = State::Painting;
+            paint(*job.slot, lock);
+        }
     }
 }
 
@@ -222,13 +256,14 @@ void ImagePainters::restart(float scale) {
     changed_.wait(lock, [&] { return painting_ == 0; });
     scale_ = scale;
     soon_.clear();
+    pages_.clear();
     ahead_ = false;
     ahead_from_ = 0;
     for (auto& s : slots_) {
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
         s->surface = nullptr;
-        s->soon = false;
         s->state = State::Waiting;
+        s->pages = Pages::None;
     }
 }
 

@@ -8,6 +8,12 @@
 // painted is waited for. Each picture is painted once and handed out once
 // (again after restart, at a new scale). The threads are made once and kept:
 // a browser can start only a few, and never while its page's thread waits.
+//
+// For SDL's software renderer, whose textures are pictures in memory, the
+// pages of a paint_soon picture's texture are reserved (see page_reserve.h)
+// before it is handed out: by another of the threads while it is painted,
+// where its size is known before painting and a thread is free, else by
+// whoever painted it.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -25,12 +32,15 @@ namespace engine {
 class ImagePainters {
 public:
     using Paint = std::function<SDL_Surface*(float scale)>;   // a new surface at that scale, or nullptr
+    // The picture's width and height in pixels at that scale, as Paint will make it.
+    using Size = std::function<std::pair<int, int>(float scale)>;
     ImagePainters() = default;
     ~ImagePainters();   // the threads stop after the pictures they are painting
     ImagePainters(const ImagePainters&) = delete;
     ImagePainters& operator=(const ImagePainters&) = delete;
 
-    void add(std::string name, Paint paint);
+    // `size`, where given, lets the texture's pages be reserved while it is painted.
+    void add(std::string name, Paint paint, Size size = {});
     bool has(const std::string& name) const;     // a picture not yet handed out
     bool knows(const std::string& name) const;   // a painter of that name
     // The picture, painted now or waited for; the caller owns it. nullptr when
@@ -44,8 +54,7 @@ public:
     // by one of the threads.
     void paint_ahead();
     // Whether a picture painted for paint_soon has the pages of its texture
-    // reserved where it was painted (see page_reserve.h): for SDL's software
-    // renderer, whose textures are pictures in memory.
+    // reserved before it is handed out (see above).
     void reserve_texture_pages(bool on);
     // Frees pictures made into textures: on one of the set's threads where
     // there are any (freeing a large one gives its pages back to the system,
@@ -57,33 +66,43 @@ public:
 
 private:
     enum class State { Waiting, Painting, Painted, Taken };
+    // The pages of its texture: none to reserve, to be reserved, being reserved.
+    enum class Pages { None, Waiting, Reserving };
     struct Slot {
         Paint paint;
+        Size size;
         SDL_Surface* surface = nullptr;
         bool opaque = false;
-        bool soon = false;   // asked for by paint_soon
         State state = State::Waiting;
+        Pages pages = Pages::None;
+    };
+    struct Job {
+        Slot* slot = nullptr;
+        bool pages = false;   // its texture's pages to reserve (else: to paint)
     };
     void start_threads();                                      // the lock held
     void start_thread(std::size_t index);                      // the lock held
     void work(std::size_t index);
-    Slot* next_job(std::size_t index);                         // the lock held
-    // A slot marked Painting, on a thread of the set (`worker`) or the asker's;
-    // the lock held on entry and exit.
-    void paint(Slot& s, std::unique_lock<std::mutex>& lock, bool worker);
+    Job next_job(std::size_t index);                           // the lock held
+    // A slot marked Painting, on a thread of the set or the asker's; then its
+    // pages where nobody has started on them. The lock held on entry and exit.
+    void paint(Slot& s, std::unique_lock<std::mutex>& lock);
+    // The pages of a slot marked Reserving, at `scale`; the same lock.
+    void reserve_pages(Slot& s, float scale, std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::unique_ptr<Slot>> slots_;             // in the order added
     std::unordered_map<std::string, Slot*> by_name_;
     std::deque<Slot*> soon_;
+    std::deque<Slot*> pages_;                              // slots whose pages are to be reserved
     std::vector<SDL_Surface*> discarded_;                  // to be freed by a thread of the set
     std::size_t ahead_from_ = 0;                           // slots before it are not Waiting (paint ahead)
     bool ahead_ = false;
     bool stop_ = false;
     bool reserve_pages_ = false;
     float scale_ = 1;
-    int painting_ = 0;
+    int painting_ = 0;                                     // pictures being painted, pages being reserved
     std::vector<std::thread> threads_;
 };
 

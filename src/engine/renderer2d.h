@@ -95,7 +95,9 @@ public:
     void set_output_size(int w, int h);
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
     // An image painted only when a frame first draws it (see ImagePainters).
-    void add_image_painter(std::string name, ImagePainters::Paint paint) { painters_.add(std::move(name), std::move(paint)); }
+    void add_image_painter(std::string name, ImagePainters::Paint paint, ImagePainters::Size size = {}) {
+        painters_.add(std::move(name), std::move(paint), std::move(size));
+    }
     // The pictures not drawn yet are painted on a worker from now on.
     void paint_ahead() { painters_.paint_ahead(); }
     // These pictures are painted from now on, each on a thread of its own.

@@ -97,6 +97,26 @@ TEST_F(ArtImages, EveryNamedImageExistsOnceWithItsSize) {
     }
 }
 
+// A painter that tells its picture's size before painting (the pages of the
+// picture's texture are reserved by it meanwhile) tells the size it paints,
+// at the screen's own scale and at another; the two largest tell it.
+TEST_F(ArtImages, PaintersTellTheSizeTheyPaint) {
+    for (const art::Painter& p : art::painters()) {
+        if (!p.size) {
+            EXPECT_NE(p.name, "background");
+            EXPECT_NE(p.name, "board");
+            continue;
+        }
+        const SDL_Surface* at_one = get(p.name);
+        ASSERT_NE(at_one, nullptr) << p.name;
+        EXPECT_EQ(p.size(1.f), std::pair(at_one->w, at_one->h)) << p.name;
+        SDL_Surface* smaller = p.paint(0.37f);
+        ASSERT_NE(smaller, nullptr) << p.name;
+        EXPECT_EQ(p.size(0.37f), std::pair(smaller->w, smaller->h)) << p.name;
+        SDL_FreeSurface(smaller);
+    }
+}
+
 TEST_F(ArtImages, BoardHasEachSeatInItsQuadrant) {
     const SDL_Surface* b = get("board");
     ASSERT_NE(b, nullptr);

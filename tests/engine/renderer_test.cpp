@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -417,8 +419,6 @@ TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
 }
 
 #if defined(__unix__)
-// Pages touched ahead for a texture are what SDL's next allocation of about
-// that size gets; anything else goes to SDL's own allocator as before.
 // Pictures made into textures are handed back to be freed after the frame:
 // each is freed exactly once, by one of the set's threads or, where it has
 // none, at once (a surface held once more here shows its count come back).
@@ -453,6 +453,8 @@ TEST(ImagePainters, PicturesHandedBackAreFreedOnceOnTheSetsThreadsOrAtOnce) {
     }
 }
 
+// Pages touched ahead for a texture are what SDL's next allocation of about
+// that size gets; anything else goes to SDL's own allocator as before.
 TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
     page_reserve::install();
     page_reserve::drop();
@@ -484,5 +486,95 @@ TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
     page_reserve::reserve(kSize);
     page_reserve::drop();   // not taken: given back
     EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+}
+
+// The pages of a large picture's texture are reserved while it is painted
+// (its size told before painting) or, where its size is not told, once it
+// is: each picture is still painted once and handed over once with its own
+// pixels, its pages are there by the time it is handed over, once, and its
+// texture takes them. Taken in either order, or not at all (the set dropped
+// while it paints and reserves); with reserving off, nothing is reserved.
+TEST(ImagePainters, LargePicturesAreHandedOverWithTheirTexturesPagesReserved) {
+    page_reserve::install();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    const struct { const char* name; int w, h; bool sized; } pictures[] = {
+        {"told", 1024, 1100, true}, {"untold", 700, 600, false}, {"small", 64, 64, true}};
+    constexpr std::size_t kCount = std::size(pictures);
+    auto bytes = [&](std::size_t i) { return std::size_t(4) * pictures[i].w * pictures[i].h; };
+    for (int round = 0; round < 16; ++round) {
+        const bool reserving = round % 4 != 3, taken = round % 4 != 2, backwards = round % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round));
+        page_reserve::drop();
+        // Made here, handed over by the painters: no allocation of SDL's while they run.
+        std::vector<SDL_Surface*> ready, want;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            ready.push_back(picture(pictures[i].w, pictures[i].h, static_cast<std::uint32_t>(i + 10 * round)));
+            want.push_back(picture(pictures[i].w, pictures[i].h, static_cast<std::uint32_t>(i + 10 * round)));
+        }
+        std::atomic<int> paints[kCount] = {};
+        {
+            ImagePainters set;
+            set.reserve_texture_pages(reserving);
+            std::vector<std::string> names;
+            for (std::size_t i = 0; i < kCount; ++i) {
+                names.push_back(pictures[i].name);
+                ImagePainters::Size size;
+                if (pictures[i].sized) size = [w = pictures[i].w, h = pictures[i].h](float) { return std::pair{w, h}; };
+                set.add(pictures[i].name, [&, i](float) {
+                    ++paints[i];
+                    return std::exchange(ready[i], nullptr);
+                }, size);
+            }
+            set.paint_soon(names);
+            // Bytes of the large pictures whose textures are not made yet: at most
+            // what is reserved (each once, rounded up to pages).
+            std::size_t remaining = 0;
+            for (std::size_t i = 0; reserving && i < kCount; ++i)
+                if (bytes(i) >= page_reserve::kLarge) remaining += bytes(i);
+            for (std::size_t k = 0; taken && k < kCount; ++k) {
+                const std::size_t i = backwards ? kCount - 1 - k : k;
+                const bool large = reserving && bytes(i) >= page_reserve::kLarge;
+                SDL_Surface* s = set.take(pictures[i].name);
+                ASSERT_NE(s, nullptr) << pictures[i].name;
+                EXPECT_EQ(set.take(pictures[i].name), nullptr) << pictures[i].name;
+                for (int y = 0; y < s->h; ++y)
+                    ASSERT_EQ(std::memcmp(static_cast<char*>(s->pixels) + y * s->pitch,
+                                          static_cast<char*>(want[i]->pixels) + y * want[i]->pitch, s->w * 4), 0)
+                        << pictures[i].name << " row " << y;
+                const std::size_t before = page_reserve::reserved_bytes();
+                if (large) {
+                    EXPECT_GE(before, bytes(i)) << pictures[i].name;
+                }
+                EXPECT_LE(before, remaining + kCount * 8192) << pictures[i].name;
+                SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, s);
+                ASSERT_NE(t, nullptr);
+                if (large) {
+                    EXPECT_GE(before - page_reserve::reserved_bytes(), bytes(i)) << pictures[i].name << ": its texture took no block";
+                    remaining -= bytes(i);
+                }
+                SDL_DestroyTexture(t);
+                SDL_FreeSurface(s);
+            }
+            if (taken) {
+                EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+            }
+        }
+        for (std::size_t i = 0; i < kCount; ++i) {
+            EXPECT_LE(paints[i], 1) << pictures[i].name;
+            if (taken) {
+                EXPECT_EQ(paints[i], 1) << pictures[i].name;
+            }
+            if (ready[i]) SDL_FreeSurface(ready[i]);   // never painted
+            SDL_FreeSurface(want[i]);
+        }
+        if (!reserving) {
+            EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+        }
+    }
+    page_reserve::drop();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
 }
 #endif
