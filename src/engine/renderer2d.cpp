@@ -499,7 +499,8 @@ Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL
 // group is drawn. Texts of one weight, size and outline go together, a few
 // to a group, since a face keeps the letters it drew until its size or
 // outline changes: each letter of a group is drawn (and outlined) once. Each
-// box is a group of its own. The groups likely to take longest go first.
+// box, and each text to be turned (about as long again), is a group of its
+// own. The groups likely to take longest go first.
 void Renderer2D::make_missing() {
     auto face_of = [](const TextJob& j) { return std::tuple(j.outline, j.bold, j.key.px_size); };
     std::stable_sort(text_jobs_.begin(), text_jobs_.end(),
@@ -512,13 +513,14 @@ void Renderer2D::make_missing() {
         double cost;
         if (i < texts) {
             const TextJob& j = text_jobs_[i];
-            cost = static_cast<double>(j.key.text.size() + 2) * j.key.px_size * (1 + j.outline);
+            cost = static_cast<double>(j.key.text.size() + 2) * j.key.px_size * (1 + j.outline) * (j.key.turn ? 2 : 1);
         } else {
             const BoxJob& b = box_jobs_[i - texts];
             cost = static_cast<double>(b.w) * b.h / 16;   // mostly the first touch of its pages
         }
         const bool joins = i < texts && !groups.empty() && i - groups.back().from < most &&
-                           face_of(text_jobs_[i - 1]) == face_of(text_jobs_[i]);
+                           face_of(text_jobs_[i - 1]) == face_of(text_jobs_[i]) && !text_jobs_[i - 1].key.turn &&
+                           !text_jobs_[i].key.turn;
         if (joins) {
             groups.back().to = i + 1;
             groups.back().cost += cost;

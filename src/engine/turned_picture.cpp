@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace engine {
 
-TurnedPicture turn_picture(const SDL_Surface* from, double degrees) {
+TurnedPicture turn_picture(SDL_Surface* from, double degrees) {
     TurnedPicture out;
-    if (!from || from->format->format != SDL_PIXELFORMAT_ARGB8888 || from->w <= 0 || from->h <= 0) return out;
+    if (!from || from->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(from) || from->w <= 0 || from->h <= 0)
+        return out;
     const int w = from->w, h = from->h;
     const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     // The turned rectangle's bounds, and a pixel more for the mix at its edges.
@@ -23,46 +23,78 @@ TurnedPicture turn_picture(const SDL_Surface* from, double degrees) {
     if (!to) return out;
     out.surface = to;
 
-    // The source premultiplied, with a transparent pixel round it: the four
-    // pixels a sample mixes are then always there.
-    const int bw = w + 2;
-    std::vector<std::uint32_t> pm(static_cast<std::size_t>(bw) * (h + 2), 0u);
+    // The source premultiplied where it is: a copy would be as many fresh
+    // pages again, which cost more than the turn.
+    const int pitch = from->pitch / 4;
+    auto* src = static_cast<std::uint32_t*>(from->pixels);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from->pixels) + y * from->pitch);
-        std::uint32_t* dst = pm.data() + static_cast<std::size_t>(y + 1) * bw + 1;
+        std::uint32_t* row = src + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = row[x], al = p >> 24;
-            if (al == 0) continue;
-            auto mul = [&](int shift) { return ((((p >> shift) & 255u) * al + 127u) / 255u) << shift; };
-            dst[x] = (al << 24) | mul(16) | mul(8) | mul(0);
+            if (al == 255) continue;
+            if (al == 0) {
+                row[x] = 0;
+                continue;
+            }
+            // Red and blue side by side, then green: each times alpha / 255, rounded.
+            std::uint32_t rb = (p & 0xFF00FFu) * al + 0x800080u;
+            rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+            std::uint32_t g = ((p >> 8) & 255u) * al + 128u;
+            g = ((g + (g >> 8)) >> 8) & 255u;
+            row[x] = (al << 24) | rb | (g << 8);
         }
     }
+    // A source pixel, transparent outside the picture.
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0u : src[static_cast<std::ptrdiff_t>(y) * pitch + x]; };
+    // Straight colour from premultiplied: channel * 255 / alpha, as channel * recip[alpha] >> 16.
+    std::uint32_t recip[256] = {0};
+    for (std::uint32_t al = 1; al < 256; ++al) recip[al] = (255u * 65536u + al / 2) / al;
 
     // For each pixel of the new picture, where its centre comes from, turned
-    // back; along a row that moves by (c, -s) a pixel.
+    // back; along a row that moves by (c, -s) a pixel. Positions are in
+    // 1/65536 of a pixel, one pixel right and down of the source's own (every
+    // sample that touches the picture is then at 0 or more); the mix weighs
+    // the four nearest pixels in 1/256.
+    constexpr double one = 65536.0;
+    const auto step_x = static_cast<std::int64_t>(std::lround(c * one)), step_y = static_cast<std::int64_t>(std::lround(-s * one));
+    const std::int64_t limit_x = static_cast<std::int64_t>(w + 1) << 16, limit_y = static_cast<std::int64_t>(h + 1) << 16;
     const double fcx = w / 2.0, fcy = h / 2.0;
+    constexpr std::uint32_t m = 0xFF00FFu;
     for (int y = 0; y < oh; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to->pixels) + y * to->pitch);
         const double dy = y + 0.5 - oh / 2.0, dx = 0.5 - ow / 2.0;
-        // In the bordered copy's pixels, so that every sample inside is at 0 or more.
-        double sx = c * dx + s * dy + fcx + 0.5, sy = -s * dx + c * dy + fcy + 0.5;
-        for (int x = 0; x < ow; ++x, sx += c, sy -= s) {
-            if (!(sx > 0 && sy > 0 && sx < w + 1 && sy < h + 1)) continue;
-            const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
-            const auto u = static_cast<std::uint32_t>((sx - ix) * 256), v = static_cast<std::uint32_t>((sy - iy) * 256);
-            const std::uint32_t* p = pm.data() + static_cast<std::size_t>(iy) * bw + ix;
-            const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[bw], p11 = p[bw + 1];
+        std::int64_t sx = std::llround((c * dx + s * dy + fcx + 0.5) * one);
+        std::int64_t sy = std::llround((-s * dx + c * dy + fcy + 0.5) * one);
+        for (int x = 0; x < ow; ++x, sx += step_x, sy += step_y) {
+            if (sx <= 0 || sy <= 0 || sx >= limit_x || sy >= limit_y) continue;
+            const int x0 = static_cast<int>(sx >> 16) - 1, y0 = static_cast<int>(sy >> 16) - 1;
+            std::uint32_t p00, p10, p01, p11;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+                const std::uint32_t* p = src + static_cast<std::ptrdiff_t>(y0) * pitch + x0;
+                p00 = p[0], p10 = p[1], p01 = p[pitch], p11 = p[pitch + 1];
+            } else {   // at the edge
+                p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
+            }
             if ((p00 | p10 | p01 | p11) == 0) continue;
-            const std::uint32_t w00 = (256 - u) * (256 - v), w10 = u * (256 - v), w01 = (256 - u) * v, w11 = u * v;
-            auto mix = [&](int shift) {
-                return ((((p00 >> shift) & 255u) * w00 + ((p10 >> shift) & 255u) * w10 + ((p01 >> shift) & 255u) * w01 +
-                         ((p11 >> shift) & 255u) * w11 + 32768u) >> 16);
-            };
-            const std::uint32_t al = mix(24);
+            std::uint32_t rb = p00 & m, ag = (p00 >> 8) & m;
+            if (p10 != p00 || p01 != p00 || p11 != p00) {   // else inside one colour: that colour
+                const auto u = static_cast<std::uint32_t>((sx >> 8) & 255), v = static_cast<std::uint32_t>((sy >> 8) & 255);
+                // Two channels side by side in each word, across then down.
+                auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+                    return (((a & m) * (256 - t) + (b & m) * t + 0x800080u) >> 8) & m;
+                };
+                rb = lerp(lerp(p00, p10, u), lerp(p01, p11, u), v);
+                ag = lerp(lerp(p00 >> 8, p10 >> 8, u), lerp(p01 >> 8, p11 >> 8, u), v);
+            }
+            const std::uint32_t al = ag >> 16;
             if (al == 0) continue;
-            // Back to straight colour.
-            auto straight = [&](int shift) { return std::min(255u, (mix(shift) * 255u + al / 2) / al) << shift; };
-            row[x] = (al << 24) | straight(16) | straight(8) | straight(0);
+            if (al == 255) {
+                row[x] = (ag << 8) | rb;
+                continue;
+            }
+            const std::uint32_t k = recip[al];
+            auto straight = [&](std::uint32_t ch) { return std::min(255u, (ch * k + 32768u) >> 16); };
+            row[x] = (al << 24) | (straight(rb >> 16) << 16) | (straight(ag & 255u) << 8) | straight(rb & 255u);
         }
     }
     return out;

@@ -12,11 +12,12 @@ struct TurnedPicture {
     int pad_x = 0, pad_y = 0;         // added on each side: the old picture's centre is the new one's
 };
 
-// `from` (ARGB8888, straight alpha; kept) turned by `degrees`, clockwise as
-// seen (y runs down), into a picture that holds it whole. Each pixel is the
+// `from` (ARGB8888, straight alpha) turned by `degrees`, clockwise as seen
+// (y runs down), into a picture that holds it whole. Each pixel is the
 // bilinear mix of the four nearest source pixels in premultiplied colour, so
 // the edges stay smooth and a letter's colour does not darken where it meets
-// transparent pixels.
-TurnedPicture turn_picture(const SDL_Surface* from, double degrees);
+// transparent pixels. `from` is kept, its pixels left premultiplied: it is
+// the picture's draft, to be freed.
+TurnedPicture turn_picture(SDL_Surface* from, double degrees);
 
 }  // namespace engine
