@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/image_painters.h"
 #include "engine/page_reserve.h"
 #include "engine/renderer2d.h"
+#include "engine/turned_picture.h"
 
 using namespace engine;
 
@@ -578,3 +580,47 @@ TEST(ImagePainters, LargePicturesAreHandedOverWithTheirTexturesPagesReserved) {
     SDL_FreeSurface(target);
 }
 #endif
+
+// A picture turned where it is made turns the way a turned copy does
+// (clockwise as seen for a positive angle), about its centre, whole (a block
+// in its corner stays inside), with
+// as much ink as before; and it mixes in premultiplied colour: a red block's
+// edge stays red as it fades, where a plain mix would darken it towards the
+// transparent black round it.
+TEST(TurnedPicture, TurnsClockwiseAboutItsCentreWholeAndKeepsTheColourAtTheEdges) {
+    constexpr int w = 40, h = 20;
+    constexpr std::uint32_t red = 0xFFE53935u;
+    for (const double degrees : {90.0, 30.0, -30.0, 4.0}) {
+        SCOPED_TRACE(degrees);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent black
+        ASSERT_NE(from, nullptr);
+        for (int y = 8; y < 20; ++y)   // a block in the bottom right corner, 12 x 12, its centre (34, 14)
+            for (int x = 28; x < 40; ++x) static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] = red;
+        const TurnedPicture t = turn_picture(from, degrees);
+        SDL_FreeSurface(from);
+        ASSERT_NE(t.surface, nullptr);
+        EXPECT_EQ(t.surface->w, w + 2 * t.pad_x);
+        EXPECT_EQ(t.surface->h, h + 2 * t.pad_y);
+        double ink = 0, sx = 0, sy = 0;
+        int off_colour = 0, on_rim = 0;
+        for (int y = 0; y < t.surface->h; ++y)
+            for (int x = 0; x < t.surface->w; ++x) {
+                const std::uint32_t p = static_cast<const std::uint32_t*>(t.surface->pixels)[y * t.surface->pitch / 4 + x];
+                const double a = (p >> 24) / 255.0;
+                if (a == 0) continue;
+                ink += a, sx += a * (x + 0.5), sy += a * (y + 0.5);
+                const int dr = int(p >> 16 & 255) - 0xE5, dg = int(p >> 8 & 255) - 0x39, db = int(p & 255) - 0x35;
+                // (Below a quarter of cover, eight-bit premultiplied colour is too coarse to tell.)
+                off_colour += a >= 0.25 && std::abs(dr) + std::abs(dg) + std::abs(db) > 6;
+                on_rim += x == 0 || y == 0 || x == t.surface->w - 1 || y == t.surface->h - 1;
+            }
+        SDL_FreeSurface(t.surface);
+        EXPECT_NEAR(ink, 144, 144 * 0.01);
+        EXPECT_EQ(off_colour, 0);
+        EXPECT_EQ(on_rim, 0);   // held whole
+        // The block's centre, (14, 4) from the picture's, turned clockwise (y runs down).
+        const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
+        EXPECT_NEAR(sx / ink - t.pad_x, w / 2.0 + 14 * c - 4 * s, 0.05);
+        EXPECT_NEAR(sy / ink - t.pad_y, h / 2.0 + 14 * s + 4 * c, 0.05);
+    }
+}
