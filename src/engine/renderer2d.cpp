@@ -370,15 +370,14 @@ SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size,
 }
 
 // A text's picture turned by `turn` hundredths of a degree (any thread):
-// the padding it gained on each side into pad_x, pad_y. Unturned where
-// turning fails.
-SDL_Surface* turn_text(SDL_Surface* s, int turn, int& pad_x, int& pad_y) {
+// where it lies from the upright picture, and that one's size, into
+// `upright`. Upright where turning fails.
+SDL_Surface* turn_text(SDL_Surface* s, int turn, UprightPlace& upright) {
     if (!s || turn == 0) return s;
     const TurnedPicture t = turn_picture(s, turn / 100.0);
     if (!t.surface) return s;
+    upright = {t.x, t.y, s->w, s->h};
     SDL_FreeSurface(s);
-    pad_x = t.pad_x;
-    pad_y = t.pad_y;
     return t.surface;
 }
 
@@ -426,19 +425,20 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
     if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
         const TextKeyEq same;
         if (std::none_of(text_jobs_.begin(), text_jobs_.end(), [&](const TextJob& j) { return same(j.key, key); }))
-            text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col});
+            text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col, nullptr, {}});
         return {};
     }
-    int pad_x = 0, pad_y = 0;
+    UprightPlace upright;
     SDL_Surface* s = turn_text(render_text(makers_.layout(), t.text, px_size, wrap_px, t.bold, outline, t.align, col), turn,
-                               pad_x, pad_y);
-    return add_text(std::move(owned), s, pad_x, pad_y);
+                               upright);
+    return add_text(std::move(owned), s, upright);
 }
 
-Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s, int pad_x, int pad_y) {
+Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s, UprightPlace upright) {
     Cached c;
     if (s) {
-        c = {texture_of(s), s->w, s->h, false, pad_x, pad_y};
+        if (upright.w == 0) upright = {0, 0, s->w, s->h};
+        c = {texture_of(s), s->w, s->h, false, upright.x, upright.y, upright.w, upright.h};
         SDL_FreeSurface(s);
     }
     while (text_cache_.size() >= kTextCacheLimit) {
@@ -537,7 +537,7 @@ void Renderer2D::make_missing() {
                     TextJob& j = text_jobs_[i];
                     j.surface = turn_text(render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline,
                                                       j.align, j.color),
-                                          j.key.turn, j.pad_x, j.pad_y);
+                                          j.key.turn, j.upright);
                 } else {
                     BoxJob& b = box_jobs_[i - texts];
                     b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
@@ -548,7 +548,7 @@ void Renderer2D::make_missing() {
             for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
                 if (i < texts) {
                     TextJob& j = text_jobs_[i];
-                    add_text(std::move(j.key), j.surface, j.pad_x, j.pad_y);
+                    add_text(std::move(j.key), j.surface, j.upright);
                 } else {
                     BoxJob& b = box_jobs_[i - texts];
                     add_box(b.key, b.w, b.h, b.surface);
@@ -605,16 +605,16 @@ void Renderer2D::add_blit(SDL_Texture* t, float x, float y, float w, float h, do
     blits_.push_back(b);
 }
 
-// A turned text's picture is larger than the unturned one by its padding on
-// each side, and is placed so that their centres meet: it turns about the
-// centre of the unturned picture, as a turned copy does.
+// A turned text's picture is placed where the upright one would be, moved
+// by where it lies from that one: it turns about the upright picture's
+// centre, as a turned copy does.
 Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu,
                                              bool outline_pass, int turn) {
     const Vec2 ws = o.world_scale();
     const float size = t.size * std::fabs(ws.y) * scale;
     const float wrap = t.wrap * std::fabs(ws.x);
     Cached c = text_texture(t, size, wrap, t.fit * std::fabs(ws.x), ppu, outline_pass, turn);
-    const int w = c.w - 2 * c.pad_x;   // unturned
+    const int w = c.upright_w;
     float left;
     const float box_w = wrap > 0 ? wrap * ppu : 0;
     if (box_w > 0) {
@@ -623,13 +623,13 @@ Renderer2D::TextPlace Renderer2D::place_text(const Object& o, const TextRenderer
     } else {
         left = t.align == Align::Left ? centre.x : t.align == Align::Right ? centre.x - w : centre.x - w / 2.0f;
     }
-    left -= c.pad_x;
+    left += c.x;
     if (outline_pass) {  // the outlined glyphs are wider by the outline on each side
         const int outline = outline_px(static_cast<int>(std::lround(size * ppu)));
         if (t.align == Align::Left) left -= outline;
         if (t.align == Align::Right) left += outline;
     }
-    return {c, left, centre.y - c.h / 2.0f};
+    return {c, left, centre.y - c.upright_h / 2.0f + c.y};
 }
 
 std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const Object& o) {
@@ -639,8 +639,7 @@ std::optional<ScreenRect> Renderer2D::drawn_text_rect(const Camera& cam, const O
     const TextPlace p = place_text(o, *t, world_to_pixel(cam, o.world_position()), 1.0f, pixels_per_unit(cam), t->outline,
                                    hundredths(-o.world_rotation()));
     if (!p.c.texture) return std::nullopt;
-    return ScreenRect{(p.left + p.c.pad_x) / scale_, (p.top + p.c.pad_y) / scale_, (p.c.w - 2 * p.c.pad_x) / scale_,
-                      (p.c.h - 2 * p.c.pad_y) / scale_};
+    return ScreenRect{(p.left - p.c.x) / scale_, (p.top - p.c.y) / scale_, p.c.upright_w / scale_, p.c.upright_h / scale_};
 }
 
 void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, double now) {

@@ -72,6 +72,11 @@ struct RendererOptions {
 
 struct DamageRect { int x0 = 0, y0 = 0, x1 = 0, y1 = 0; };   // half open, in target pixels
 
+// Where a turned text's picture lies from its upright picture (that one's
+// top left corner to its own), and the upright picture's size; w 0: the
+// picture is upright.
+struct UprightPlace { int x = 0, y = 0, w = 0, h = 0; };
+
 class Renderer2D {
 public:
     using Options = RendererOptions;
@@ -194,7 +199,9 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         bool opaque = false;
-        int pad_x = 0, pad_y = 0;   // a turned text's: added on each side of the unturned picture
+        // A text's: where its picture's top left corner lies from the upright
+        // picture's, and that one's size (a turned text's picture is another).
+        int x = 0, y = 0, upright_w = 0, upright_h = 0;
     };
     Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass, int turn);
     void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
@@ -203,7 +210,7 @@ private:
     TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass,
                          int turn);
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
-    Cached add_text(TextKey key, SDL_Surface* s, int pad_x = 0, int pad_y = 0);   // its texture, into the cache (takes the surface)
+    Cached add_text(TextKey key, SDL_Surface* s, UprightPlace upright);   // its texture, into the cache (takes the surface)
     Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
     void make_missing();
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
@@ -249,7 +256,7 @@ private:
         Align align = Align::Center;
         Color color;   // of the letters, or of the outline
         SDL_Surface* surface = nullptr;
-        int pad_x = 0, pad_y = 0;   // of a turned text
+        UprightPlace upright;   // of a turned text
     };
     struct BoxJob {
         std::string key;

@@ -13,29 +13,21 @@ TurnedPicture turn_picture(SDL_Surface* from, double degrees) {
     if (!from || from->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(from) || from->w <= 0 || from->h <= 0)
         return out;
     const int w = from->w, h = from->h;
-    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    // The turned rectangle's bounds, and a pixel more for the mix at its edges.
-    const double tw = w * std::fabs(c) + h * std::fabs(s), th = w * std::fabs(s) + h * std::fabs(c);
-    out.pad_x = std::max(0, static_cast<int>(std::ceil((tw - w) / 2))) + 1;
-    out.pad_y = std::max(0, static_cast<int>(std::ceil((th - h) / 2))) + 1;
-    const int ow = w + 2 * out.pad_x, oh = h + 2 * out.pad_y;
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
-    if (!to) return out;
-    out.surface = to;
-
-    // The source premultiplied where it is: a copy would be as many fresh
-    // pages again, which cost more than the turn.
+    // The source premultiplied where it is (a copy would be as many fresh
+    // pages again, which cost more than the turn), and the bounds of what it shows.
     const int pitch = from->pitch / 4;
     auto* src = static_cast<std::uint32_t*>(from->pixels);
+    int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = src + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = row[x], al = p >> 24;
-            if (al == 255) continue;
             if (al == 0) {
                 row[x] = 0;
                 continue;
             }
+            bx0 = std::min(bx0, x), bx1 = std::max(bx1, x + 1), by0 = std::min(by0, y), by1 = std::max(by1, y + 1);
+            if (al == 255) continue;
             // Red and blue side by side, then green: each times alpha / 255, rounded.
             std::uint32_t rb = (p & 0xFF00FFu) * al + 0x800080u;
             rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
@@ -44,6 +36,23 @@ TurnedPicture turn_picture(SDL_Surface* from, double degrees) {
             row[x] = (al << 24) | rb | (g << 8);
         }
     }
+    if (bx0 >= bx1) bx0 = by0 = 0, bx1 = by1 = 1;   // nothing shown: a pixel
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double fcx = w / 2.0, fcy = h / 2.0;
+    // Those bounds turned about the centre, and a pixel more for the mix at the edges.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const double cx : {bx0 - fcx, bx1 - fcx})
+        for (const double cy : {by0 - fcy, by1 - fcy}) {
+            const double tx = c * cx - s * cy + fcx, ty = s * cx + c * cy + fcy;
+            x0 = std::min(x0, tx), x1 = std::max(x1, tx), y0 = std::min(y0, ty), y1 = std::max(y1, ty);
+        }
+    out.x = static_cast<int>(std::floor(x0)) - 1;
+    out.y = static_cast<int>(std::floor(y0)) - 1;
+    const int ow = static_cast<int>(std::ceil(x1)) + 1 - out.x, oh = static_cast<int>(std::ceil(y1)) + 1 - out.y;
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
+    if (!to) return out;
+    out.surface = to;
+
     // A source pixel, transparent outside the picture.
     auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0u : src[static_cast<std::ptrdiff_t>(y) * pitch + x]; };
     // Straight colour from premultiplied: channel * 255 / alpha, as channel * recip[alpha] >> 16.
@@ -58,11 +67,10 @@ TurnedPicture turn_picture(SDL_Surface* from, double degrees) {
     constexpr double one = 65536.0;
     const auto step_x = static_cast<std::int64_t>(std::lround(c * one)), step_y = static_cast<std::int64_t>(std::lround(-s * one));
     const std::int64_t limit_x = static_cast<std::int64_t>(w + 1) << 16, limit_y = static_cast<std::int64_t>(h + 1) << 16;
-    const double fcx = w / 2.0, fcy = h / 2.0;
     constexpr std::uint32_t m = 0xFF00FFu;
     for (int y = 0; y < oh; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to->pixels) + y * to->pitch);
-        const double dy = y + 0.5 - oh / 2.0, dx = 0.5 - ow / 2.0;
+        const double dy = out.y + y + 0.5 - fcy, dx = out.x + 0.5 - fcx;   // from the centre
         std::int64_t sx = std::llround((c * dx + s * dy + fcx + 0.5) * one);
         std::int64_t sy = std::llround((-s * dx + c * dy + fcy + 0.5) * one);
         for (int x = 0; x < ow; ++x, sx += step_x, sy += step_y) {

@@ -9,11 +9,12 @@ namespace engine {
 
 struct TurnedPicture {
     SDL_Surface* surface = nullptr;   // ARGB8888, straight alpha; nullptr if it could not be made
-    int pad_x = 0, pad_y = 0;         // added on each side: the old picture's centre is the new one's
+    int x = 0, y = 0;                 // where its top left corner lies from the old picture's
 };
 
 // `from` (ARGB8888, straight alpha) turned by `degrees`, clockwise as seen
-// (y runs down), into a picture that holds it whole. Each pixel is the
+// (y runs down), about its centre, into a picture that holds what it shows
+// (the bounds of its pixels that are not transparent, turned). Each pixel is the
 // bilinear mix of the four nearest source pixels in premultiplied colour, so
 // the edges stay smooth and a letter's colour does not darken where it meets
 // transparent pixels. `from` is kept, its pixels left premultiplied: it is

@@ -583,7 +583,7 @@ TEST(ImagePainters, LargePicturesAreHandedOverWithTheirTexturesPagesReserved) {
 
 // A picture turned where it is made turns the way a turned copy does
 // (clockwise as seen for a positive angle), about its centre, whole (a block
-// in its corner stays inside), with
+// in its corner stays inside; the transparent rest is left out), with
 // as much ink as before; and it mixes in premultiplied colour: a red block's
 // edge stays red as it fades, where a plain mix would darken it towards the
 // transparent black round it.
@@ -599,8 +599,6 @@ TEST(TurnedPicture, TurnsClockwiseAboutItsCentreWholeAndKeepsTheColourAtTheEdges
         const TurnedPicture t = turn_picture(from, degrees);
         SDL_FreeSurface(from);
         ASSERT_NE(t.surface, nullptr);
-        EXPECT_EQ(t.surface->w, w + 2 * t.pad_x);
-        EXPECT_EQ(t.surface->h, h + 2 * t.pad_y);
         double ink = 0, sx = 0, sy = 0;
         int off_colour = 0, on_rim = 0;
         for (int y = 0; y < t.surface->h; ++y)
@@ -620,7 +618,7 @@ TEST(TurnedPicture, TurnsClockwiseAboutItsCentreWholeAndKeepsTheColourAtTheEdges
         EXPECT_EQ(on_rim, 0);   // held whole
         // The block's centre, (14, 4) from the picture's, turned clockwise (y runs down).
         const double r = degrees * M_PI / 180, c = std::cos(r), s = std::sin(r);
-        EXPECT_NEAR(sx / ink - t.pad_x, w / 2.0 + 14 * c - 4 * s, 0.05);
-        EXPECT_NEAR(sy / ink - t.pad_y, h / 2.0 + 14 * s + 4 * c, 0.05);
+        EXPECT_NEAR(sx / ink + t.x, w / 2.0 + 14 * c - 4 * s, 0.05);
+        EXPECT_NEAR(sy / ink + t.y, h / 2.0 + 14 * s + 4 * c, 0.05);
     }
 }
