@@ -22,6 +22,13 @@ std::size_t thread_count() {
 #endif
 }
 
+// The bytes of a picture of that size at `scale` (four a pixel); 0 where not told.
+std::size_t bytes_at(const ImagePainters::Size& size, float scale) {
+    if (!size) return 0;
+    const auto [w, h] = size(scale);
+    return w > 0 && h > 0 ? std::size_t(4) * static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0;
+}
+
 // Whether every pixel of an ARGB8888 picture is opaque.
 bool opaque_everywhere(const SDL_Surface* s) {
     if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(s)) return false;
@@ -115,10 +122,7 @@ void ImagePainters::reserve_pages(Slot& s, float scale, std::unique_lock<std::mu
     const bool from_size = !s.surface && s.state != State::Painted;   // not painted yet (else it failed)
     ++painting_;
     lock.unlock();
-    if (from_size && s.size) {   // set once, by add
-        const auto [w, h] = s.size(scale);
-        if (w > 0 && h > 0) bytes = std::size_t(4) * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    }
+    if (from_size) bytes = bytes_at(s.size, scale);   // set once, by add
     page_reserve::reserve(bytes);
     lock.lock();
     --painting_;
@@ -172,9 +176,12 @@ void ImagePainters::paint_soon(const std::vector<std::string>& names) {
             if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting) {
                 Slot* s = it->second;
                 soon_.push_back(s);
-                if (reserve_pages_ && s->pages == Pages::None) {
+                if (!reserve_pages_ || s->pages != Pages::None) continue;
+                if (!s->size) {
+                    s->pages = Pages::Waiting;   // reserved once painted, where it is large
+                } else if (bytes_at(s->size, scale_) >= page_reserve::kLarge) {
                     s->pages = Pages::Waiting;
-                    if (s->size) pages_.push_back(s);   // else reserved once painted
+                    pages_.push_back(s);
                 }
             }
         start_threads();
