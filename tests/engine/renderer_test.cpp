@@ -535,16 +535,26 @@ TEST(ImagePainters, LargePicturesAreHandedOverWithTheirTexturesPagesReserved) {
             std::size_t remaining = 0;
             for (std::size_t i = 0; reserving && i < kCount; ++i)
                 if (bytes(i) >= page_reserve::kLarge) remaining += bytes(i);
+            // All handed over first: a picture's pages are there when it is, but
+            // another's may still be being reserved, which would move the count.
+            std::vector<SDL_Surface*> handed(kCount, nullptr);
             for (std::size_t k = 0; taken && k < kCount; ++k) {
                 const std::size_t i = backwards ? kCount - 1 - k : k;
-                const bool large = reserving && bytes(i) >= page_reserve::kLarge;
-                SDL_Surface* s = set.take(pictures[i].name);
+                SDL_Surface* s = handed[i] = set.take(pictures[i].name);
                 ASSERT_NE(s, nullptr) << pictures[i].name;
+                if (reserving && bytes(i) >= page_reserve::kLarge) {   // nothing is taken from the reserve yet
+                    EXPECT_GE(page_reserve::reserved_bytes(), bytes(i)) << pictures[i].name << ": handed over before its pages";
+                }
                 EXPECT_EQ(set.take(pictures[i].name), nullptr) << pictures[i].name;
                 for (int y = 0; y < s->h; ++y)
                     ASSERT_EQ(std::memcmp(static_cast<char*>(s->pixels) + y * s->pitch,
                                           static_cast<char*>(want[i]->pixels) + y * want[i]->pitch, s->w * 4), 0)
                         << pictures[i].name << " row " << y;
+            }
+            for (std::size_t k = 0; taken && k < kCount; ++k) {
+                const std::size_t i = backwards ? kCount - 1 - k : k;
+                const bool large = reserving && bytes(i) >= page_reserve::kLarge;
+                SDL_Surface* s = handed[i];
                 const std::size_t before = page_reserve::reserved_bytes();
                 if (large) {
                     EXPECT_GE(before, bytes(i)) << pictures[i].name;
