@@ -163,19 +163,35 @@ Engine::Engine(EngineConfig config)
             if (window_) fit_to_output();
             else renderer2d_->set_output_size(picture_.w, picture_.h);
         }
-        if (offscreen_pixels_) {
-            try {
-                const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
-                offscreen_pages_ = std::thread([pixels = offscreen_pixels_, bytes] { std::memset(pixels, 0, bytes); });
-            } catch (const std::system_error&) {
-                // the first frame touches them itself
-            }
+        if (offscreen_pixels_) touch_offscreen_pages();
+    }
+}
+
+// Four threads, a quarter of the picture each: the system hands out a fresh
+// page in more than a microsecond, and a screen of 1080 x 1920 is
+// 2,025 of them.
+void Engine::touch_offscreen_pages() {
+    const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
+    auto* pixels = static_cast<unsigned char*>(offscreen_pixels_);
+    offscreen_zeroing_ = !page_reserve::populate(pixels, 0);
+    const int threads = offscreen_zeroing_ ? 1 : 4;
+    try {
+        for (int i = 0; i < threads; ++i) {
+            unsigned char* from = pixels + bytes * i / threads;
+            const std::size_t size = bytes * (i + 1) / threads - bytes * i / threads;
+            const bool zeroing = offscreen_zeroing_;
+            offscreen_pages_.emplace_back([from, size, zeroing] {
+                if (zeroing) std::memset(from, 0, size);
+                else page_reserve::populate(from, size);
+            });
         }
+    } catch (const std::system_error&) {
+        // the first frame touches the rest itself
     }
 }
 
 Engine::~Engine() {
-    offscreen_ready();
+    offscreen_ready(true);
     closing_ = true;
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls

@@ -235,11 +235,20 @@ private:
     SDL_Renderer* sdl_renderer_ = nullptr;
     SDL_Surface* offscreen_ = nullptr;
     void* offscreen_pixels_ = nullptr;
-    // Touches the offscreen picture's pages while the program starts, so that
-    // the first frame does not wait for the system to hand them out one by one.
-    std::thread offscreen_pages_;
-    void offscreen_ready() {
-        if (offscreen_pages_.joinable()) offscreen_pages_.join();
+    // Threads that make the offscreen picture's pages present while the
+    // program starts, so that the first frame does not stop for the system to
+    // hand them out one by one. Where the system can do that without writing
+    // (page_reserve::populate), drawing goes on meanwhile; else they zero the
+    // pages, and the first frame waits for them (offscreen_ready).
+    std::vector<std::thread> offscreen_pages_;
+    bool offscreen_zeroing_ = false;
+    void touch_offscreen_pages();
+    void offscreen_ready(bool all = false) {
+        if (!offscreen_zeroing_ && !all) return;
+        for (std::thread& t : offscreen_pages_)
+            if (t.joinable()) t.join();
+        offscreen_pages_.clear();
+        offscreen_zeroing_ = false;
     }
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)

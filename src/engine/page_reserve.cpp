@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -140,7 +141,7 @@ void reserve(std::size_t bytes) {
     if (s.reserved_bytes.load() + size > kMostReserved) return;
     void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return;
-    std::memset(at, 0, size);   // the pages are handed out now, here
+    if (!populate(at, size)) std::memset(at, 0, size);   // the pages are handed out now, here
     std::lock_guard lock(s.mutex);
     if (s.reserved_bytes.load() + size > kMostReserved) {
         munmap(at, size);
@@ -164,12 +165,27 @@ void drop() {
 
 std::size_t reserved_bytes() { return state().reserved_bytes.load(); }
 
+bool populate(void* at, std::size_t bytes) {
+    // A write to each page that leaves its word as it finds it, whatever
+    // another thread writes there meanwhile: an atomic or with nothing. Asking
+    // the system for the pages at once (madvise) would hold the program's map
+    // of memory while it works, and every thread that maps memory meanwhile
+    // (a new thread's stack, a large picture) would wait for it.
+    const auto page = static_cast<std::uintptr_t>(page_size());
+    const auto from = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(at) + bytes) / page * page;
+    for (std::uintptr_t p = from; p < to; p += page)
+        std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(p)).fetch_or(0, std::memory_order_relaxed);
+    return true;
+}
+
 #else   // no reserve: SDL's allocator as it is
 
 void install() {}
 void reserve(std::size_t) {}
 void drop() {}
 std::size_t reserved_bytes() { return 0; }
+bool populate(void*, std::size_t) { return false; }
 
 #endif
 

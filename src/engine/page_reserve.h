@@ -22,6 +22,13 @@ void drop();
 // Bytes reserved and not taken.
 std::size_t reserved_bytes();
 
+// Makes the pages of [at, at + bytes) present and writable without changing
+// what they hold, so that later writes do not stop for the system to hand
+// them out; other threads may write to the block meanwhile. The pages at its
+// ragged ends are left to their first write. False where the system cannot
+// (then nothing was done).
+bool populate(void* at, std::size_t bytes);
+
 // Allocations of at least this size may come from the reserve.
 constexpr std::size_t kLarge = std::size_t(1) << 20;
 

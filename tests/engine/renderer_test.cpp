@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -488,6 +491,32 @@ TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
     page_reserve::reserve(kSize);
     page_reserve::drop();   // not taken: given back
     EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
+}
+
+// Making a block's pages present changes nothing in it, even while another
+// thread writes to it: the screen's picture is drawn on as its pages come.
+TEST(PageReserve, PopulatingKeepsWhatTheBlockHoldsWhileAnotherThreadWrites) {
+    constexpr std::size_t kWords = std::size_t(1) << 20;   // 4 MB, fresh from the system
+    auto* block = static_cast<std::uint32_t*>(std::calloc(kWords, 4));
+    ASSERT_NE(block, nullptr);
+    // Each page's first word, the one populating touches, and one further in.
+    auto written = [](std::size_t i) { return i % 1024 == 0 || i % 1024 == 700; };
+    std::atomic<bool> go{false};
+    std::thread writer([&] {
+        while (!go) {}
+        for (std::size_t i = 0; i < kWords; ++i)
+            if (written(i)) std::atomic_ref<std::uint32_t>(block[i]).store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
+    });
+    go = true;
+    const bool populated = page_reserve::populate(block, kWords * 4);
+    writer.join();
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < kWords; ++i) wrong += block[i] != (written(i) ? i + 1 : 0);
+    EXPECT_EQ(wrong, 0u);
+    std::free(block);
+#if defined(__linux__)
+    EXPECT_TRUE(populated);
+#endif
 }
 
 // The pages of a large picture's texture are reserved while it is painted
