@@ -163,7 +163,7 @@ Engine::Engine(EngineConfig config)
             if (window_) fit_to_output();
             else renderer2d_->set_output_size(picture_.w, picture_.h);
         }
-        if (offscreen_pixels_) touch_offscreen_pages();
+        if (offscreen_pixels_ && config_.draws_soon) touch_offscreen_pages();
     }
 }
 
