@@ -23,6 +23,7 @@
 #include "app/simulate.h"
 #include "app/state_probe.h"
 #include "engine/log.h"
+#include "engine/start_marks.h"
 #include "engine/stop_signals.h"
 #include "match_local/game_manager_for_4player.h"
 
@@ -84,13 +85,15 @@ void apply_match_choices(const CommandLine& cl) {
     if (cl.level) GameManager_For_2Player_AI::level = *cl.level;
 }
 
-// For start-up measurements (scripts/bench): with LUDO_FIRST_FRAME_MARK set,
-// the first frame is drawn (a headless run draws only what is looked at) and
-// the monotonic clock at that moment is written out.
+// For start-up measurements (scripts/bench, scripts/start-phases): with
+// LUDO_FIRST_FRAME_MARK set, the first frame is drawn (a headless run draws
+// only what is looked at) and the monotonic clock at that moment is written
+// out; set to "phases", the moments on the way too (engine/start_marks.h).
 void mark_first_frame(Game& game) {
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     if (!mark || !*mark) return;
     game.engine().draw_frame();
+    engine::start_marks::first_frame_drawn();
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec);
@@ -120,6 +123,7 @@ int run_headless(const CommandLine& cl) {
     options.draws_soon = !cl.screenshot.empty() || (mark && *mark);
     options.first_scene = cl.scene;
     Game game(options);
+    engine::start_marks::mark("game");
     apply_match_choices(cl);
     const std::string scene = cl.scene.empty() ? game.first_scene() : cl.scene;
     if (!game.engine().has_scene(scene)) {
@@ -127,6 +131,7 @@ int run_headless(const CommandLine& cl) {
         return 2;
     }
     game.open(scene);
+    engine::start_marks::mark("scene");
     mark_first_frame(game);
     game.engine().finish_start();
     if (!cl.script.empty()) {
@@ -255,6 +260,7 @@ EMSCRIPTEN_KEEPALIVE const char* ludo_dump() {
 #endif
 
 int main(int argc, char** argv) {
+    engine::start_marks::mark("main");
 #if defined(__GLIBC__)
     // The pictures are made at start-up on several threads, in large buffers.
     // With glibc's sliding mmap threshold and a pool per thread, that freed

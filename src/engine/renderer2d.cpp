@@ -14,6 +14,7 @@
 #include "engine/page_reserve.h"
 #include "engine/scene.h"
 #include "engine/shared_library.h"
+#include "engine/start_marks.h"
 #include "engine/turned_picture.h"
 
 namespace engine {
@@ -582,11 +583,14 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
     collect_wanted_ = false;
     if (wanted_.empty() && text_jobs_.empty() && box_jobs_.empty()) return;
+    start_marks::mark("listed");
     // Pictures not painted yet, all being painted at once, and the new texts
     // and boxes made: the frame again.
     make_missing();
+    start_marks::mark("texts");
     blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
+    start_marks::mark("pictures");
 }
 
 void Renderer2D::add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
@@ -979,6 +983,7 @@ void Renderer2D::finish() {
     // Pages reserved for textures this frame did not make are given back.
     page_reserve::drop();
     painters_.discard(std::exchange(spent_, {}));
+    start_marks::mark("copied");
 }
 
 bool Renderer2D::read_target(void* pixels, int pitch, std::uint32_t format) {

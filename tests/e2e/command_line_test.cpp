@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -129,6 +131,46 @@ TEST(CommandLine, WithoutADisplayTheWindowSaysHowToRunHeadless) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << command << ": " << err;
         EXPECT_NE(err.find("--headless"), std::string::npos) << err;
     }
+}
+
+// scripts/start-phases reads a start's moments: each once, in the order
+// taken, none after the first frame; and none unless asked for.
+TEST(CommandLine, AStartAskedForItsPhasesMarksEachMomentOnceInOrderBeforeItsFirstFrame) {
+    const std::string dir = temp_dir("ludo-cli-phases");
+    auto stderr_of = [&](const std::string& mark) {
+        const std::string err_file = dir + "/err-" + mark + ".txt";
+        const std::string cmd = "env LUDO_FIRST_FRAME_MARK=" + mark + " SDL_AUDIODRIVER=dummy " + LUDO_BINARY +
+                                " --headless --data-dir " + dir + "/data-" + mark + " >/dev/null 2>" + err_file;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(err_file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    std::istringstream err(stderr_of("phases"));
+    std::vector<std::pair<std::string, long long>> marks;
+    long long first_frame = 0;
+    for (std::string word; err >> word;) {
+        if (word == "start_mark") {
+            std::string name;
+            long long ns = 0;
+            err >> name >> ns;
+            marks.emplace_back(name, ns);
+        } else if (word == "first_frame_monotonic_ns") {
+            err >> first_frame;
+        }
+    }
+    const std::vector<std::string> order{"main", "game", "scene", "listed", "texts", "pictures", "copied"};
+    ASSERT_EQ(marks.size(), order.size()) << err.str();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(marks[i].first, order[i]);
+        if (i > 0) {
+            EXPECT_LE(marks[i - 1].second, marks[i].second) << order[i];
+        }
+    }
+    EXPECT_LE(marks.back().second, first_frame);
+
+    const std::string plain = stderr_of("1");
+    EXPECT_EQ(plain.find("start_mark"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("first_frame_monotonic_ns"), std::string::npos) << plain;
 }
 
 // A seed repeats a run exactly, on screen too: the same seed and script give
