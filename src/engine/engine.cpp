@@ -173,13 +173,12 @@ Engine::Engine(EngineConfig config)
 void Engine::touch_offscreen_pages() {
     const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
     auto* pixels = static_cast<unsigned char*>(offscreen_pixels_);
-    offscreen_zeroing_ = !page_reserve::populate(pixels, 0);
-    const int threads = offscreen_zeroing_ ? 1 : 4;
+    const bool zeroing = !page_reserve::populate(pixels, 0);
+    const int threads = zeroing ? 1 : 4;
     try {
         for (int i = 0; i < threads; ++i) {
             unsigned char* from = pixels + bytes * i / threads;
             const std::size_t size = bytes * (i + 1) / threads - bytes * i / threads;
-            const bool zeroing = offscreen_zeroing_;
             offscreen_pages_.emplace_back([from, size, zeroing] {
                 if (zeroing) std::memset(from, 0, size);
                 else page_reserve::populate(from, size);
@@ -191,7 +190,7 @@ void Engine::touch_offscreen_pages() {
 }
 
 Engine::~Engine() {
-    offscreen_ready(true);
+    offscreen_ready();
     closing_ = true;
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
@@ -606,10 +605,10 @@ void Engine::present() {
 
 void Engine::draw_frame() {
     if (!renderer2d_) return;
-    offscreen_ready();
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
     if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
+    offscreen_ready();   // the copies below are the first writes to the screen's picture
     renderer2d_->finish();
     if (window_ && renderer2d_->last_drew()) {
         SDL_RenderPresent(sdl_renderer_);

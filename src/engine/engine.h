@@ -241,18 +241,17 @@ private:
     void* offscreen_pixels_ = nullptr;
     // Threads that make the offscreen picture's pages present while the
     // program starts, so that the first frame does not stop for the system to
-    // hand them out one by one. Where the system can do that without writing
-    // (page_reserve::populate), drawing goes on meanwhile; else they zero the
-    // pages, and the first frame waits for them (offscreen_ready).
+    // hand them out one by one: they touch each page without changing it
+    // (page_reserve::populate), or, where that cannot be done, zero it. The
+    // first frame lists its objects and makes its texts and pictures
+    // meanwhile; nothing is drawn on the picture before they are joined
+    // (offscreen_ready), by then long done.
     std::vector<std::thread> offscreen_pages_;
-    bool offscreen_zeroing_ = false;
     void touch_offscreen_pages();
-    void offscreen_ready(bool all = false) {
-        if (!offscreen_zeroing_ && !all) return;
+    void offscreen_ready() {
         for (std::thread& t : offscreen_pages_)
             if (t.joinable()) t.join();
         offscreen_pages_.clear();
-        offscreen_zeroing_ = false;
     }
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)
