@@ -88,7 +88,8 @@ void apply_match_choices(const CommandLine& cl) {
 // For start-up measurements (scripts/bench, scripts/start-phases): with
 // LUDO_FIRST_FRAME_MARK set, the first frame is drawn (a headless run draws
 // only what is looked at) and the monotonic clock at that moment is written
-// out; set to "phases", the moments on the way too (engine/start_marks.h).
+// out; set to "phases", the moments on the way too (engine/start_marks.h,
+// asked for at the top of main).
 void mark_first_frame(Game& game) {
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     if (!mark || !*mark) return;
@@ -260,7 +261,10 @@ EMSCRIPTEN_KEEPALIVE const char* ludo_dump() {
 #endif
 
 int main(int argc, char** argv) {
-    engine::start_marks::mark("main");
+    if (const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK"); mark && std::strcmp(mark, "phases") == 0) {
+        engine::start_marks::ask();
+        engine::start_marks::mark("main");
+    }
 #if defined(__GLIBC__)
     // The pictures are made at start-up on several threads, in large buffers.
     // With glibc's sliding mmap threshold and a pool per thread, that freed

@@ -1,11 +1,11 @@
 #pragma once
-// For start-up measurements (scripts/start-phases): with
-// LUDO_FIRST_FRAME_MARK=phases in the environment, the moments a start passes
-// on its way to its first frame are written to standard error, a line each:
+// For start-up measurements: once asked for, the moments a start passes on
+// its way to its first frame are written to standard error, a line each,
 //   start_mark NAME MONOTONIC_NS
 // until that frame is drawn. Otherwise a mark costs one test of a flag.
 namespace engine::start_marks {
 
+void ask();                 // from now on, until the first frame is drawn
 void mark(const char* name);
 void first_frame_drawn();   // no marks after it
 
