@@ -46,13 +46,12 @@ Game::Game(GameOptions options)
     if (!options_.engine.data_dir.empty()) DatabaseManager::set_data_folder(options_.engine.data_dir);
     const std::string history_set_aside = DatabaseManager::getInstance().set_aside_if_damaged();
     history_failed_before_ = DatabaseManager::getInstance().failed_writes();
-    options_.engine.draws_soon = options_.draws_soon;
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     for (art::Painter& p : art::painters())
         engine_->add_image_painter(std::move(p.name), std::move(p.paint), std::move(p.size));
     // The largest pictures of the first screen: the background, and the board
     // (a match) or its glimpse (the home screen).
-    if (options_.draws_soon)
+    if (options_.engine.draws_soon)
         engine_->paint_soon({"background", options_.first_scene.empty() || options_.first_scene == "Home" ? "board_glimpse" : "board"});
     const std::string dir = options_.engine.data_dir.empty() ? std::string(".") : options_.engine.data_dir;
     program_settings(*engine_) = ProgramSettings::load(dir + "/settings.json");

@@ -25,9 +25,6 @@ struct GameOptions {
     std::uint64_t seed = 0;
     bool seeded = false;
     std::optional<lang::Language> language;   // --language: for this run only
-    // The run will draw a frame (a window, a screenshot): the pictures every
-    // first screen shows are painted while it starts.
-    bool draws_soon = false;
     std::string first_scene;   // the scene opened first, when not the home screen's
 };
 

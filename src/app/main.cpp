@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include <SDL.h>
-#include <time.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -95,9 +94,7 @@ void mark_first_frame(Game& game) {
     if (!mark || !*mark) return;
     game.engine().draw_frame();
     engine::start_marks::first_frame_drawn();
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec);
+    std::fprintf(stderr, "first_frame_monotonic_ns %lld\n", engine::start_marks::monotonic_ns());
 }
 
 // Exit status of a run stopped by SIGTERM or SIGINT, as a shell reports one.
@@ -121,7 +118,7 @@ int storage_status(Game& game, int status) {
 int run_headless(const CommandLine& cl) {
     GameOptions options = options_for(cl, true);
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
-    options.draws_soon = !cl.screenshot.empty() || (mark && *mark);
+    options.engine.draws_soon = !cl.screenshot.empty() || (mark && *mark);
     options.first_scene = cl.scene;
     Game game(options);
     engine::start_marks::mark("game");
@@ -195,7 +192,7 @@ int run_window(const CommandLine& cl) {
         return 1;
     }
     GameOptions options = options_for(cl, false);
-    options.draws_soon = true;
+    options.engine.draws_soon = true;
     options.first_scene = cl.scene;
 #if defined(__EMSCRIPTEN__)
     // The page's frames run after this call's stack is given up: the main loop

@@ -173,15 +173,13 @@ Engine::Engine(EngineConfig config)
 void Engine::touch_offscreen_pages() {
     const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
     auto* pixels = static_cast<unsigned char*>(offscreen_pixels_);
-    const bool zeroing = !page_reserve::populate(pixels, 0);
-    const int threads = zeroing ? 1 : 4;
+    constexpr int kThreads = 4;
     try {
-        for (int i = 0; i < threads; ++i) {
-            unsigned char* from = pixels + bytes * i / threads;
-            const std::size_t size = bytes * (i + 1) / threads - bytes * i / threads;
-            offscreen_pages_.emplace_back([from, size, zeroing] {
-                if (zeroing) std::memset(from, 0, size);
-                else page_reserve::populate(from, size);
+        for (int i = 0; i < kThreads; ++i) {
+            unsigned char* from = pixels + bytes * i / kThreads;
+            const std::size_t size = bytes * (i + 1) / kThreads - bytes * i / kThreads;
+            offscreen_pages_.emplace_back([from, size] {
+                if (!page_reserve::populate(from, size)) std::memset(from, 0, size);   // zero already: touched
             });
         }
     } catch (const std::system_error&) {

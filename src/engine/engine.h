@@ -48,9 +48,10 @@ struct EngineConfig {
     // A headless run's picture, in pixels (0: the logical size); the logical
     // screen is drawn into it at its own shape, as a window draws it.
     int output_width = 0, output_height = 0;
-    // A headless run that draws a frame soon after it starts (a screenshot, a
-    // start-up measurement): its picture's pages are made present meanwhile.
-    // Other runs leave them to the first frame drawn, if any is.
+    // The run draws a frame soon after it starts (a window, a screenshot, a
+    // start-up measurement): a headless one makes its picture's pages present
+    // meanwhile, and the program paints the first screen's pictures while it
+    // starts. Other runs leave both to the first frame drawn, if any is.
     bool draws_soon = false;
 };
 

@@ -8,5 +8,6 @@ namespace engine::start_marks {
 void ask();                 // from now on, until the first frame is drawn
 void mark(const char* name);
 void first_frame_drawn();   // no marks after it
+long long monotonic_ns();   // the clock the marks read
 
 }  // namespace engine::start_marks
