@@ -38,5 +38,14 @@ private:
         return found;                                                                          \
     }())
 #else
-#define ENGINE_LIBRARY_FUNCTION(library, name) (&name)
+namespace engine {
+// The linked function, as a value its callers may test like a looked-up one
+// (testing a function's own address for null is always false, and the
+// compiler says so).
+template <typename Function>
+Function* linked_function(Function* f) {
+    return f;
+}
+}  // namespace engine
+#define ENGINE_LIBRARY_FUNCTION(library, name) (::engine::linked_function(&name))
 #endif
