@@ -28,6 +28,11 @@ struct Painter {
     // The width and height in pixels `paint` makes at that scale, known
     // before painting (empty where it is not).
     std::function<std::pair<int, int>(float scale)> size = {};
+    // Paints the same pixels into `into`, a transparent ARGB8888 picture of
+    // that size that someone else owns (a texture's own pixels, say); false,
+    // having drawn nothing, where `into` is not of that size. Empty where the
+    // painter can only make a picture of its own.
+    std::function<bool(float scale, SDL_Surface* into)> paint_into = {};
 };
 
 // "board_glimpse": the board as the home screen shows it, `board_glimpse_side`

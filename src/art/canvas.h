@@ -131,6 +131,10 @@ void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed = fals
 class Canvas {
 public:
     Canvas(int w, int h, float scale = 1.f);  // transparent
+    // Drawing into `into`'s pixels, which it keeps (transparent, ARGB8888,
+    // of the canvas's pixel size: see fits).
+    Canvas(int w, int h, float scale, SDL_Surface* into);
+    static bool fits(int w, int h, float scale, const SDL_Surface* into);
     // The pixels a canvas of `units` has at `scale`, across or down.
     static int pixels(int units, float scale) { return std::max(1, int(std::lround(units * scale))); }
     Canvas(Canvas& whole, int band_y0, int band_y1);   // rows [band_y0, band_y1) of `whole`
@@ -169,7 +173,7 @@ private:
     int pw_, ph_, stride_;
     int band0_ = 0, band1_ = 0;
     bool straight_ = false;   // straighten() has run (on this canvas or on bands covering it)
-    friend SDL_Surface* paint_in_bands(int, int, float, int, const std::function<void(Canvas&)>&);
+    friend void paint_bands(Canvas&, int, const std::function<void(Canvas&)>&);
 };
 
 // Draws `from` (a whole canvas, not yet straightened) into the rows of `to`
@@ -187,6 +191,10 @@ void draw_in_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& dr
 // (see Canvas; `draw` runs once for each band, on threads of its own), and
 // hands its surface over as Canvas::finish does.
 SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw);
+// The same into `into` (see Canvas::fits); false, drawing nothing, where it does not fit.
+bool paint_in_bands_into(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw, SDL_Surface* into);
+// Draws in bands on `cv` (a whole canvas) and leaves it in straight alpha.
+void paint_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw);
 
 inline std::uint32_t pack(float r, float g, float b, float a) {
     auto q = [](float v) { return std::uint32_t(clamp01(v) * 255.f + 0.5f); };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -51,14 +52,25 @@ void draw_in_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& dr
     run_all(jobs);
 }
 
-SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw) {
-    Canvas cv(w, h, scale);
+void paint_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw) {
     draw_in_bands(cv, bands, [&](Canvas& band) {
         draw(band);
         band.straighten();
     });
     cv.straight_ = true;
+}
+
+SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw) {
+    Canvas cv(w, h, scale);
+    paint_bands(cv, bands, draw);
     return cv.finish();
+}
+
+bool paint_in_bands_into(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw, SDL_Surface* into) {
+    if (!Canvas::fits(w, h, scale, into)) return false;
+    Canvas cv(w, h, scale, into);
+    paint_bands(cv, bands, draw);
+    return true;
 }
 
 int band_count() {
@@ -70,9 +82,13 @@ int band_count() {
 }
 
 void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
+    auto shared = std::make_shared<const std::function<void(Canvas&)>>(std::move(draw));
     out.push_back({std::move(name),
-                   [w, h, draw = std::move(draw)](float scale) { return paint_in_bands(w, h, scale, band_count(), draw); },
-                   canvas_size(w, h)});
+                   [w, h, shared](float scale) { return paint_in_bands(w, h, scale, band_count(), *shared); },
+                   canvas_size(w, h),
+                   [w, h, shared](float scale, SDL_Surface* into) {
+                       return paint_in_bands_into(w, h, scale, band_count(), *shared, into);
+                   }});
 }
 
 std::vector<Painter> painters() {

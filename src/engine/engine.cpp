@@ -717,8 +717,10 @@ void Engine::paint_soon(const std::vector<std::string>& names) {
 }
 
 void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
-                               std::function<std::pair<int, int>(float scale)> size) {
-    if (renderer2d_) renderer2d_->add_image_painter(std::move(name), std::move(paint), std::move(size));
+                               std::function<std::pair<int, int>(float scale)> size,
+                               std::function<bool(float scale, SDL_Surface* into)> paint_into) {
+    if (renderer2d_)
+        renderer2d_->add_image_painter(std::move(name), std::move(paint), std::move(size), std::move(paint_into));
 }
 
 // The layer cache pays off over a run of drawn frames: a headless run keeps it

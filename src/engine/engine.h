@@ -188,9 +188,13 @@ public:
     // changes): a headless run paints only what its screenshots show, a
     // window paints the rest ahead on a worker once it shows its first frame.
     // `size`, where given, is the picture's width and height in pixels at
-    // that scale, as `paint` will make it.
+    // that scale, as `paint` will make it; `paint_into`, where given as well,
+    // paints the same pixels into a transparent ARGB8888 surface of that
+    // size that it does not own (false where it cannot): a large picture may
+    // then be painted straight into its texture.
     void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
-                           std::function<std::pair<int, int>(float scale)> size = {});
+                           std::function<std::pair<int, int>(float scale)> size = {},
+                           std::function<bool(float scale, SDL_Surface* into)> paint_into = {});
     // Starts painting these pictures now, on threads of their own: a run that
     // will draw a frame names those its first screen shows while it starts.
     void paint_soon(const std::vector<std::string>& names);

@@ -63,9 +63,9 @@ ImagePainters::~ImagePainters() {   // no call may be under way on another threa
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
 }
 
-void ImagePainters::add(std::string name, Paint paint, Size size) {
+void ImagePainters::add(std::string name, Paint paint, Size size, PaintInto into) {
     std::lock_guard lock(mutex_);
-    slots_.push_back(std::make_unique<Slot>(Slot{std::move(paint), std::move(size)}));
+    slots_.push_back(std::make_unique<Slot>(Slot{std::move(paint), std::move(size), std::move(into)}));
     by_name_[std::move(name)] = slots_.back().get();
 }
 
@@ -98,9 +98,11 @@ SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
 
 void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
     const float scale = scale_;
+    SDL_Surface* into = std::exchange(s.into, nullptr);
+    s.waits_for_into = false;
     ++painting_;
     lock.unlock();
-    SDL_Surface* surface = s.paint(scale);
+    SDL_Surface* surface = into && s.paint_into(scale, into) ? into : s.paint(scale);
     const bool opaque = opaque_everywhere(surface);
     lock.lock();
     --painting_;
@@ -127,6 +129,38 @@ void ImagePainters::reserve_pages(Slot& s, float scale, std::unique_lock<std::mu
     lock.lock();
     --painting_;
     s.pages = Pages::None;
+    changed_.notify_all();
+}
+
+bool ImagePainters::paints_into(const Slot& s) const {
+    return reserve_pages_ && s.paint_into && bytes_at(s.size, scale_) >= page_reserve::kLarge;
+}
+
+std::optional<std::pair<int, int>> ImagePainters::texture_to_paint_into(const std::string& name) {
+    std::unique_lock lock(mutex_);
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return std::nullopt;
+    Slot& s = *it->second;
+    if (s.state != State::Waiting || !paints_into(s)) return std::nullopt;
+    if (s.pages == Pages::Waiting) {   // no thread has come to them yet
+        s.pages = Pages::Reserving;
+        reserve_pages(s, scale_, lock);
+    }
+    changed_.wait(lock, [&] { return s.pages != Pages::Reserving; });
+    return s.size(scale_);
+}
+
+void ImagePainters::paint_into(const std::string& name, SDL_Surface* into) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = by_name_.find(name);
+        if (it == by_name_.end() || it->second->state != State::Waiting) return;
+        Slot* s = it->second;
+        s->into = into;
+        s->waits_for_into = false;
+        soon_.push_back(s);
+        start_threads();
+    }
     changed_.notify_all();
 }
 
@@ -175,6 +209,15 @@ void ImagePainters::paint_soon(const std::vector<std::string>& names) {
         for (const std::string& name : names)
             if (auto it = by_name_.find(name); it != by_name_.end() && it->second->state == State::Waiting) {
                 Slot* s = it->second;
+                if (paints_into(*s)) {   // its texture's pages now; painted once the texture is there
+                    if (s->waits_for_into) continue;
+                    s->waits_for_into = true;
+                    if (s->pages == Pages::None) {
+                        s->pages = Pages::Waiting;
+                        pages_.push_back(s);
+                    }
+                    continue;
+                }
                 soon_.push_back(s);
                 if (!reserve_pages_ || s->pages != Pages::None) continue;
                 if (!s->size) {
@@ -211,8 +254,14 @@ ImagePainters::Job ImagePainters::next_job(std::size_t index) {
         if (s->pages == Pages::Waiting) return {s, true};
     }
     if (!ahead_ || index != 0) return {};   // one thread paints ahead
-    for (; ahead_from_ < slots_.size(); ++ahead_from_)
-        if (slots_[ahead_from_]->state == State::Waiting) return {slots_[ahead_from_].get(), false};
+    for (std::size_t i = ahead_from_; i < slots_.size(); ++i) {
+        Slot* s = slots_[i].get();
+        if (s->state != State::Waiting) {
+            if (i == ahead_from_) ++ahead_from_;
+        } else if (!s->waits_for_into) {   // (one that does is painted soon, into its texture)
+            return {s, false};
+        }
+    }
     return {};
 }
 
@@ -269,6 +318,8 @@ void ImagePainters::restart(float scale) {
     for (auto& s : slots_) {
         if (s->state == State::Painted) SDL_FreeSurface(s->surface);
         s->surface = nullptr;
+        s->into = nullptr;
+        s->waits_for_into = false;
         s->state = State::Waiting;
         s->pages = Pages::None;
     }

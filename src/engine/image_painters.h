@@ -13,12 +13,16 @@
 // pages of a paint_soon picture's texture are reserved (see page_reserve.h)
 // before it is handed out: by another of the threads while it is painted,
 // where its size is known before painting and a thread is free, else by
-// whoever painted it.
+// whoever painted it. A large picture whose painter can paint into pixels
+// it is given (PaintInto) is painted straight into its texture's: paint_soon
+// reserves the texture's pages only, and the painting starts once the
+// texture is made and handed over (paint_into).
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -34,13 +38,17 @@ public:
     using Paint = std::function<SDL_Surface*(float scale)>;   // a new surface at that scale, or nullptr
     // The picture's width and height in pixels at that scale, as Paint will make it.
     using Size = std::function<std::pair<int, int>(float scale)>;
+    // Paints the picture into a transparent ARGB8888 surface of that size
+    // that it does not own; false where it cannot (then it drew nothing).
+    using PaintInto = std::function<bool(float scale, SDL_Surface* into)>;
     ImagePainters() = default;
     ~ImagePainters();   // the threads stop after the pictures they are painting
     ImagePainters(const ImagePainters&) = delete;
     ImagePainters& operator=(const ImagePainters&) = delete;
 
-    // `size`, where given, lets the texture's pages be reserved while it is painted.
-    void add(std::string name, Paint paint, Size size = {});
+    // `size`, where given, lets the texture's pages be reserved while it is
+    // painted; `into` as well, its texture be painted straight into.
+    void add(std::string name, Paint paint, Size size = {}, PaintInto into = {});
     bool has(const std::string& name) const;     // a picture not yet handed out
     bool knows(const std::string& name) const;   // a painter of that name
     // The picture, painted now or waited for; the caller owns it. nullptr when
@@ -54,8 +62,17 @@ public:
     // by one of the threads.
     void paint_ahead();
     // Whether a picture painted for paint_soon has the pages of its texture
-    // reserved before it is handed out (see above).
+    // reserved before it is handed out, and a large one is painted into its
+    // texture where its painter can (see above).
     void reserve_texture_pages(bool on);
+    // The size of the texture a picture not handed out yet is to be painted
+    // into, once its pages are reserved (waited for, or reserved here); none
+    // where it is to be painted on its own (or into nothing).
+    std::optional<std::pair<int, int>> texture_to_paint_into(const std::string& name);
+    // Paints that picture into `into` from now on (on the set's threads, as
+    // paint_soon does); take() hands `into` back once it is painted. With
+    // nullptr, the picture is painted on its own after all.
+    void paint_into(const std::string& name, SDL_Surface* into);
     // Frees pictures made into textures: on one of the set's threads where
     // there are any (freeing a large one gives its pages back to the system,
     // a millisecond or two), else here.
@@ -71,6 +88,9 @@ private:
     struct Slot {
         Paint paint;
         Size size;
+        PaintInto paint_into;
+        SDL_Surface* into = nullptr;   // given, not owned (handed back as the surface)
+        bool waits_for_into = false;   // paint_soon asked for it: painted once paint_into comes
         SDL_Surface* surface = nullptr;
         bool opaque = false;
         State state = State::Waiting;
@@ -89,6 +109,8 @@ private:
     void paint(Slot& s, std::unique_lock<std::mutex>& lock);
     // The pages of a slot marked Reserving, at `scale`; the same lock.
     void reserve_pages(Slot& s, float scale, std::unique_lock<std::mutex>& lock);
+    // Whether a slot is painted into its texture (the lock held).
+    bool paints_into(const Slot& s) const;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 #endif
@@ -55,6 +57,30 @@ std::size_t page_size() {
         return p > 0 ? static_cast<std::size_t>(p) : std::size_t(4096);
     }();
     return size;
+}
+
+// The pages of a fresh block handed out now: a large one's by a few threads
+// at once, a part each (the system hands out pages to several threads about
+// as fast as to one).
+void touch(void* at, std::size_t size) {
+    constexpr std::size_t kPart = std::size_t(2) << 20;
+    constexpr std::size_t kMostParts = 4;
+    const std::size_t parts = std::clamp<std::size_t>(size / kPart, 1, kMostParts);
+    auto part = [at, size, parts](std::size_t i) {
+        auto* from = static_cast<unsigned char*>(at) + size * i / parts;
+        const std::size_t bytes = size * (i + 1) / parts - size * i / parts;
+        if (!populate(from, bytes)) std::memset(from, 0, bytes);
+    };
+    std::vector<std::thread> helpers;
+    std::size_t i = 1;
+    try {
+        for (; i < parts; ++i) helpers.emplace_back(part, i);
+    } catch (const std::system_error&) {
+        // the parts no thread took are touched here
+    }
+    for (; i < parts; ++i) part(i);
+    part(0);
+    for (std::thread& t : helpers) t.join();
 }
 
 // A reserved block for `bytes`, now taken; nullptr when none fits.
@@ -141,7 +167,7 @@ void reserve(std::size_t bytes) {
     if (s.reserved_bytes.load() + size > kMostReserved) return;
     void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return;
-    if (!populate(at, size)) std::memset(at, 0, size);   // the pages are handed out now, here
+    touch(at, size);
     std::lock_guard lock(s.mutex);
     if (s.reserved_bytes.load() + size > kMostReserved) {
         munmap(at, size);

@@ -14,8 +14,9 @@ namespace engine::page_reserve {
 // Routes SDL's allocations through the reserve (once; later calls do nothing).
 // Where blocks cannot be reserved (the browser), it does nothing.
 void install();
-// A block of at least `bytes`, its pages touched, for the next allocation of
-// about that size (any thread). Small sizes, or a full reserve, are ignored.
+// A block of at least `bytes`, its pages touched (a large one's by a few
+// threads at once), for the next allocation of about that size (any thread).
+// Small sizes, or a full reserve, are ignored.
 void reserve(std::size_t bytes);
 // The reserved blocks nobody took go back to the system.
 void drop();

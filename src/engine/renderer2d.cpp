@@ -179,6 +179,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
 }
 
 Renderer2D::~Renderer2D() {
+    take_all_painted_into();
     for (auto& [k, v] : images_) SDL_DestroyTexture(v.texture);
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
@@ -226,6 +227,7 @@ void Renderer2D::set_output_size(int w, int h) {
     box_lru_.clear();
     box_bytes_ = 0;
     // The painted pictures are painted again at the new scale as they are drawn.
+    take_all_painted_into();
     painters_.restart(scale_);
     for (auto it = images_.begin(); it != images_.end();) {
         if (!painters_.knows(it->first)) {
@@ -285,10 +287,67 @@ const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
     }
     bool opaque = false;
     SDL_Surface* painted = painters_.take(name, &opaque);
-    if (!painted) return nullptr;
-    add_image(name, painted, opaque);
+    if (painting_into_.count(name)) add_painted_into(name, painted, opaque);
+    else if (painted) add_image(name, painted, opaque);
+    else return nullptr;
     auto it = images_.find(name);
     return it == images_.end() ? nullptr : &it->second;
+}
+
+// SDL's software renderer keeps a texture as a picture in memory: a large
+// picture is painted into its texture's own pixels, locked meanwhile, instead
+// of into a picture of its own copied into the texture once painted (a copy
+// and twice the memory, 8 MB each for a screen-sized one). The texture is
+// made at the end of the frame's first listing: its pages are reserved
+// ahead of time (since SDL zeroes a texture's pixels where it is made), and
+// the texts are being made meanwhile.
+void Renderer2D::paint_into_texture(const std::string& name) {
+    if (!software_ || painting_into_.count(name)) return;
+    const auto size = painters_.texture_to_paint_into(name);
+    if (!size) return;
+    const auto [w, h] = *size;
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Surface* into = nullptr;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+        if (!into) SDL_UnlockTexture(t);
+    }
+    if (!into) {   // painted on its own after all
+        if (t) SDL_DestroyTexture(t);
+        painters_.paint_into(name, nullptr);
+        return;
+    }
+    painting_into_[name] = {t, into};
+    painters_.paint_into(name, into);
+}
+
+void Renderer2D::add_painted_into(const std::string& name, SDL_Surface* painted, bool opaque) {
+    const auto it = painting_into_.find(name);
+    const PaintingInto p = it->second;
+    painting_into_.erase(it);
+    SDL_UnlockTexture(p.texture);
+    const int w = p.into->w, h = p.into->h;
+    SDL_FreeSurface(p.into);   // the texture's pixels stay
+    if (painted != p.into) {   // its painter could not paint into it
+        SDL_DestroyTexture(p.texture);
+        if (painted) add_image(name, painted, opaque);
+        return;
+    }
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    if (scale_ != 1) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+    auto& slot = images_[name];
+    if (slot.texture) destroy_texture(slot.texture);
+    slot = {p.texture, w, h, opaque};
+}
+
+void Renderer2D::take_all_painted_into() {
+    while (!painting_into_.empty()) {
+        const std::string name = painting_into_.begin()->first;
+        bool opaque = false;
+        add_painted_into(name, painters_.take(name, &opaque), opaque);
+    }
 }
 
 Vec2 Renderer2D::world_to_pixel(const Camera& cam, Vec2 w) const {
@@ -584,6 +643,7 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     collect_wanted_ = false;
     if (wanted_.empty() && text_jobs_.empty() && box_jobs_.empty()) return;
     start_marks::mark("listed");
+    for (const std::string& name : wanted_) paint_into_texture(name);
     // Pictures not painted yet, all being painted at once, and the new texts
     // and boxes made: the frame again.
     make_missing();

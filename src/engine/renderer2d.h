@@ -100,8 +100,9 @@ public:
     void set_output_size(int w, int h);
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
     // An image painted only when a frame first draws it (see ImagePainters).
-    void add_image_painter(std::string name, ImagePainters::Paint paint, ImagePainters::Size size = {}) {
-        painters_.add(std::move(name), std::move(paint), std::move(size));
+    void add_image_painter(std::string name, ImagePainters::Paint paint, ImagePainters::Size size = {},
+                           ImagePainters::PaintInto into = {}) {
+        painters_.add(std::move(name), std::move(paint), std::move(size), std::move(into));
     }
     // The pictures not drawn yet are painted on a worker from now on.
     void paint_ahead() { painters_.paint_ahead(); }
@@ -243,6 +244,19 @@ private:
     void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
+    // Large pictures being painted straight into their textures (locked
+    // meanwhile), with the surfaces over the textures' pixels they are
+    // painted into: see paint_into_texture.
+    struct PaintingInto {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* into = nullptr;
+    };
+    std::unordered_map<std::string, PaintingInto> painting_into_;
+    void paint_into_texture(const std::string& name);
+    // The picture painted into its texture, now made the image of that name
+    // (or, where it was painted on its own after all, made into one as any is).
+    void add_painted_into(const std::string& name, SDL_Surface* painted, bool opaque);
+    void take_all_painted_into();   // waited for, before the painters start again or go
     std::vector<SDL_Surface*> spent_;   // pictures made into textures, to be freed after the frame
     // In a frame's first listing, image() starts the pictures not painted yet
     // and waits for none, and the texts and boxes not made yet are noted, to

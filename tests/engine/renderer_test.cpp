@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -215,6 +216,75 @@ TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady)
     }
     painted.renderer.reset();      // waits for the worker
     EXPECT_LE(paints[3], never_before + 1);
+}
+
+// A large picture whose painter can paint into the pixels it is given is
+// painted straight into its texture's (SDL's software renderer keeps a
+// texture as a picture in memory), transparent when it starts and once only,
+// and draws what the same picture given ready draws; the texture took the
+// pages reserved for it. A painter that turns the pixels down paints a
+// picture of its own instead, drawn the same.
+TEST(Renderer, LargePicturesPaintedIntoTheirTexturesDrawAsIfGivenReady) {
+    page_reserve::install();
+    page_reserve::drop();
+    Engine e(quiet_headless());
+    Scene scene(e, "test");
+    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
+    back.depth = 10;
+    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
+    piece.rotation = 30;
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    Target given(Renderer2D::Options{});
+    given.draw(scene, cam, 0);
+
+    for (const bool takes_pixels : {true, false}) {
+        SCOPED_TRACE(takes_pixels ? "painted into" : "painted on its own");
+        Target painted(Renderer2D::Options{});
+        painted.renderer = std::make_unique<Renderer2D>(painted.sdl, kW, kH, kPixelsPerUnit, "", Renderer2D::Options{});
+        painted.renderer->add_image("piece", picture(64, 96, 2));
+        std::atomic<int> own = 0, into = 0, transparent = 0;
+        painted.renderer->add_image_painter(
+            "back",
+            [&](float) {
+                ++own;
+                return picture(kW, kH, 1);
+            },
+            [](float) { return std::pair{kW, kH}; },
+            [&](float, SDL_Surface* target) {
+                ++into;
+                if (!takes_pixels) return false;
+                bool clear = true;
+                for (int y = 0; y < target->h && clear; ++y) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(target->pixels) + y * target->pitch);
+                    clear = std::all_of(row, row + target->w, [](std::uint32_t p) { return p == 0; });
+                }
+                transparent += clear;
+                SDL_Surface* made = picture(kW, kH, 1);
+                for (int y = 0; y < kH; ++y)
+                    std::memcpy(static_cast<char*>(target->pixels) + y * target->pitch,
+                                static_cast<const char*>(made->pixels) + y * made->pitch, kW * 4);
+                SDL_FreeSurface(made);
+                return true;
+            });
+        painted.renderer->paint_soon({"back"});   // as the game does before its first frame: the pages first
+        painted.draw(scene, cam, 0);
+        EXPECT_TRUE(painted.same_pixels(given));
+        EXPECT_EQ(into, 1);
+        EXPECT_EQ(own, takes_pixels ? 0 : 1);
+        if (takes_pixels) {
+            EXPECT_EQ(transparent, 1);
+        }
+        EXPECT_EQ(page_reserve::reserved_bytes(), 0u) << "the texture took no block";
+        piece.rotation += 15;   // a frame later, the texture as painted
+        given.draw(scene, cam, 1);
+        painted.draw(scene, cam, 1);
+        EXPECT_TRUE(painted.same_pixels(given));
+        EXPECT_EQ(into + own, 1 + !takes_pixels);
+        piece.rotation -= 15;
+        given.draw(scene, cam, 2);
+    }
+    page_reserve::drop();
 }
 
 // The set's threads start one another: a set given work and dropped at once,
