@@ -560,8 +560,9 @@ Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL
 // to a group, since a face keeps the letters it drew until its size or
 // outline changes: each letter of a group is drawn (and outlined) once. Each
 // box, and each text to be turned (about as long again), is a group of its
-// own. The groups likely to take longest go first.
-void Renderer2D::make_missing() {
+// own. The groups likely to take longest go first. `meanwhile` runs here
+// once the threads have them, before this thread makes its share.
+void Renderer2D::make_missing(const std::function<void()>& meanwhile) {
     auto face_of = [](const TextJob& j) { return std::tuple(j.outline, j.bold, j.key.px_size); };
     std::stable_sort(text_jobs_.begin(), text_jobs_.end(),
                      [&](const TextJob& a, const TextJob& b) { return face_of(a) < face_of(b); });
@@ -589,10 +590,9 @@ void Renderer2D::make_missing() {
         }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.cost > b.cost; });
-    makers_.run(
-        groups.size(),
-        [&](TextLayout& layout, std::size_t g) {
-            for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
+    for (const Group& g : groups)
+        makers_.post([this, g, texts](TextLayout& layout) {
+            for (std::size_t i = g.from; i < g.to; ++i) {
                 if (i < texts) {
                     TextJob& j = text_jobs_[i];
                     j.surface = turn_text(render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline,
@@ -603,18 +603,19 @@ void Renderer2D::make_missing() {
                     b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
                 }
             }
-        },
-        [&](std::size_t g) {
-            for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
-                if (i < texts) {
-                    TextJob& j = text_jobs_[i];
-                    add_text(std::move(j.key), j.surface, j.upright);
-                } else {
-                    BoxJob& b = box_jobs_[i - texts];
-                    add_box(b.key, b.w, b.h, b.surface);
-                }
-            }
         });
+    meanwhile();
+    makers_.finish([&](std::size_t g) {
+        for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
+            if (i < texts) {
+                TextJob& j = text_jobs_[i];
+                add_text(std::move(j.key), j.surface, j.upright);
+            } else {
+                BoxJob& b = box_jobs_[i - texts];
+                add_box(b.key, b.w, b.h, b.surface);
+            }
+        }
+    });
     text_jobs_.clear();
     box_jobs_.clear();
 }
@@ -643,10 +644,12 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     collect_wanted_ = false;
     if (wanted_.empty() && text_jobs_.empty() && box_jobs_.empty()) return;
     start_marks::mark("listed");
-    for (const std::string& name : wanted_) paint_into_texture(name);
-    // Pictures not painted yet, all being painted at once, and the new texts
+    // Pictures not painted yet, all being painted at once (the large ones
+    // into their textures, made while the texts start), and the new texts
     // and boxes made: the frame again.
-    make_missing();
+    make_missing([&] {
+        for (const std::string& name : wanted_) paint_into_texture(name);
+    });
     start_marks::mark("texts");
     blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);

@@ -213,7 +213,7 @@ private:
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
     Cached add_text(TextKey key, SDL_Surface* s, UprightPlace upright);   // its texture, into the cache (takes the surface)
     Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
-    void make_missing();
+    void make_missing(const std::function<void()>& meanwhile);
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
                   const int* src = nullptr, bool ex = true);

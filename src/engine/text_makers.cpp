@@ -46,9 +46,10 @@ void TextMakers::settle() {
     made_.wait(lock, [&] { return opening_ == 0; });
 }
 
-bool TextMakers::next_job(std::size_t& i) {
-    if (!job_ || next_ >= count_) return false;
+bool TextMakers::next_job(std::size_t& i, Work& work) {
+    if (next_ >= works_.size()) return false;
     i = next_++;
+    work = std::move(works_[i]);
     return true;
 }
 
@@ -66,8 +67,9 @@ void TextMakers::make(std::string font_dir) {
     std::unique_lock lock(mutex_);
     for (;;) {
         std::size_t i = 0;
+        Work work;
         bool got = false;
-        wake_.wait(lock, [&] { return stop_ || (got = next_job(i)) || (open_all_ && !opened); });
+        wake_.wait(lock, [&] { return stop_ || (got = next_job(i, work)) || (open_all_ && !opened); });
         if (stop_) return;
         if (!got) {   // the faces this thread's jobs have not opened yet
             lock.unlock();
@@ -78,45 +80,59 @@ void TextMakers::make(std::string font_dir) {
             made_.notify_all();
             continue;
         }
-        const Job& job = *job_;
         lock.unlock();
-        job(layout, i);
+        work(layout);
+        work = nullptr;   // what it holds goes here, not under the lock
         lock.lock();
         made_flags_[i] = 1;
         made_.notify_all();
     }
 }
 
-void TextMakers::run(std::size_t count, const Job& job, const Done& done) {
-    if (count == 0) return;
+std::size_t TextMakers::post(Work work) {
+    std::size_t i = 0;
+    {
+        std::lock_guard lock(mutex_);
+        i = works_.size();
+        works_.push_back(std::move(work));
+        made_flags_.push_back(0);
+    }
+    wake_.notify_one();
+    return i;
+}
+
+void TextMakers::finish(const Done& done) {
     std::unique_lock lock(mutex_);
-    job_ = &job;
-    count_ = count;
-    next_ = 0;
-    made_flags_.assign(count, 0);
-    lock.unlock();
-    wake_.notify_all();
-    lock.lock();
-    for (std::size_t handed = 0; handed < count;) {
+    for (std::size_t handed = 0; handed < works_.size();) {
         std::size_t i = 0;
+        Work work;
         if (made_flags_[handed]) {
             lock.unlock();
             done(handed++);
             lock.lock();
-        } else if (next_job(i)) {
+        } else if (next_job(i, work)) {
             lock.unlock();
-            job(own_, i);
+            work(own_);
+            work = nullptr;
             lock.lock();
             made_flags_[i] = 1;
         } else {
             made_.wait(lock, [&] { return made_flags_[handed] != 0; });
         }
     }
-    job_ = nullptr;
-    count_ = next_ = 0;
+    const bool any = !works_.empty();
+    works_.clear();
+    made_flags_.clear();
+    next_ = 0;
+    if (!any) return;
     open_all_ = true;   // the first frame is made: the threads open the rest of their faces
     lock.unlock();
     wake_.notify_all();
+}
+
+void TextMakers::run(std::size_t count, const Job& job, const Done& done) {
+    for (std::size_t i = 0; i < count; ++i) post([&job, i](TextLayout& layout) { job(layout, i); });
+    finish(done);
 }
 
 }  // namespace engine

@@ -8,10 +8,11 @@
 // started, the faces slowed the first frame's pictures, painted meanwhile,
 // by more than they saved.)
 //
-// run() hands out jobs in order to the threads and takes its share of them
-// itself; each finished job is handed back on the asking thread, in order,
-// while later ones are still being made (so that the renderer makes the
-// textures of the first while the rest are drawn).
+// A frame's jobs are posted as its listing finds them, and a thread starts
+// each at once; finish() takes its share of those not started yet itself,
+// and hands each made job back on the asking thread, in order, while later
+// ones are still being made (so that the renderer makes the textures of the
+// first while the rest are drawn). run() is the two at once.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -30,6 +31,7 @@ namespace engine {
 class TextMakers {
 public:
     using Job = std::function<void(TextLayout&, std::size_t)>;
+    using Work = std::function<void(TextLayout&)>;
     using Done = std::function<void(std::size_t)>;
     // Up to `threads` beside the asking one (with none, the asker makes every job).
     TextMakers(std::string font_dir, std::size_t threads);
@@ -39,6 +41,14 @@ public:
 
     // The asking thread's own layout.
     TextLayout& layout() { return own_; }
+    // One more job of the batch under way (or of a new one), made at once
+    // where a thread is free, else by finish(); returns its number in the
+    // batch, 0, 1, ... `work` must not touch what the asker changes meanwhile.
+    std::size_t post(Work work);
+    // done(i) on this thread for every job posted, i = 0, 1, ... in turn, once
+    // it is made (by a thread, or here); returns when every job is done, and
+    // the batch is over.
+    void finish(const Done& done);
     // job(layout, i) for every i < count, each once, on one of the threads
     // or this one, with that thread's layout; done(i) on this thread, for
     // i = 0, 1, ... in turn, once job i is made. Returns when every job is done.
@@ -50,8 +60,9 @@ public:
 private:
     void work(std::string font_dir);   // a thread's life
     void make(std::string font_dir);   // its jobs, until the stop
-    // The next job to make, or false when all are handed out; the lock held.
-    bool next_job(std::size_t& i);
+    // The next job to make, taken from the batch, or false when all are
+    // handed out; the lock held.
+    bool next_job(std::size_t& i, Work& work);
 
     std::mutex mutex_;
     std::condition_variable wake_;   // the threads: jobs or the stop
@@ -59,8 +70,8 @@ private:
     TextLayout own_;
     bool open_all_ = false;          // the threads are to open their Latin faces
     std::size_t opening_ = 0;        // threads that have not yet
-    const Job* job_ = nullptr;
-    std::size_t count_ = 0, next_ = 0;
+    std::vector<Work> works_;         // the batch's jobs, each moved out as it is taken
+    std::size_t next_ = 0;            // the first not taken
     std::vector<char> made_flags_;
     bool stop_ = false;
     SDL_PixelFormat* format_ = nullptr;
