@@ -30,6 +30,21 @@ float rounded_coverage(int x, int y, int w, int h, int r) {
         return dx * dx + dy * dy <= static_cast<float>(r) * r;
     };
     if ((x >= r && x < w - r) || (y >= r && y < h - r)) return 1.0f;
+    // Most pixels of a corner lie wholly inside its arc or wholly outside:
+    // every sample would say the same (the samples lie within an eighth of a
+    // pixel of its edges; a small margin keeps doubtful ones to the count).
+    {
+        const float cx = x < r ? static_cast<float>(r) : static_cast<float>(w - r);
+        const float cy = y < r ? static_cast<float>(r) : static_cast<float>(h - r);
+        const float ax = std::fabs(x + 0.125f - cx), bx = std::fabs(x + 0.875f - cx);
+        const float ay = std::fabs(y + 0.125f - cy), by = std::fabs(y + 0.875f - cy);
+        const float far_x = std::max(ax, bx), far_y = std::max(ay, by);
+        const float near_x = x + 0.875f < cx || x + 0.125f > cx ? std::min(ax, bx) : 0.0f;
+        const float near_y = y + 0.875f < cy || y + 0.125f > cy ? std::min(ay, by) : 0.0f;
+        const float rr = static_cast<float>(r) * r, margin = 0.01f * (1 + r);
+        if (far_x * far_x + far_y * far_y <= rr - margin) return 1.0f;
+        if (near_x * near_x + near_y * near_y >= rr + margin) return 0.0f;
+    }
     int n = 0;
     for (int sy = 0; sy < 4; ++sy)
         for (int sx = 0; sx < 4; ++sx) n += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
@@ -74,12 +89,25 @@ void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) 
         if (cov >= 1.0f) whole(dst);
         else if (cov > 0) dst = over(dst, cov, c);
     };
+    // A row between the corners over what the one before it held (a box over
+    // one colour, or over the middle of another box) comes out as that one:
+    // copied.
+    std::vector<Uint32> under;           // the last such row as it was
+    const Uint32* drawn = nullptr;       // and as drawn
+    const std::size_t row_bytes = static_cast<std::size_t>(std::max(0, xb - xa)) * sizeof(Uint32);
     for (int y = ya; y < yb; ++y) {
         Uint32* row = px + (y0 + y) * pitch + x0;
         if (y >= r && y < h - r) {   // between the corners: every pixel whole
-            for (int x = xa; x < xb; ++x) whole(row[x]);
+            if (drawn && std::memcmp(row + xa, under.data(), row_bytes) == 0) {
+                std::memcpy(row + xa, drawn, row_bytes);
+            } else {
+                under.assign(row + xa, row + std::max(xa, xb));
+                for (int x = xa; x < xb; ++x) whole(row[x]);
+            }
+            drawn = row + xa;
             continue;
         }
+        drawn = nullptr;
         const int left = std::min(xb, std::max(xa, r)), right = std::max(left, std::min(xb, w - r));
         for (int x = xa; x < left; ++x) corner(row[x], x, y);
         for (int x = left; x < right; ++x) whole(row[x]);
