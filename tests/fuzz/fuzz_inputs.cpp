@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <regex>
+#include <string_view>
 
 #include "../robustness/robust_support.h"
 #include "app/script_runner.h"
@@ -32,6 +32,16 @@ Game& game() {
     return *g;
 }
 
+// "fuzz:N: " and something after it.
+bool names_a_line(std::string_view error) {
+    constexpr std::string_view kFile = "fuzz:";
+    if (error.substr(0, kFile.size()) != kFile) return false;
+    std::size_t i = kFile.size();
+    const std::size_t digits = i;
+    while (i < error.size() && error[i] >= '0' && error[i] <= '9') ++i;
+    return i > digits && error.substr(i, 2) == ": " && error.size() > i + 2;
+}
+
 }  // namespace
 
 std::string script_input(const std::uint8_t* data, std::size_t size) {
@@ -39,8 +49,7 @@ std::string script_input(const std::uint8_t* data, std::size_t size) {
     g.open("Home");
     const std::string text(reinterpret_cast<const char*>(data), size);
     const ScriptResult r = run_script_text(g, text, "fuzz", ScriptLimits{2.0, false});
-    static const std::regex line_named("^fuzz:[0-9]+: .+", std::regex::extended);
-    if (!r.ok && !std::regex_search(r.error, line_named)) return "a refusal that names no line: " + r.error;
+    if (!r.ok && !names_a_line(r.error)) return "a refusal that names no line: " + r.error;
     if (r.ok && !r.error.empty()) return "an error beside success: " + r.error;
     return robust::frame_problem(g);
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -33,10 +32,14 @@ std::map<Key, lang::PoEntry> entries_of(std::string_view po) {
 }
 
 std::multiset<std::string> placeholders(const std::string& text) {
-    static const std::regex brace(R"(\{[a-z_0-9]+\})");
+    // Each "{name}" of lower-case letters, digits and underscores.
+    auto named = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
     std::multiset<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), brace); it != std::sregex_iterator(); ++it)
-        out.insert(it->str());
+    for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        std::size_t end = open + 1;
+        while (end < text.size() && named(text[end])) ++end;
+        if (end > open + 1 && end < text.size() && text[end] == '}') out.insert(text.substr(open, end - open + 1));
+    }
     return out;
 }
 

@@ -4,7 +4,7 @@
 // with no text left in Latin letters but names.
 #include "menu_fixture.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "lang/language.h"
 #include "local_http_server.h"
@@ -93,7 +93,6 @@ TEST(LanguageChoice, FlagThenStoredThenEnglishHeadlessThenTheSystemsLocales) {
 class EveryScreen : public Language, public ::testing::WithParamInterface<const char*> {
 protected:
     std::vector<std::string> latin_texts(const std::string& where) {
-        static const std::regex latin("[A-Za-z]");
         static const std::vector<std::string> allowed = {"title_L",    "title_U",    "title_D",    "title_O",
                                                          "ad_title_L", "ad_title_U", "ad_title_D", "ad_title_O", "ad_banner_title",
                                                          "choose_language:en_text"};
@@ -104,7 +103,8 @@ protected:
             const std::string text = o["text"].get<std::string>(), name = o["name"].get<std::string>();
             if (std::find(allowed.begin(), allowed.end(), name) != allowed.end() || text.find("Asha") != std::string::npos)
                 continue;
-            if (std::regex_search(text, latin)) found.push_back(where + ": " + name + " \"" + text + "\"");
+            const bool latin = std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+            if (latin) found.push_back(where + ": " + name + " \"" + text + "\"");
         }
         return found;
     }
