@@ -8,11 +8,12 @@
 // started, the faces slowed the first frame's pictures, painted meanwhile,
 // by more than they saved.)
 //
-// A frame's jobs are posted as its listing finds them, and a thread starts
-// each at once; finish() takes its share of those not started yet itself,
-// and hands each made job back on the asking thread, in order, while later
-// ones are still being made (so that the renderer makes the textures of the
-// first while the rest are drawn). run() is the two at once.
+// A frame's jobs are posted, and a free thread starts each at once, while
+// the asker may do other work; finish() takes its share of those not
+// started yet itself, and hands each made job back on the asking thread, in
+// order, while later ones are still being made (so that the renderer makes
+// the textures of the first while the rest are drawn). run() is the two at
+// once.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
