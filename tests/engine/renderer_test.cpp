@@ -50,6 +50,19 @@ Object& sprite(Scene& scene, const std::string& name, const std::string& picture
     return o;
 }
 
+// A screen-sized "back" picture behind a turned "piece", as a headless
+// engine's scene.
+struct BackAndPiece {
+    Engine engine{quiet_headless()};
+    Scene scene{engine, "test"};
+    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
+    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
+    BackAndPiece() {
+        back.depth = 10;
+        piece.rotation = 30;
+    }
+};
+
 // A picture with soft edges and see-through parts, so that blending shows.
 SDL_Surface* picture(int w, int h, std::uint32_t seed) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -159,12 +172,8 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
 // pictures of one frame at once), never before, once only, and draws the same
 // pixels as one given ready; painting ahead makes the rest without drawing.
 TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady) {
-    Engine e(quiet_headless());
-    Scene scene(e, "test");
-    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
-    back.depth = 10;
-    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
-    piece.rotation = 30;
+    BackAndPiece shown;
+    Scene& scene = shown.scene;
     Object& later = sprite(scene, "later", "later", {px(400), px(150)});  // not shown at first
     later.position = {0, px(-400)};
     later.active = false;
@@ -227,12 +236,9 @@ TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady)
 TEST(Renderer, LargePicturesPaintedIntoTheirTexturesDrawAsIfGivenReady) {
     page_reserve::install();
     page_reserve::drop();
-    Engine e(quiet_headless());
-    Scene scene(e, "test");
-    Object& back = sprite(scene, "back", "back", {kW / kPixelsPerUnit, kH / kPixelsPerUnit});
-    back.depth = 10;
-    Object& piece = sprite(scene, "piece", "piece", {px(64), px(96)});
-    piece.rotation = 30;
+    BackAndPiece shown;
+    Scene& scene = shown.scene;
+    Object& piece = shown.piece;
     Camera cam;
     cam.half_height = kH / (2 * kPixelsPerUnit);
     Target given(Renderer2D::Options{});
