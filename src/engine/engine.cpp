@@ -172,19 +172,7 @@ Engine::Engine(EngineConfig config)
 // 2,025 of them.
 void Engine::touch_offscreen_pages() {
     const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
-    auto* pixels = static_cast<unsigned char*>(offscreen_pixels_);
-    constexpr int kThreads = 4;
-    try {
-        for (int i = 0; i < kThreads; ++i) {
-            unsigned char* from = pixels + bytes * i / kThreads;
-            const std::size_t size = bytes * (i + 1) / kThreads - bytes * i / kThreads;
-            offscreen_pages_.emplace_back([from, size] {
-                if (!page_reserve::populate(from, size)) std::memset(from, 0, size);   // zero already: touched
-            });
-        }
-    } catch (const std::system_error&) {
-        // the first frame touches the rest itself
-    }
+    offscreen_pages_ = page_reserve::touch_in_parts(offscreen_pixels_, bytes, 4);
 }
 
 Engine::~Engine() {

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #define ENGINE_PAGE_RESERVE 1
 #include <sys/mman.h>
@@ -10,12 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 #endif
 
 namespace engine::page_reserve {
@@ -57,30 +58,6 @@ std::size_t page_size() {
         return p > 0 ? static_cast<std::size_t>(p) : std::size_t(4096);
     }();
     return size;
-}
-
-// The pages of a fresh block handed out now: a large one's by a few threads
-// at once, a part each (the system hands out pages to several threads about
-// as fast as to one).
-void touch(void* at, std::size_t size) {
-    constexpr std::size_t kPart = std::size_t(2) << 20;
-    constexpr std::size_t kMostParts = 4;
-    const std::size_t parts = std::clamp<std::size_t>(size / kPart, 1, kMostParts);
-    auto part = [at, size, parts](std::size_t i) {
-        auto* from = static_cast<unsigned char*>(at) + size * i / parts;
-        const std::size_t bytes = size * (i + 1) / parts - size * i / parts;
-        if (!populate(from, bytes)) std::memset(from, 0, bytes);
-    };
-    std::vector<std::thread> helpers;
-    std::size_t i = 1;
-    try {
-        for (; i < parts; ++i) helpers.emplace_back(part, i);
-    } catch (const std::system_error&) {
-        // the parts no thread took are touched here
-    }
-    for (; i < parts; ++i) part(i);
-    part(0);
-    for (std::thread& t : helpers) t.join();
 }
 
 // A reserved block for `bytes`, now taken; nullptr when none fits.
@@ -167,7 +144,10 @@ void reserve(std::size_t bytes) {
     if (s.reserved_bytes.load() + size > kMostReserved) return;
     void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return;
-    touch(at, size);
+    // A large block's pages by a few threads at once, a part each: the
+    // system hands out pages to several threads about as fast as to one.
+    constexpr std::size_t kPart = std::size_t(2) << 20;
+    for (std::thread& t : touch_in_parts(at, size, std::clamp<std::size_t>(size / kPart, 1, 4))) t.join();
     std::lock_guard lock(s.mutex);
     if (s.reserved_bytes.load() + size > kMostReserved) {
         munmap(at, size);
@@ -205,7 +185,24 @@ bool populate(void* at, std::size_t bytes) {
     return true;
 }
 
-#else   // no reserve: SDL's allocator as it is
+#endif
+
+std::vector<std::thread> touch_in_parts(void* at, std::size_t bytes, std::size_t parts) {
+    auto part = [at, bytes, parts](std::size_t i) {
+        auto* from = static_cast<unsigned char*>(at) + bytes * i / parts;
+        const std::size_t size = bytes * (i + 1) / parts - bytes * i / parts;
+        if (!populate(from, size)) std::memset(from, 0, size);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t i = 0; i < parts; ++i) threads.emplace_back(part, i);
+    } catch (const std::system_error&) {
+        // the parts left are touched by their first writes
+    }
+    return threads;
+}
+
+#if !ENGINE_PAGE_RESERVE   // no reserve: SDL's allocator as it is
 
 void install() {}
 void reserve(std::size_t) {}

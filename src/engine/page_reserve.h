@@ -8,6 +8,8 @@
 // its own thread; SDL's next allocation of that size, routed through here,
 // takes them. Everything else goes to SDL's own allocator as before.
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 namespace engine::page_reserve {
 
@@ -29,6 +31,14 @@ std::size_t reserved_bytes();
 // ragged ends are left to their first write. False where the system cannot
 // (then nothing was done).
 bool populate(void* at, std::size_t bytes);
+
+// Starts making the pages of [at, at + bytes), a block nobody writes yet or
+// one whose writers allow populate, present on `parts` threads of their own,
+// a part each: by populate, or by zeroing where that cannot be done (so only
+// on a fresh block, or one all zero). Returns the threads, for the caller to
+// join; the parts no thread could be started for are left to their first
+// writes.
+std::vector<std::thread> touch_in_parts(void* at, std::size_t bytes, std::size_t parts);
 
 // Allocations of at least this size may come from the reserve.
 constexpr std::size_t kLarge = std::size_t(1) << 20;

@@ -274,8 +274,21 @@ void Renderer2D::set_output_size(int w, int h) {
 // letters keep smooth edges.
 SDL_Texture* Renderer2D::texture_of(SDL_Surface* s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-    if (t && scale_ != 1) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (t) set_sampling(t);
     return t;
+}
+
+void Renderer2D::set_sampling(SDL_Texture* t) const {
+    if (scale_ != 1) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+}
+
+// The texture of the picture of that name from now on (blended; it takes the
+// place of any before it).
+void Renderer2D::keep_image(const std::string& name, SDL_Texture* t, int w, int h, bool opaque) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto& slot = images_[name];
+    if (slot.texture) destroy_texture(slot.texture);
+    slot = {t, w, h, opaque};
 }
 
 // Logical pixels (a margin, an offset) as output pixels: at least one, where there is any.
@@ -292,13 +305,7 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) { add_
 
 void Renderer2D::add_image(const std::string& name, SDL_Surface* surface, bool opaque) {
     if (!surface) return;
-    SDL_Texture* t = texture_of(surface);
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto& slot = images_[name];
-        if (slot.texture) destroy_texture(slot.texture);
-        slot = {t, surface->w, surface->h, opaque};
-    }
+    if (SDL_Texture* t = texture_of(surface)) keep_image(name, t, surface->w, surface->h, opaque);
     // Freed once the frame is drawn, off this thread: the first frame does
     // not wait for the background's 8 MB to go back to the system.
     spent_.push_back(surface);
@@ -363,11 +370,8 @@ void Renderer2D::add_painted_into(const std::string& name, SDL_Surface* painted,
         if (painted) add_image(name, painted, opaque);
         return;
     }
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-    if (scale_ != 1) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-    auto& slot = images_[name];
-    if (slot.texture) destroy_texture(slot.texture);
-    slot = {p.texture, w, h, opaque};
+    set_sampling(p.texture);
+    keep_image(name, p.texture, w, h, opaque);
 }
 
 void Renderer2D::take_all_painted_into() {

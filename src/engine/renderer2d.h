@@ -236,6 +236,8 @@ private:
     Vec2 world_to_pixel(const Camera& cam, Vec2 w) const;   // on the output
     int scaled(int logical_pixels) const;
     SDL_Texture* texture_of(SDL_Surface* s);
+    void set_sampling(SDL_Texture* t) const;   // as texture_of does: filtered where the output is scaled
+    void keep_image(const std::string& name, SDL_Texture* t, int w, int h, bool opaque);
     int outline_px(int px_size) const;
     float pixels_per_unit_;   // logical, of the notes drawn over the frame
     std::string font_dir_;
