@@ -50,10 +50,13 @@ void mark_if_movable(Pawn& pawn, const Controller* gm) {
 }
 
 // The turn goes to `next_player`, passing over the seats that are out (win >= 0)
-// in seven tests in a fixed order; `current_player`'s cover goes back on.
+// in seven tests in a fixed order; `current_player`'s cover goes back on. The
+// seat that takes the turn counts its sixes afresh (a seat that finished on a
+// six hands on no count of its own).
 template <typename Controller>
 void pass_turn(Controller& gm, int current_player, int next_player) {
     gm.player_turn = next_player;
+    gm.num_of_six = 0;
     gm.current_disable = gm.cover(current_player);
     for (int k : {1, 2, 3, 4, 1, 2, 3}) {
         if (gm.player_turn == k && gm.win[static_cast<std::size_t>(k - 1)] >= 0) {

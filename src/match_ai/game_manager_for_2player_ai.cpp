@@ -284,8 +284,10 @@ void GameManager_For_2Player_AI::swap_turn_to_next_player(int current_player, in
 Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
     // 1. The bar fills over the turn's 60 s.
     co_await board::fill_turn_bar(*this, current_player);
-    // 2. The human's time is up: roll and move for them. A computer seat's bar stays full.
-    if (!auto_ || current_player != my_player_id) co_return;
+    // 2. The human's time is up: roll and move for them. A computer seat's bar
+    // stays full, and once the match is over nobody plays on behind the
+    // game-over panel (a computer seat's finish can end it and hand the turn on).
+    if (!auto_ || current_player != my_player_id || !game_continue) co_return;
     board::empty_turn_bar(*this, current_player);
     // A move or a captured pawn's walk back is under way while the turn is not
     // complete, or has passed the turn on.

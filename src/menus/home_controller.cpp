@@ -18,13 +18,15 @@
 
 void HomeController::start() {
     // The screen shows the balance only: the history table is made, and a
-    // first balance stored, once the first frame is shown.
+    // first balance stored, once the first frame is shown. A balance below 0
+    // (none stored, or a stored one that cannot be) counts as a fresh
+    // install, and the first balance is stored over it.
     engine::PreferenceStore& prefs = engine().prefs();
     total_point = prefs.get_int(pref_keys::total_point, -1);
     if (total_point < 0) {
         total_point = kFirstBalance;
         engine().after_first_frame([&prefs] {
-            if (!prefs.has(pref_keys::total_point)) prefs.set_int(pref_keys::total_point, kFirstBalance);
+            if (prefs.get_int(pref_keys::total_point, -1) < 0) prefs.set_int(pref_keys::total_point, kFirstBalance);
         });
     }
     engine().after_first_frame([] { DBConnector::getInstance().create_table(); });

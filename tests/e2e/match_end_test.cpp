@@ -136,6 +136,38 @@ TEST_F(MatchEndAI, AWinNearTheIntLimitStopsAtTheLargestInt) {
     EXPECT_EQ(text("total_point_text"), std::to_string(std::numeric_limits<int>::max()) + " $");
 }
 
+// A computer seat's finish that ends the match hands the turn to the human:
+// nothing plays on behind the game-over panel, however long it stands.
+TEST_F(MatchEndAI, ALostMatchPlaysNoMoreBehindThePanel) {
+    start(1, 2);
+    const std::string p = std::to_string(gm().total_join[1]);
+    run("place 1 0 50\nplace " + p + " 0 57\nplace " + p + " 1 57\nplace " + p + " 2 57\nplace " + p + " 3 56\n");
+    run("dice 3 1\ntap dice_container1");   // the human walks three; the computer brings its last pawn home
+    ASSERT_TRUE(run_until([&] { return !gm().game_continue && !gm().show_game_over_menu; }, 10));
+    const int rolls = gm().number_of_turn;
+    const std::string shown = text("position_text");
+    engine().run_for(200);
+    EXPECT_EQ(pawn(1, 0).my_total_move, 53);
+    EXPECT_EQ(gm().number_of_turn, rolls);
+    EXPECT_TRUE(gm().menu->active_in_hierarchy());
+    EXPECT_EQ(text("position_text"), shown);
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+// A seat that finishes on a six hands the turn on with no count of sixes:
+// the next seat's first six is its first.
+TEST_F(MatchEndAI, TheSeatAfterOneThatFinishedOnASixCountsItsSixesAfresh) {
+    start(1, 3);   // seats 1 (the human), 2 and 3; seat 3 hands the turn to the human
+    run("place 3 0 57\nplace 3 1 57\nplace 3 2 57\nplace 3 3 45\n");
+    // The human and seat 2 cannot move; seat 3 walks 6 and 6 home and finishes.
+    run("dice 3 3 6 6\ntap dice_container1");
+    ASSERT_TRUE(run_until([&] { return gm().win[2] >= 0 && gm().player_turn == 1 && gm().rolling_dice && gm().turn_complete; }, 20));
+    EXPECT_TRUE(gm().game_continue);
+    run("dice 6\ntap dice_container1");
+    ASSERT_TRUE(run_until([&] { return pawn(1, 0).my_total_move == 1; }, 3)) << "the human's first six was taken as a third";
+    EXPECT_EQ(gm().num_of_six, 1);
+}
+
 TEST(MatchEndDate, TwelveHourClockWithoutAmPm) {
     std::tm t{};
     t.tm_year = 2027 - 1900; t.tm_mon = 0; t.tm_mday = 3; t.tm_hour = 14; t.tm_min = 5; t.tm_sec = 9;

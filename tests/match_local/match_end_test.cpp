@@ -85,6 +85,23 @@ TEST_F(MatchEnd, FourSeatsPlayOnUntilTheThirdFinishesThenGameOver) {
     EXPECT_EQ(text_of("position_text"), "Congratulations to player C.You have achieved 3rd Position");
 }
 
+// A seat that finishes on a six hands the turn on with no count of sixes:
+// the next seat's first six brings a pawn out instead of losing the turn.
+TEST_F(MatchEnd, TheSeatAfterOneThatFinishedOnASixCountsItsSixesAfresh) {
+    start_match(1, 3);
+    const int id = gm().player_turn;
+    const std::string s = std::to_string(id);
+    ASSERT_TRUE(run("place " + s + " 0 57\nplace " + s + " 1 57\nplace " + s + " 2 57\nplace " + s +
+                    " 3 45\ndice 6 6\ntap dice_container" + s + "\nwait 3\ntap dice_container" + s + "\nwait 3"));
+    ASSERT_GE(gm().win[id - 1], 1) << "the seat has not finished";
+    ASSERT_TRUE(run("tap cancel_posion_panel\nwait 0.3"));
+    const int next = gm().player_turn;
+    ASSERT_NE(next, id);
+    ASSERT_TRUE(run("dice 6\ntap dice_container" + std::to_string(next) + "\nwait 1.5"));
+    EXPECT_EQ(pawn(next, 0).my_total_move2, 1) << "the next seat's first six was taken as a third";
+    EXPECT_EQ(gm().num_of_six, 1);
+}
+
 TEST_F(MatchEnd, LeavingThroughTheExitPanelLeavesBalanceAndHistoryAlone) {
     ASSERT_TRUE(DBConnector::getInstance().get_data().has_value());
     const std::size_t rows = DBConnector::getInstance().get_data()->size();

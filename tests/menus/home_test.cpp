@@ -63,6 +63,7 @@ TEST_P(HomeBalance, StartShowsTheBalanceThenStoresItAndMakesTheHistoryTable) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HomeBalance,
                          ::testing::Values(BalanceCase{"FreshInstall", std::nullopt, "1000 $", 1000},
+                                           BalanceCase{"BelowZeroIsAFreshInstall", -250, "1000 $", 1000},
                                            BalanceCase{"Nothing", 0, "0.00 $", 0},
                                            BalanceCase{"Some", 250, "250 $", 250}),
                          [](const auto& info) { return std::string(info.param.name); });
