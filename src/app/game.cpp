@@ -67,7 +67,17 @@ Game::Game(GameOptions options)
         engine_->after_first_frame([e = engine_.get()] { MatchLedger::settle_at_start(e->prefs()); });
     else
         settled = MatchLedger::settle_at_start(engine_->prefs());
-    const std::string saved_match_set_aside = board::SavedMatchStore(engine_->prefs()).set_aside_if_unreadable();
+    board::SavedMatchStore saved_matches(engine_->prefs());
+    const std::string saved_match_set_aside = saved_matches.set_aside_if_unreadable();
+    // A match against the computer whose end reached the history (the program
+    // was stopped before the save left the store) has been paid: it is not
+    // offered again.
+    if (saved_matches.exists() && !DBConnector::getInstance().absent())
+        if (const auto saved = saved_matches.load();
+            saved && saved->scene == "2Player_AI" && MatchLedger::counted_after(saved->history_last_row)) {
+            engine::log("saved match: its end is in the history already; it is not offered again");
+            saved_matches.remove();
+        }
     engine_->overlay().create("storage_notices").add_component<StorageNotices>(
         StorageNotices::messages_at_start(*engine_, history_set_aside, settled, saved_match_set_aside));
     const int first_sound = engine_->mixer().add_sources_later(art::sound_count, [] {

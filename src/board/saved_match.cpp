@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
 
 #include "ai/levels.h"
 #include "board/board_layout.h"
+#include "board/seating.h"
 #include "engine/log.h"
 
 namespace board {
@@ -54,66 +56,210 @@ nlohmann::json SavedMatch::to_json() const {
             {"names", names},            {"avatars", avatars},
             {"totals", totals},          {"cells", cell_list},
             {"looks", looks},
-            {"dice", dice},              {"stake", stake}};
+            {"dice", dice},              {"stake", stake},
+            {"history_last_row", history_last_row}};
 }
+
+namespace {
+
+// The fields of a save, each taken only when it is of its kind and in its
+// range: nothing read from disk may throw, overflow a conversion or end the
+// program. The first field that fails names the reason.
+class Fields {
+public:
+    Fields(const nlohmann::json& j, std::string* why) : j_(j), why_(why) {}
+    bool ok() const { return ok_; }
+
+    void integer(const char* key, int lo, int hi, int& out) {
+        if (const nlohmann::json* v = find(key)) take(read_int(*v, lo, hi, out), key);
+    }
+    void real(const char* key, double lo, double hi, float& out) {
+        if (const nlohmann::json* v = find(key)) take(read_real(*v, lo, hi, out), key);
+    }
+    void text(const char* key, std::size_t max_bytes, std::string& out) {
+        if (const nlohmann::json* v = find(key)) take(read_text(*v, max_bytes, out), key);
+    }
+    template <std::size_t N>
+    void integers(const char* key, int lo, int hi, std::array<int, N>& out) {
+        if (const nlohmann::json* v = find(key)) take(read_list(*v, out, [&](const auto& e, int& x) { return read_int(e, lo, hi, x); }), key);
+    }
+    template <std::size_t N>
+    void texts(const char* key, std::size_t max_bytes, std::array<std::string, N>& out) {
+        if (const nlohmann::json* v = find(key))
+            take(read_list(*v, out, [&](const auto& e, std::string& x) { return read_text(e, max_bytes, x); }), key);
+    }
+    // The field, or nullptr (and the reason noted) when it is missing.
+    const nlohmann::json* find(const char* key) {
+        if (!ok_) return nullptr;
+        const auto it = j_.find(key);
+        if (it != j_.end()) return &*it;
+        fail(std::string("the field \"") + key + "\" is missing");
+        return nullptr;
+    }
+    void take(bool good, const char* key) {
+        if (!good) fail(std::string("the field \"") + key + "\" is of the wrong kind or out of range");
+    }
+
+    static bool read_int(const nlohmann::json& v, int lo, int hi, int& out) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(hi) || static_cast<long long>(u) < lo) return false;
+            out = static_cast<int>(u);
+            return true;
+        }
+        if (!v.is_number_integer()) return false;
+        const auto i = v.get<std::int64_t>();
+        if (i < lo || i > hi) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    static bool read_real(const nlohmann::json& v, double lo, double hi, float& out) {
+        if (!v.is_number()) return false;
+        const double d = v.get<double>();
+        if (!(d >= lo && d <= hi)) return false;   // NaN fails too
+        out = static_cast<float>(d);
+        return true;
+    }
+    static bool read_text(const nlohmann::json& v, std::size_t max_bytes, std::string& out) {
+        if (!v.is_string() || v.get_ref<const std::string&>().size() > max_bytes) return false;
+        out = v.get<std::string>();
+        return true;
+    }
+    template <typename Array, typename Read>
+    static bool read_list(const nlohmann::json& v, Array& out, Read read) {
+        if (!v.is_array() || v.size() != out.size()) return false;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (!read(v[i], out[i])) return false;
+        return true;
+    }
+
+private:
+    void fail(std::string what) {
+        if (ok_ && why_) *why_ = std::move(what);
+        ok_ = false;
+    }
+    const nlohmann::json& j_;
+    std::string* why_;
+    bool ok_ = true;
+};
+
+constexpr int kMostCount = 100'000'000;     // hand-overs and rolls: far beyond any match
+constexpr std::size_t kMostNameBytes = 512;  // a name of the longest letters the names panel takes
+constexpr std::size_t kMostAvatarBytes = 32;
+
+bool is_avatar(const std::string& name) {
+    return name.empty() || (name.size() == 8 && name.starts_with("avatar_") && name[7] >= '0' && name[7] <= '9');
+}
+
+}  // namespace
 
 std::optional<SavedMatch> SavedMatch::from_json(const nlohmann::json& j, std::string* why) {
     if (why) why->clear();
     if (!check(j.is_object(), "not a saved match", why)) return std::nullopt;
-    const int version = j.value("version", 0);
+    int version = 0;
+    if (const auto v = j.find("version"); v != j.end() && !Fields::read_int(*v, 0, kMostCount, version)) version = 0;
     if (!check(version == kVersion, "a save of version " + std::to_string(version) + ", this game reads " +
                                         std::to_string(kVersion), why))
         return std::nullopt;
     SavedMatch m;
-    try {
-        m.scene = j.at("scene").get<std::string>();
-        m.my_player_id = j.at("my_player_id").get<int>();
-        m.number_of_player = j.at("number_of_player").get<int>();
-        m.level = j.at("level").get<int>();
-        m.turn = j.at("turn").get<int>();
-        m.player_turn = j.at("player_turn").get<int>();
-        m.num_of_six = j.at("num_of_six").get<int>();
-        m.rolls = j.at("rolls").get<int>();
-        m.player_position = j.at("player_position").get<int>();
-        m.win = j.at("win").get<std::array<int, 4>>();
-        m.turn_elapsed = j.at("turn_elapsed").get<float>();
-        m.names = j.at("names").get<std::array<std::string, 4>>();
-        m.avatars = j.at("avatars").get<std::array<std::string, 4>>();
-        m.totals = j.at("totals").get<std::array<std::array<int, 4>, 4>>();
-        m.looks = j.at("looks").get<std::array<std::array<std::array<float, 4>, 4>, 4>>();
-        for (const auto& c : j.at("cells"))
-            m.cells.emplace_back(c.at("cell").get<std::string>(), c.at("pawns").get<std::vector<std::array<int, 2>>>());
-        m.dice = j.at("dice");
-        m.stake = j.at("stake").get<int>();
-    } catch (const nlohmann::json::exception& e) {
-        check(false, std::string("a field is missing or of the wrong kind (") + e.what() + ")", why);
-        return std::nullopt;
+    Fields f(j, why);
+    f.text("scene", 32, m.scene);
+    f.integer("my_player_id", 1, 4, m.my_player_id);
+    f.integer("number_of_player", 2, 4, m.number_of_player);
+    f.integer("level", 0, 100, m.level);
+    f.integer("turn", 0, kMostCount, m.turn);
+    f.integer("player_turn", 1, 4, m.player_turn);
+    f.integer("num_of_six", 0, 2, m.num_of_six);
+    f.integer("rolls", 0, kMostCount, m.rolls);
+    f.integer("player_position", 0, 3, m.player_position);
+    f.integers("win", -1, 3, m.win);
+    f.real("turn_elapsed", 0, 60.5, m.turn_elapsed);
+    f.texts("names", kMostNameBytes, m.names);
+    f.texts("avatars", kMostAvatarBytes, m.avatars);
+    if (const nlohmann::json* v = f.find("totals"))
+        f.take(Fields::read_list(*v, m.totals, [](const auto& row, std::array<int, 4>& out) {
+                   return Fields::read_list(row, out, [](const auto& e, int& x) { return Fields::read_int(e, 0, 57, x); });
+               }),
+               "totals");
+    if (const nlohmann::json* v = f.find("looks"))
+        f.take(Fields::read_list(*v, m.looks, [](const auto& seat, auto& pawns) {
+                   return Fields::read_list(seat, pawns, [](const auto& pawn, std::array<float, 4>& look) {
+                       const double far = 2.0 * kBoardSize;
+                       const double bounds[4][2] = {{-far, far}, {-far, far}, {-4.0 * kBoardDepth, 4.0 * kBoardDepth}, {0, 1}};
+                       return Fields::read_list(pawn, look, [&, i = 0](const auto& e, float& x) mutable {
+                           const bool good = Fields::read_real(e, bounds[i][0], bounds[i][1], x);
+                           ++i;
+                           return good;
+                       });
+                   });
+               }),
+               "looks");
+    if (const nlohmann::json* v = f.find("cells")) {
+        bool good = v->is_array() && v->size() <= 16;
+        for (std::size_t i = 0; good && i < v->size(); ++i) {
+            const nlohmann::json& c = (*v)[i];
+            std::string name;
+            std::vector<std::array<int, 2>> pawns;
+            good = c.is_object() && c.contains("cell") && c.contains("pawns") && Fields::read_text(c["cell"], 8, name) &&
+                   c["pawns"].is_array() && c["pawns"].size() <= 16;
+            for (std::size_t k = 0; good && k < c["pawns"].size(); ++k) {
+                std::array<int, 2> pawn{};
+                good = Fields::read_list(c["pawns"][k], pawn, [](const auto& e, int& x) { return Fields::read_int(e, 0, 4, x); });
+                pawns.push_back(pawn);
+            }
+            if (good) m.cells.emplace_back(std::move(name), std::move(pawns));
+        }
+        f.take(good, "cells");
     }
+    if (const nlohmann::json* v = f.find("dice")) m.dice = *v;
+    f.integer("stake", 0, 400, m.stake);
+    if (const auto v = j.find("history_last_row"); f.ok() && v != j.end())
+        f.take(Fields::read_int(*v, -1, std::numeric_limits<int>::max(), m.history_last_row), "history_last_row");
+    if (!f.ok()) return std::nullopt;
+
     // The whole state must make one position of one match.
     const bool ai = m.scene == "2Player_AI";
     bool ok = check(ai || m.scene == "4Player_Online", "an unknown kind of match", why) &&
-              check(m.my_player_id >= 1 && m.my_player_id <= 4, "no such colour", why) &&
-              check(m.number_of_player >= 2 && m.number_of_player <= 4, "no such number of players", why) &&
               check(ai ? ::ai::find_level(m.level) != nullptr : m.level == 0, "no such level", why) &&
-              check(m.player_turn >= 1 && m.player_turn <= 4 && m.win[m.player_turn - 1] == -1,
-                    "the seat on turn does not play", why) &&
-              check(m.num_of_six >= 0 && m.num_of_six < 3 && m.rolls >= 0 && m.turn >= 0, "counts out of range", why) &&
-              check(m.turn_elapsed >= 0 && m.turn_elapsed <= 60.5f, "the turn timer is out of range", why) &&
-              check(m.dice == dice_in_use(m.scene, m.level), "other dice sequences than this game's", why);
+              check(m.stake == 100 * m.number_of_player, "a stake that no match of these seats plays for", why) &&
+              check(m.dice == dice_in_use(m.scene, m.level), "other dice sequences than this game's", why) &&
+              check(std::all_of(m.avatars.begin(), m.avatars.end(), is_avatar), "an avatar this game does not draw", why);
+    if (!ok) return std::nullopt;
+    // Who takes part, who still plays and the places taken fit the seats and the pawns at home.
+    const std::vector<int> seats = joining_players(m.my_player_id, m.number_of_player);
+    std::set<int> places;
+    int playing = 0;
+    for (int p = 1; p <= 4 && ok; ++p) {
+        const auto& totals = m.totals[p - 1];
+        const bool all_home = std::all_of(totals.begin(), totals.end(), [](int t) { return t == 57; });
+        const bool none_out = std::all_of(totals.begin(), totals.end(), [](int t) { return t == 0; });
+        const int w = m.win[p - 1];
+        if (std::find(seats.begin(), seats.end(), p) == seats.end()) {
+            ok = check(w == 0 && none_out, "a seat that does not take part plays", why);
+        } else if (w == -1) {
+            ok = check(!all_home, "a seat with every pawn home still plays", why);
+            ++playing;
+        } else {
+            ok = check(w >= 1 && w < m.number_of_player && all_home && places.insert(w).second,
+                       "a finished seat's place does not fit the seats or its pawns", why);
+        }
+    }
+    ok = ok &&
+         check(static_cast<int>(places.size()) == m.player_position &&
+                   (places.empty() || *places.rbegin() == static_cast<int>(places.size())),
+               "the places taken do not follow one another", why) &&
+         check(playing >= 2, "fewer than two seats still play", why) &&
+         check(m.win[m.player_turn - 1] == -1 &&
+                   std::find(seats.begin(), seats.end(), m.player_turn) != seats.end(),
+               "the seat on turn does not play", why) &&
+         check(!ai || m.win[m.my_player_id - 1] == -1, "the person's seat has finished", why);
     if (!ok) return std::nullopt;
     // Every pawn that has left base stands on exactly the cell its total names, once.
     std::map<std::string, int> expected;   // cell -> pawns that must stand there
     std::set<std::array<int, 2>> seen;
-    for (int p = 1; p <= 4 && ok; ++p)
-        for (int k = 0; k < 4 && ok; ++k) {
-            const int t = m.totals[p - 1][k];
-            const auto& look = m.looks[p - 1][k];
-            ok = check(t >= 0 && t <= 57, "a pawn's total is out of range", why) &&
-                 check(std::fabs(look[0]) <= kBoardSize && std::fabs(look[1]) <= kBoardSize &&
-                           std::fabs(look[2]) <= 2 * kBoardDepth && (look[3] == 0 || look[3] == 1),
-                       "a pawn is drawn off the board", why);
-            if (ok && t > 0) ++expected[cell_name(board_position(m, p), t)];
-        }
+    for (int p = 1; p <= 4; ++p)
+        for (int k = 0; k < 4; ++k)
+            if (const int t = m.totals[p - 1][k]; t > 0) ++expected[cell_name(board_position(m, p), t)];
     for (const auto& [name, pawns] : m.cells) {
         if (!ok) break;
         for (const auto& [p, k] : pawns) {

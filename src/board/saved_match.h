@@ -44,6 +44,10 @@ struct SavedMatch {
     std::array<std::array<std::array<float, 4>, 4>, 4> looks{};   // [player id - 1][pawn]
     nlohmann::json dice = nlohmann::json::object();   // the dice sequences in use, by name
     int stake = 0;
+    // The Id of the history's last row while the match is played (a match
+    // against the computer writes its own row only at its end): a history
+    // with a later row has counted this match. -1 where it is not known.
+    int history_last_row = -1;
 
     nlohmann::json to_json() const;
     // nullopt with the reason when `j` is not a save this version can rebuild.

@@ -366,12 +366,17 @@ struct PreferenceStore::Impl {
         return true;
     }
 
-    bool store(const std::vector<std::pair<std::string_view, Value>>& changes) {
+    bool store(const std::vector<std::pair<std::string_view, Value>>& changes, const std::vector<std::string>& removals = {}) {
         std::lock_guard lock(mutex);
         for (const auto& [key, value] : changes) {
             values.insert_or_assign(std::string(key), value);
             dirty.insert(std::string(key));
             removed.erase(std::string(key));
+        }
+        for (const std::string& key : removals) {
+            if (values.erase(key) == 0) continue;
+            dirty.erase(key);
+            removed.insert(key);
         }
         return commit(changes.begin()->first);
     }
@@ -511,10 +516,11 @@ bool PreferenceStore::set_text(const std::string& key, const std::string& value)
     return impl_->store(changes);
 }
 
-bool PreferenceStore::set_ints(const std::vector<std::pair<std::string, int>>& values) {
+bool PreferenceStore::set_ints(const std::vector<std::pair<std::string, int>>& values,
+                               const std::vector<std::string>& removed) {
     std::vector<std::pair<std::string_view, Value>> changes;
     for (const auto& [key, value] : values) changes.emplace_back(key, value);
-    return impl_->store(changes);
+    return impl_->store(changes, removed);
 }
 
 void PreferenceStore::remove(const std::string& key) { impl_->erase(key); }

@@ -39,8 +39,9 @@ public:
     // True when the value is committed to the file.
     bool set_int(const std::string& key, int value);
     bool set_text(const std::string& key, const std::string& value);
-    // Several ints in one transaction: all of them reach the file or none.
-    bool set_ints(const std::vector<std::pair<std::string, int>>& values);
+    // Several ints in one transaction, with the keys `removed` taken out in
+    // it too: all of it reaches the file or none.
+    bool set_ints(const std::vector<std::pair<std::string, int>>& values, const std::vector<std::string>& removed = {});
     bool has(const std::string& key) const;
     void remove(const std::string& key);   // committed as a write is
 

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "lang/language.h"
 #include "match_ai/live_board_2player_ai.h"
+#include "records/match_ledger.h"
 
 using engine::Object;
 using engine::Sequence;
@@ -397,6 +398,8 @@ void GameManager_For_2Player_AI::snapshot(board::SavedMatch& out) const {
     out.turn_elapsed = turn_elapsed;
     out.dice = board::dice_in_use("2Player_AI", level);
     out.stake = static_cast<int>(bet_amount);
+    if (!history_last_row_) history_last_row_ = MatchLedger::last_row();
+    out.history_last_row = *history_last_row_;
     board::snapshot_board(*this, &Pawn::my_total_move, out);
 }
 
@@ -409,6 +412,7 @@ bool GameManager_For_2Player_AI::restore(const board::SavedMatch& saved, std::st
     for (int k = 0; k < 4; ++k) win[k] = saved.win[k];
     player_position = saved.player_position;
     num_of_six = saved.num_of_six;
+    if (saved.history_last_row >= 0) history_last_row_ = saved.history_last_row;
     number_of_turn = static_cast<float>(saved.rolls);
     bet_amount = static_cast<float>(saved.stake);
     if (bet_amount_text) bet_amount_text->set_text(std::to_string(saved.stake) + "$");

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <optional>
+
 #include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
 #include "ai/minimax_parent.h"
@@ -211,6 +213,9 @@ private:
     void start_human_roll(int next_player);
 
     MatchServices services_;
+    // The history's last row while this match is played, asked once, at the
+    // first save (a save's mark of the match it belongs to).
+    mutable std::optional<int> history_last_row_;
     std::unique_ptr<ai::LiveBoard> live_board_;
     ai::BoardSnapshot board_snapshot_;   // the search's board: written by the frame loop, read by the search
 };

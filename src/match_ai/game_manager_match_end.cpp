@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "board/match_chrome.h"
+#include "board/saved_match.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "lang/language.h"
@@ -84,8 +85,12 @@ int GameManager_For_2Player_AI::write_game_history(const std::string& boardStrin
     std::tm local{};
     localtime_r(&now, &local);
     // 5. The row, then the balance and the level unlock with the row counted
-    // (MatchLedger): both or, when the row cannot be written, neither.
-    return MatchLedger::record_match_end(engine().prefs(), level.load(), won, total_point, history_date(local)).balance;
+    // (MatchLedger): both or, when the row cannot be written, neither. The
+    // saved match leaves in the balance's transaction: no kill can leave a
+    // paid match to be resumed and paid again.
+    return MatchLedger::record_match_end(engine().prefs(), level.load(), won, total_point, history_date(local),
+                                         {board::SavedMatchStore::kKey})
+        .balance;
 }
 
 void GameManager_For_2Player_AI::show_exit_panel() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,7 +46,7 @@ int MatchLedger::balance_after(int balance, bool won, int amount) {
 }
 
 MatchLedger::Result MatchLedger::record_match_end(engine::PreferenceStore& prefs, int level, bool won, int amount,
-                                                  const std::string& date) {
+                                                  const std::string& date, const std::vector<std::string>& settled) {
     const int before = prefs.get_int(pref_keys::total_point, 0);
     const int after = balance_after(before, won, amount);
     DBConnector& db = DBConnector::getInstance();
@@ -63,10 +64,20 @@ MatchLedger::Result MatchLedger::record_match_end(engine::PreferenceStore& prefs
     std::vector<std::pair<std::string, int>> values{{pref_keys::total_point, after},
                                                     {pref_keys::history_counted, static_cast<int>(db.inserted_id())}};
     if (won) values.emplace_back(pref_keys::level(level + 1), level);
-    if (prefs.set_ints(values)) return {Saved::both, after};
+    if (prefs.set_ints(values, settled)) return {Saved::both, after};
     engine::log("The balance of this match could not be written; the next start settles it from the history row ",
                 db.inserted_id());
     return {Saved::row_only, after};
+}
+
+int MatchLedger::last_row() {
+    const auto last = DBConnector::getInstance().last_id();
+    return last ? static_cast<int>(std::clamp<long long>(*last, 0, std::numeric_limits<int>::max())) : -1;
+}
+
+bool MatchLedger::counted_after(int row) {
+    const int last = last_row();
+    return row >= 0 && last > row;
 }
 
 int MatchLedger::settle_at_start(engine::PreferenceStore& prefs) {

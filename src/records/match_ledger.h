@@ -10,6 +10,7 @@
 //   - both are written: a later start finds nothing to settle.
 // No order of failures counts a match twice or loses one.
 #include <string>
+#include <vector>
 
 namespace engine {
 class PreferenceStore;
@@ -29,9 +30,17 @@ public:
 
     // Stores a finished match at `level`: its row (LevelName, Result,
     // TotalPoint, Date), then the balance and, for a win, the unlock of the
-    // next level.
+    // next level; the keys `settled` (what belonged to the unfinished match)
+    // leave the store in that same transaction.
     static Result record_match_end(engine::PreferenceStore& prefs, int level, bool won, int amount,
-                                   const std::string& date);
+                                   const std::string& date, const std::vector<std::string>& settled = {});
+
+    // The Id of the history's last row (0 when there is none), -1 when the
+    // history cannot be read.
+    static int last_row();
+    // True when the history holds a row after `row`: a match that was being
+    // played while `row` was the last has been counted.
+    static bool counted_after(int row);
 
     // At start: settles every row after the counted one; returns how many.
     // A store without the key (a first start) or a history that was replaced
