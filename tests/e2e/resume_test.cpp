@@ -231,6 +231,25 @@ TEST_F(Saved, ASaveThatCannotBeRebuiltIsPutAsideWithANote) {
         {"other dice", with("dice", json{{"human", {6, 6, 6}}})},
         {"a pawn that left base and stands nowhere", with("totals", json{{0, 0, 0, 0}, {3, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}})},
         {"no such colour", with("my_player_id", 7)},
+        // Fields of the wrong kind, too large or missing.
+        {"a version that is null", with("version", nullptr)},
+        {"a version that is a text", with("version", "1")},
+        {"a version that is a list", with("version", json::array({1}))},
+        {"a version that is an object", with("version", json::object())},
+        {"a count too large for an int", with("rolls", 1e300)},
+        {"a turn timer too large for a float", with("turn_elapsed", 1e300)},
+        {"a count that is a fraction", with("player_turn", 2.5)},
+        {"a number where a list belongs", with("win", 5)},
+        {"a missing field", [&] { json j = good; j.erase("totals"); return j.dump(); }()},
+        // Positions no match reaches.
+        {"a place out of range", with("win", json{0, -2, -1, -1})},
+        {"more seats than took part", with("number_of_player", 4)},
+        {"a finished seat whose pawns are not home", with("win", json{0, -1, 1, -1})},
+        {"a seat that does not take part plays", with("win", json{-1, -1, -1, -1})},
+        {"every pawn home and nobody finished", with("totals", json{{0, 0, 0, 0}, {57, 57, 57, 57}, {57, 57, 57, 57}, {57, 57, 57, 57}})},
+        {"another stake", with("stake", 1000)},
+        {"an avatar the game does not draw", with("avatars", json{"avatar_0", "../../picture", "avatar_1", "avatar_2"})},
+        {"a name of a megabyte", with("names", json{std::string(1 << 20, 'x'), "b", "c", "d"})},
     };
     int n = 0;
     for (const auto& [what, text] : saves) {
