@@ -35,24 +35,44 @@ void MatchSaver::start() {
 }
 
 void MatchSaver::update() {
-    if (ended_ || !saving) return;
+    // Once the program is asked to quit, the controller's quit handling stops
+    // its match; that is not the match's end, and the save stays.
+    if (ended_ || !saving || engine().quit_requested()) return;
     if (match_.match_over()) {
         ended_ = true;
         SavedMatchStore(engine().prefs()).remove();
         return;
     }
-    if (!match_.at_quiet_point()) return;
+    quiet_ = match_.at_quiet_point();
+    if (!quiet_) return;
     const engine::SequenceId timer = match_.running_turn_timer();
     const int second = static_cast<int>(std::floor(match_.turn_seconds_gone()));
     if (timer != timer_) {
         timer_ = timer;
         ++turn_;
-    } else if (!match_.person_on_turn() || second == saved_second_) {
+    } else if (!match_.person_on_turn() || second < saved_second_ + kTurnSecondsBetweenSaves) {
         return;
     }
     saved_second_ = second;
     save();
 }
+
+// Hidden or closed at a quiet point, the seconds gone since the last save are kept.
+void MatchSaver::save_if_time_moved() {
+    if (ended_ || !saving || !quiet_) return;
+    const int second = static_cast<int>(std::floor(match_.turn_seconds_gone()));
+    if (second == saved_second_) return;
+    saved_second_ = second;
+    save();
+}
+
+void MatchSaver::on_application_pause(bool paused) {
+    if (paused && match_.at_quiet_point()) save_if_time_moved();
+}
+
+// The controller, earlier in the scene, has already stopped its match for the
+// quit; nothing has moved since the last update, which saw whether it was quiet.
+void MatchSaver::on_application_quit() { save_if_time_moved(); }
 
 void MatchSaver::save() {
     SavedMatch m;

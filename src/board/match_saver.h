@@ -1,10 +1,11 @@
 #pragma once
 // The saver of a match scene. Each frame it asks its match whether it stands
 // at a quiet point, and if so saves it: once when a turn has been handed
-// over, and again at each whole second of the turn timer while the seat on
-// turn waits for a person (so that the time left is kept). A match that ends,
-// or is left for another screen, leaves no save; one that the program closes
-// in the middle keeps it.
+// over, and while the seat on turn waits for a person, every ten seconds of
+// the turn timer, and when the game is hidden or closed (so that the time
+// left is kept without a write a second). A match that ends, or is left for
+// another screen, leaves no save; one that the program closes in the middle,
+// however it is closed, keeps it.
 //
 // A resumed match is rebuilt here too: the match scene is built and set up as
 // any new one, and the saver, which starts after its controller, hands the
@@ -47,6 +48,8 @@ public:
     void start() override;
     void update() override;
     void on_destroy() override;
+    void on_application_pause(bool paused) override;
+    void on_application_quit() override;
     void dump(nlohmann::json& out) const override;
 
     // Writes the save now (the match must stand at a quiet point).
@@ -58,9 +61,14 @@ private:
     std::string scene_;
     int turn_ = 0;                    // hand-overs since the match began
     engine::SequenceId timer_ = 0;    // the turn timer of the last hand-over seen
+    // A person's running turn is saved at most this often (seconds of the turn timer).
+    static constexpr int kTurnSecondsBetweenSaves = 10;
+    void save_if_time_moved();
+
     int saved_second_ = -1;           // the timer's whole second at the last save
     int saves_ = 0;
     bool ended_ = false;
+    bool quiet_ = false;              // the match stood at a quiet point at the last update
 };
 
 }  // namespace board

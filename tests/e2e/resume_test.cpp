@@ -214,6 +214,33 @@ TEST_F(Saved, LeftOrDroppedForANewMatchLeavesNoSave) {
     EXPECT_FALSE(shown("resume_panel"));
 }
 
+// A person's waiting turn is written every ten seconds of its timer, not
+// every second, and again when the game is hidden or asked to quit (as the
+// window's close button asks): a quit is not the match's end, and the save
+// keeps the seconds gone.
+TEST_F(Saved, AWaitingTurnIsSavedEveryTenSecondsAndWhenHiddenOrClosed) {
+    start_match({"2Player_AI", 1, 2, 1});
+    auto seconds_saved = [&] {
+        return json::parse(*engine().prefs().get_text(board::SavedMatchStore::kKey))["turn_elapsed"].get<double>();
+    };
+    run("wait 35");
+    nlohmann::json d;
+    saver()->dump(d);
+    EXPECT_EQ(d["saves"], 4) << "the hand-over, then 10, 20 and 30 seconds";
+    EXPECT_NEAR(seconds_saved(), 30, 1);
+    engine().set_hidden(true);
+    EXPECT_NEAR(seconds_saved(), 35, 1);
+    engine().set_hidden(false);
+    run("wait 2");
+    engine().quit_application();
+    engine().frame();
+    ASSERT_TRUE(saved());
+    EXPECT_NEAR(seconds_saved(), 37, 1);
+    start_game();
+    game->open("Home");
+    EXPECT_TRUE(shown("resume_panel"));
+}
+
 // A save that cannot be rebuilt is put aside, word for word, with a note on
 // the home screen, and the game starts as if there were none.
 TEST_F(Saved, ASaveThatCannotBeRebuiltIsPutAsideWithANote) {

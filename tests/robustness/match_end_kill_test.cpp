@@ -107,11 +107,12 @@ TEST(MatchEndKills, EveryDurableWriteOfTheEndKilledPaysTheMatchExactlyOnce) {
     int settled_by_restart = 0;
     for (const Ending& e : endings()) {
         SCOPED_TRACE(e.name);
-        // The kills count the syncs from the dump on, once the save of the last position is on disk.
+        // The kills count the syncs from the dump on, once the save of the last
+        // position is on disk (a waiting turn is saved every ten seconds).
         auto play = [&](const std::string& data) {
             const std::string mark = data + "-mark.json";
             robust::write_file(data + ".txt", "pref total_point " + std::to_string(kFirstBalance) + "\n" + e.last_position +
-                                                  "wait 2\ndump " + mark + "\n" + e.last_move);
+                                                  "wait 11\ndump " + mark + "\n" + e.last_move);
             return std::pair{match_args(data, e.seats, data + ".txt"),
                              std::vector<std::string>{"LD_PRELOAD=" LUDO_KILL_AT_SYNC_SHIM, "LUDO_SYNC_MARK=" + mark,
                                                       "ASAN_OPTIONS=verify_asan_link_order=0"}};
