@@ -15,6 +15,10 @@
 //   frame_ms_local        the pass-and-play match, four seats, crowds, a pawn walking
 //   frame_ms_history_10k  the statistics screen over 10,000 history rows
 //   history_open_ms_10k   wall time from loading that screen to its first frame drawn
+//   history_open_ms_1m    the same over 1,000,000 history rows
+//   history_open_added_mb_1m  the resident memory that opening it adds at its peak, up to
+//                         its first frame drawn: the high-water mark over what the process
+//                         held on the home screen just before
 //   headless_minute_ms    CPU ms of the whole process for one virtual minute of a four-seat
 //                         match against the computer, headless, nothing looked at
 #include <sqlite3.h>
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,6 +144,23 @@ Timing sample_frames(engine::Engine& e, const std::function<void()>& act, const 
         else e.frame();
     }
     return t;
+}
+
+// A line "Key:   1234 kB" of /proc/self/status, in kB; -1 when it is not there.
+long status_kb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    }
+    return -1;
+}
+
+// Sets the process's resident high-water mark (VmHWM) back to what it holds now.
+bool reset_peak_resident() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 void fail(const std::string& what) {
@@ -325,6 +347,31 @@ int main() {
         game->engine().run_for(0.5);
         Timing t = sample_frames(game->engine(), [] {}, [] { return true; }, kFrames, kFrames);
         out["frame_ms_history_10k"] = median(t.frame) * 1e3;
+    }
+
+    {   // The statistics screen over 1,000,000 rows: the time to open it and
+        // the memory the opening adds (the first opening: later ones reuse
+        // what the allocator kept of the earlier ones).
+        TempDir dir("history-1m");
+        add_history_rows(dir.path(), 1000000);
+        auto game = make_game(dir.path());
+        game->open("Home");
+        game->engine().run_for(0.5);
+        const bool peak_reset = reset_peak_resident();
+        const long before_kb = status_kb("VmRSS");
+        std::vector<double> opens;
+        for (int i = 0; i < 5; ++i) {
+            const double start = wall_seconds();
+            game->open("History");
+            opens.push_back(wall_seconds() - start);
+            if (i == 0) {
+                const long peak_kb = status_kb("VmHWM");
+                if (peak_reset && before_kb >= 0 && peak_kb >= 0)
+                    out["history_open_added_mb_1m"] = static_cast<double>(peak_kb - before_kb) / 1024.0;
+            }
+            game->open("Home");
+        }
+        out["history_open_ms_1m"] = median(opens) * 1e3;
     }
 
     std::printf("%s\n", out.dump().c_str());
