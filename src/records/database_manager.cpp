@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -249,6 +250,73 @@ std::optional<long long> DatabaseManager::getLastKey(const std::string& table, c
     auto read = [&last](sqlite3_stmt* stmt) { last = engine::sqlite()->column_int64(stmt, 0); };
     if (!run(database_path(), "SELECT coalesce(max(" + key + "), 0) FROM " + table, {}, read)) return std::nullopt;
     return last;
+}
+
+std::optional<std::vector<long long>> DatabaseManager::countEqualIgnoringCase(const std::string& table,
+                                                                             const std::string& column,
+                                                                             const std::vector<std::string>& words) {
+    if (!all_identifiers(table, {column})) return std::nullopt;
+    std::string sql = "SELECT count(*)";
+    for (std::size_t i = 0; i < words.size(); ++i) sql += ", count(*) FILTER (WHERE " + column + " = ? COLLATE NOCASE)";
+    sql += " FROM " + table;
+    std::vector<long long> counts;
+    auto read = [&counts](sqlite3_stmt* stmt) {
+        for (int i = 0; i < engine::sqlite()->column_count(stmt); ++i) counts.push_back(engine::sqlite()->column_int64(stmt, i));
+    };
+    if (!run(database_path(), sql, words, read)) return std::nullopt;
+    if (counts.size() != words.size() + 1) return std::nullopt;
+    return counts;
+}
+
+namespace {
+
+// The SQL of a PrefixOf, its text the one parameter. A value is compared as
+// text, as a history row shows it; NULL as the empty text.
+std::string prefix_condition(const std::string& column) {
+    const std::string value = "CAST(coalesce(" + column + ", '') AS TEXT)";
+    return "substr(?, 1, length(" + value + ")) = " + value + " COLLATE NOCASE";
+}
+
+}  // namespace
+
+std::optional<long long> DatabaseManager::countRows(const std::string& table, const std::optional<PrefixOf>& condition) {
+    if (!all_identifiers(table, condition ? std::vector<std::string>{condition->column} : std::vector<std::string>{}))
+        return std::nullopt;
+    std::string sql = "SELECT count(*) FROM " + table;
+    std::vector<std::string> values;
+    if (condition) {
+        sql += " WHERE " + prefix_condition(condition->column);
+        values.push_back(condition->text);
+    }
+    long long count = 0;
+    auto read = [&count](sqlite3_stmt* stmt) { count = engine::sqlite()->column_int64(stmt, 0); };
+    if (!run(database_path(), sql, values, read)) return std::nullopt;
+    return count;
+}
+
+std::optional<std::vector<std::string>> DatabaseManager::getRowsPage(const std::string& table, const std::string& key,
+                                                                     const std::optional<PrefixOf>& condition,
+                                                                     const Page& page) {
+    std::vector<std::string> names{key};
+    if (condition) names.push_back(condition->column);
+    if (!all_identifiers(table, names)) return std::nullopt;
+    std::vector<std::string> where, values;
+    if (page.beyond) {
+        where.push_back(key + (page.backward ? " < ?" : " > ?"));
+        values.push_back(std::to_string(*page.beyond));
+    }
+    if (condition) {
+        where.push_back(prefix_condition(condition->column));
+        values.push_back(condition->text);
+    }
+    std::string sql = "SELECT * FROM " + table;
+    if (!where.empty()) sql += " WHERE " + joined(where, " AND ");
+    sql += " ORDER BY " + key + (page.backward ? " DESC" : "") + " LIMIT ? OFFSET ?";
+    values.push_back(std::to_string(std::max(0LL, page.limit)));
+    values.push_back(std::to_string(std::max(0LL, page.skip)));
+    auto rows = rows_of(table, sql, values);
+    if (rows && page.backward) std::reverse(rows->begin(), rows->end());
+    return rows;
 }
 
 std::optional<std::vector<std::string>> DatabaseManager::rows_of(const std::string& table, const std::string& sql,

@@ -16,6 +16,23 @@
 
 class DatabaseManager {
 public:
+    // A condition on the rows a read counts or returns: the value of `column`,
+    // as text and ignoring the case of ASCII letters, is a beginning of `text`
+    // (an empty or absent value is the beginning of every text).
+    struct PrefixOf {
+        std::string column;
+        std::string text;
+    };
+    // Where a page of rows lies in key order: past the row of key `beyond`
+    // (none: from the table's first row, or its last when `backward`), toward
+    // larger keys or smaller ones, after skipping `skip` rows.
+    struct Page {
+        std::optional<long long> beyond;
+        bool backward = false;
+        long long skip = 0;
+        long long limit = 0;
+    };
+
     static constexpr const char* file_name = "GameHistory";
     static constexpr const char* connection_prefix = "URI=file:";
 
@@ -37,6 +54,16 @@ public:
     std::optional<std::vector<std::string>> getAllRow(const std::string& table);
     // The rows whose integer key column is above `after`, in key order.
     std::optional<std::vector<std::string>> getRowsAfter(const std::string& table, const std::string& key, long long after);
+    // The number of rows, then for each of `words` how many rows have it in
+    // `column`, ignoring the case of ASCII letters.
+    std::optional<std::vector<long long>> countEqualIgnoringCase(const std::string& table, const std::string& column,
+                                                                 const std::vector<std::string>& words);
+    // The number of rows that meet `condition` (every row without one).
+    std::optional<long long> countRows(const std::string& table, const std::optional<PrefixOf>& condition);
+    // Up to `page.limit` rows that meet `condition`, as getAllRow writes them,
+    // where `page` says; whichever way it reads, they come back in key order.
+    std::optional<std::vector<std::string>> getRowsPage(const std::string& table, const std::string& key,
+                                                        const std::optional<PrefixOf>& condition, const Page& page);
     // The largest key of the table, 0 when it has no rows.
     std::optional<long long> getLastKey(const std::string& table, const std::string& key);
     // The key SQLite gave the row of the last successful insert_table_data.

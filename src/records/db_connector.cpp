@@ -5,6 +5,11 @@
 
 namespace {
 const std::string table = "Gomoku";
+
+std::optional<DatabaseManager::PrefixOf> condition_of(const DBConnector::ResultFilter& result_prefix_of) {
+    if (!result_prefix_of) return std::nullopt;
+    return DatabaseManager::PrefixOf{"Result", *result_prefix_of};
+}
 }  // namespace
 
 DBConnector& DBConnector::getInstance() {
@@ -31,6 +36,22 @@ std::optional<std::vector<std::string>> DBConnector::get_data() {
 std::optional<std::vector<std::string>> DBConnector::get_data_after(long long id) {
     if (!create_table()) return std::nullopt;
     return DatabaseManager::getInstance().getRowsAfter(table, "Id", id);
+}
+
+std::optional<DBConnector::ResultCounts> DBConnector::count_results() {
+    if (!create_table()) return std::nullopt;
+    const auto counts = DatabaseManager::getInstance().countEqualIgnoringCase(table, "Result", {"Win", "Lose"});
+    if (!counts) return std::nullopt;
+    return ResultCounts{(*counts)[0], (*counts)[1], (*counts)[2]};
+}
+
+std::optional<long long> DBConnector::count_rows(const ResultFilter& result_prefix_of) {
+    return DatabaseManager::getInstance().countRows(table, condition_of(result_prefix_of));
+}
+
+std::optional<std::vector<std::string>> DBConnector::get_rows(const ResultFilter& result_prefix_of,
+                                                              const DatabaseManager::Page& page) {
+    return DatabaseManager::getInstance().getRowsPage(table, "Id", condition_of(result_prefix_of), page);
 }
 
 bool DBConnector::absent() const {

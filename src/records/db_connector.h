@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "records/database_manager.h"
+
 class DBConnector {
 public:
     static DBConnector& getInstance();
@@ -17,6 +19,20 @@ public:
     // Makes sure the table exists, then returns every history row
     // ("Id,LevelName,Result,TotalPoint,Date").
     std::optional<std::vector<std::string>> get_data();
+    // How many rows there are, and how many of them say "Win" and "Lose" in
+    // any letter case: the figures the statistics screen shows.
+    struct ResultCounts {
+        long long rows = 0, wins = 0, losses = 0;
+    };
+    // Makes sure the table exists, then counts (no row is read into memory).
+    std::optional<ResultCounts> count_results();
+    // Which rows a read takes: every row, or those whose Result is a
+    // beginning of the text, ignoring letter case (an empty Result begins every text).
+    using ResultFilter = std::optional<std::string>;
+    std::optional<long long> count_rows(const ResultFilter& result_prefix_of);
+    // A page of the rows the filter takes, as history rows in Id order.
+    std::optional<std::vector<std::string>> get_rows(const ResultFilter& result_prefix_of,
+                                                     const DatabaseManager::Page& page);
     // Makes sure the table exists, then returns the rows after `id`, in Id order.
     std::optional<std::vector<std::string>> get_data_after(long long id);
     // The Id of the last row, 0 for an empty table (made if absent) or when the

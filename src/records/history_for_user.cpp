@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -28,7 +29,7 @@ bool begins_ignoring_case(const std::string& text, const std::string& prefix) {
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Fields 1..4 of a history row; a row with fewer fields leaves the rest empty.
+// The fields of a history row; a row with fewer fields leaves the rest empty.
 History_For_User::Row split_row(const std::string& row) {
     std::vector<std::string> fields;
     std::size_t from = 0;
@@ -39,7 +40,9 @@ History_For_User::Row split_row(const std::string& row) {
         from = comma + 1;
     }
     fields.resize(std::max<std::size_t>(fields.size(), 5));
-    return {std::move(fields[1]), std::move(fields[2]), std::move(fields[3]), std::move(fields[4])};
+    long long id = 0;
+    std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), id);
+    return {id, std::move(fields[1]), std::move(fields[2]), std::move(fields[3]), std::move(fields[4])};
 }
 
 // A bold digit is about 0.7 of the glyph height wide: the height at which
@@ -62,34 +65,35 @@ constexpr float fling_stop_speed = 30;
 
 void History_For_User::start() {
     total_point = engine().prefs().get_int(pref_keys::total_point, 0);
-    const auto rows = DBConnector::getInstance().get_data();
-    history_read_ = rows.has_value();
-    if (!rows) engine::log("History_For_User: the match history could not be read");
-    build_list(rows ? *rows : std::vector<std::string>{});
+    read_counts();
     write_totals();
     make_pool();
     set_item(filter_);
 }
 
-void History_For_User::build_list(const std::vector<std::string>& rows) {
-    list_items.clear();
-    list_items.reserve(rows.size());
-    wins_ = losses_ = draws_ = 0;
-    for (const std::string& text : rows) {
-        Row row = split_row(text);
-        if (equals_ignoring_case(row.result, "win")) ++wins_;
-        else if (equals_ignoring_case(row.result, "lose")) ++losses_;
-        else ++draws_;
-        list_items.push_back(std::move(row));
-    }
+// A row is a win when its result is "win" in any letter case, a loss when it
+// is "lose", a draw otherwise; the store counts them.
+void History_For_User::read_counts() {
+    const auto counts = DBConnector::getInstance().count_results();
+    history_read_ = counts.has_value();
+    if (!counts) engine::log("History_For_User: the match history could not be read");
+    matches_ = counts ? counts->rows : 0;
+    wins_ = counts ? counts->wins : 0;
+    losses_ = counts ? counts->losses : 0;
+    draws_ = matches_ - wins_ - losses_;
+}
+
+std::optional<std::string> History_For_User::result_filter() const {
+    if (filter_ == "All") return std::nullopt;
+    return filter_;
 }
 
 std::string History_For_User::total_point_line(double total) {
     return lang::fill(lang::tr("Total Point : {amount}$"), {{"amount", lang::number_text(two_decimals(total))}});
 }
 
-std::string History_For_User::total_matches_line(std::size_t count) {
-    return lang::fill(lang::tr("Total Matches : {count}"), {{"count", lang::number(static_cast<long long>(count))}});
+std::string History_For_User::total_matches_line(long long count) {
+    return lang::fill(lang::tr("Total Matches : {count}"), {{"count", lang::number(count)}});
 }
 
 void History_For_User::write_totals() {
@@ -101,7 +105,7 @@ void History_For_User::write_totals() {
     }
     if (total_point < 0) total_point = 0;
     if (total_point_text) total_point_text->set_text(total_point_line(total_point));
-    if (total_match_text) total_match_text->set_text(total_matches_line(list_items.size()));
+    if (total_match_text) total_match_text->set_text(total_matches_line(matches_));
 }
 
 const std::string& History_For_User::picture_for(const std::string& result_word) const {
@@ -125,6 +129,7 @@ void History_For_User::make_pool() {
         item.logo = copy.find_child("logo");
         pool_.push_back(&item);
         pool_row_.push_back(-1);
+        pool_id_.push_back(0);
     }
 }
 
@@ -136,11 +141,18 @@ void History_For_User::show_game_history(const std::string& type) {
     set_item(type);
 }
 
+// A row is shown when the filter is "All", or when the filter word begins
+// with the row's result, ignoring letter case.
 void History_For_User::set_item(const std::string& type) {
     filter_ = type;
-    shown_.clear();
-    for (int i = 0; i < static_cast<int>(list_items.size()); ++i) {
-        if (type == "All" || begins_ignoring_case(type, list_items[i].result)) shown_.push_back(i);
+    window_.clear();
+    window_first_ = 0;
+    shown_count_ = 0;
+    if (history_read_) {
+        const auto filter = result_filter();
+        const auto count = filter ? DBConnector::getInstance().count_rows(filter) : std::optional<long long>(matches_);
+        if (count) shown_count_ = *count;
+        else read_failed("counted");
     }
     offset_ = 0;
     velocity_ = 0;
@@ -150,52 +162,103 @@ void History_For_User::set_item(const std::string& type) {
 
 void History_For_User::exit() { engine().load_scene("Home"); }
 
-float History_For_User::max_scroll() const {
-    const float content = static_cast<float>(shown_.size()) * view.row_pitch + view.bottom_padding;
-    return std::max(0.0f, content - view.height);
+double History_For_User::max_scroll() const {
+    const double content = static_cast<double>(shown_count_) * view.row_pitch + view.bottom_padding;
+    return std::max(0.0, content - view.height);
 }
 
-void History_For_User::scroll_by(float pixels) {
-    const float before = offset_;
-    offset_ = std::clamp(offset_ + pixels, 0.0f, max_scroll());
+void History_For_User::scroll_by(double pixels) {
+    const double before = offset_;
+    offset_ = std::clamp(offset_ + pixels, 0.0, max_scroll());
     if (offset_ != before) refresh();
+}
+
+// Makes `window_` hold shown rows [first, first + count) (those of them that
+// exist). When it does not, reads a window of rows around them, starting from
+// whichever known place is nearest: the list's start or end, or a row already
+// read (a row's Id says where the next page begins, so scrolling on reads
+// only the new page; SQLite steps over what is skipped).
+bool History_For_User::load_window(long long first, long long count) {
+    const long long end = std::min(first + count, shown_count_);
+    const long long window_end = window_first_ + static_cast<long long>(window_.size());
+    if (first >= end || (first >= window_first_ && end <= window_end)) return true;
+    const long long size = std::min(window_rows, shown_count_);
+    const long long start = std::clamp(first - (size - (end - first)) / 2, 0LL, shown_count_ - size);
+
+    DatabaseManager::Page page{std::nullopt, false, start, size};  // from the list's start
+    auto consider = [&page](std::optional<long long> beyond, bool backward, long long skip) {
+        if (skip >= 0 && skip < page.skip) page = {beyond, backward, skip, page.limit};
+    };
+    consider(std::nullopt, true, shown_count_ - (start + size));  // from its end
+    if (!window_.empty()) {
+        // The last row read before the new window, and the first after it.
+        const long long before = std::min(start - 1, window_end - 1);
+        if (before >= window_first_) consider(window_[static_cast<std::size_t>(before - window_first_)].id, false, start - 1 - before);
+        const long long after = std::max(start + size, window_first_);
+        if (after < window_end) consider(window_[static_cast<std::size_t>(after - window_first_)].id, true, after - (start + size));
+    }
+    const auto rows = DBConnector::getInstance().get_rows(result_filter(), page);
+    if (!rows) {
+        read_failed("read");
+        return false;
+    }
+    window_.clear();
+    window_.reserve(rows->size());
+    for (const std::string& text : *rows) window_.push_back(split_row(text));
+    window_first_ = start;
+    return true;
+}
+
+// The history could not be counted or read while the screen is open (the
+// file went away, another program holds it): the list says so, not stale rows.
+void History_For_User::read_failed(const char* what) {
+    engine::log("History_For_User: the match history could not be ", what);
+    history_read_ = false;
+    shown_count_ = 0;
+    window_.clear();
+    window_first_ = 0;
+    offset_ = 0;
+    velocity_ = 0;
+    dragging_ = false;
 }
 
 void History_For_User::refresh() {
     if (game_item && !pool_.empty()) {
         // Row i always takes slot i % pool size, so while a row stays in view
         // its object keeps its texts and only the row coming in is filled.
-        const std::size_t slots = pool_.size();
-        const std::size_t first = static_cast<std::size_t>(offset_ / view.row_pitch);
-        std::vector<bool> used(slots, false);
-        for (std::size_t index = first; index < first + slots && index < shown_.size(); ++index) {
-            const std::size_t k = index % slots;
+        const auto slots = static_cast<long long>(pool_.size());
+        const auto first = static_cast<long long>(offset_ / view.row_pitch);
+        load_window(first, slots);
+        const long long window_end = window_first_ + static_cast<long long>(window_.size());
+        std::vector<bool> used(pool_.size(), false);
+        for (long long index = std::max(first, window_first_); index < first + slots && index < window_end; ++index) {
+            const auto k = static_cast<std::size_t>(index % slots);
             used[k] = true;
             engine::Object& slot = pool_[k]->object();
-            const int row_index = shown_[index];
             // In double: far down a long list the row's place and the offset
             // are both large and only their difference is small.
             const double dy = static_cast<double>(index) * view.row_pitch - offset_;
             slot.position = game_item->position + engine::Vec2{0, static_cast<float>(-dy / kPixelsPerUnit)};
             slot.active = true;
-            if (pool_row_[k] != row_index) {
-                const Row& row = list_items[static_cast<std::size_t>(row_index)];
+            if (pool_row_[k] != index) {
+                const Row& row = window_[static_cast<std::size_t>(index - window_first_)];
                 pool_[k]->set_row(row.level_name, row.result, row.total_earn, row.date, picture_for(row.result));
-                pool_row_[k] = row_index;
+                pool_row_[k] = index;
+                pool_id_[k] = row.id;
             }
         }
-        for (std::size_t k = 0; k < slots; ++k) {
+        for (std::size_t k = 0; k < pool_.size(); ++k) {
             if (used[k]) continue;
             pool_[k]->object().active = false;
             pool_row_[k] = -1;
         }
     }
     if (empty_text) {
-        empty_text->active = shown_.empty();
-        if (shown_.empty()) {
+        empty_text->active = shown_count_ == 0;
+        if (shown_count_ == 0) {
             empty_text->set_text(!history_read_ ? lang::tr("The match history could not be read.")
-                                 : list_items.empty() ? lang::tr("No matches played yet.")
-                                                      : lang::tr("No matches of this kind."));
+                                 : matches_ == 0 ? lang::tr("No matches played yet.")
+                                                 : lang::tr("No matches of this kind."));
         }
     }
     place_thumb();
@@ -203,15 +266,15 @@ void History_For_User::refresh() {
 
 void History_For_User::place_thumb() {
     if (!scroll_thumb) return;
-    const float range = max_scroll();
+    const double range = max_scroll();
     auto* box = scroll_thumb->box();
     scroll_thumb->active = range > 0 && box;
     if (!scroll_thumb->active) return;
     constexpr float margin = 16;
     const float track = view.height - 2 * margin;
-    const float thumb = std::max(80.0f, track * view.height / (range + view.height));
+    const float thumb = std::max(80.0f, static_cast<float>(track * view.height / (range + view.height)));
     box->size.y = px(thumb);
-    const float from_top = margin + (track - thumb) * (offset_ / range) + thumb / 2;
+    const float from_top = margin + (track - thumb) * static_cast<float>(offset_ / range) + thumb / 2;
     scroll_thumb->position.y = px(view.height / 2 - from_top);
 }
 
@@ -260,8 +323,8 @@ void History_For_User::follow_pointer(double dt) {
         return;
     }
     if (velocity_ == 0 || dt <= 0) return;
-    const float before = offset_;
-    scroll_by(velocity_ * static_cast<float>(dt));
+    const double before = offset_;
+    scroll_by(velocity_ * dt);
     velocity_ *= std::pow(fling_keep_per_second, static_cast<float>(dt));
     if (std::fabs(velocity_) < fling_stop_speed || offset_ == before) velocity_ = 0;
 }
@@ -270,23 +333,32 @@ void History_For_User::on_destroy() {
     for (Game_Item* item : pool_) scene().destroy_object(item->object());
     pool_.clear();
     pool_row_.clear();
-    list_items.clear();
-    shown_.clear();
+    pool_id_.clear();
+    window_.clear();
 }
 
+// `list_items` is every row of the history, as the screen would show it, and
+// whether the filter lets it through: the dump reads the whole history (the
+// screen never holds it), so a dump of a long history is long.
 void History_For_User::dump(nlohmann::json& out) const {
     nlohmann::json rows = nlohmann::json::array();
-    std::vector<bool> passes(list_items.size(), false);
-    for (int i : shown_) passes[static_cast<std::size_t>(i)] = true;
-    for (std::size_t i = 0; i < list_items.size(); ++i) {
-        const Row& r = list_items[i];
-        rows.push_back({{"level_name", Game_Item::level_label + r.level_name},
-                        {"result", Game_Item::result_label + r.result},
-                        {"total_earn", Game_Item::earn_label + r.total_earn},
-                        {"date", Game_Item::date_label + r.date},
-                        {"result_str", r.result},
-                        {"logo", picture_for(r.result)},
-                        {"shown", passes[i]}});
+    std::vector<long long> on_screen;
+    const auto all = history_read_ ? DBConnector::getInstance().get_data() : std::nullopt;
+    if (all) {
+        std::vector<long long> ids;
+        for (std::size_t k = 0; k < pool_row_.size(); ++k)
+            if (pool_row_[k] >= 0) ids.push_back(pool_id_[k]);
+        for (std::size_t i = 0; i < all->size(); ++i) {
+            const Row r = split_row((*all)[i]);
+            if (std::find(ids.begin(), ids.end(), r.id) != ids.end()) on_screen.push_back(static_cast<long long>(i));
+            rows.push_back({{"level_name", Game_Item::level_label + r.level_name},
+                            {"result", Game_Item::result_label + r.result},
+                            {"total_earn", Game_Item::earn_label + r.total_earn},
+                            {"date", Game_Item::date_label + r.date},
+                            {"result_str", r.result},
+                            {"logo", picture_for(r.result)},
+                            {"shown", filter_ == "All" || begins_ignoring_case(filter_, r.result)}});
+        }
     }
     out["list_items"] = std::move(rows);
     auto text = [](engine::Object* o) { return o && o->text() ? o->text()->text : std::string(); };
@@ -302,9 +374,5 @@ void History_For_User::dump(nlohmann::json& out) const {
     out["history_read"] = history_read_;
     out["scroll_offset"] = offset_;
     out["max_scroll"] = max_scroll();
-    std::vector<int> on_screen;
-    for (int row : pool_row_)
-        if (row >= 0) on_screen.push_back(row);
-    std::sort(on_screen.begin(), on_screen.end());
     out["rows_on_screen"] = on_screen;
 }

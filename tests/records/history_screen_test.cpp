@@ -158,7 +158,8 @@ const std::vector<Match> two_won_one_lost = {{"Level-1", "Win", "100", "17-12-20
 
 TEST_F(HistoryScreen, NoHistoryShowsAnEmptyListZeroCountsAndTheBalance) {
     open(1000);
-    EXPECT_TRUE(screen_->list_items.empty());
+    EXPECT_EQ(screen_->match_count(), 0);
+    EXPECT_TRUE(screen_->loaded_rows().empty());
     EXPECT_TRUE(rows_in_view().empty());
     EXPECT_EQ(text("win_text"), "0");
     EXPECT_EQ(text("lose_text"), "0");
@@ -282,7 +283,7 @@ TEST_F(HistoryScreen, TenThousandRowsOpenWithAFewRowObjectsAndScrollToTheLastRow
     EXPECT_EQ(text("total_match_text"), "Total Matches : 10000");
     EXPECT_EQ(text("win_text"), std::to_string(wins));
     EXPECT_EQ(text("lose_text"), std::to_string(10000 - wins));
-    EXPECT_EQ(screen_->list_items.size(), 10000u);
+    EXPECT_LE(screen_->loaded_rows().size(), static_cast<std::size_t>(History_For_User::window_rows));
     EXPECT_LT(engine_->components_of<Game_Item>().size(), 12u);
     EXPECT_LT(engine_->loaded_scenes().front()->objects().size(), 200u);
     ASSERT_FALSE(rows_in_view().empty());
@@ -321,10 +322,10 @@ TEST_F(HistoryScreen, DraggingMovesTheListWithTheFingerAndAFlingCarriesOnWithinT
     open();
     // Finger up by 300 px in three frames: the list follows it exactly.
     drag(1500, {1400, 1300, 1200});
-    const float released = screen_->scroll_offset();
+    const double released = screen_->scroll_offset();
     EXPECT_EQ(released, 300);
     for (int i = 0; i < 600; ++i) engine_->frame();
-    const float settled = screen_->scroll_offset();
+    const double settled = screen_->scroll_offset();
     EXPECT_GT(settled, released);
     EXPECT_LE(settled, screen_->max_scroll());
     engine_->frame();
