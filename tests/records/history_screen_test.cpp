@@ -2,7 +2,10 @@
 // and a preference store in a temporary folder of each test's own.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include <cctype>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,6 +76,37 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
+
+    // Rows whose Result is stored as `results` say: a text, NULL, or a whole
+    // number (a file edited by hand or by another program), the other
+    // columns text; row i has the date "01-01-2027 <i>".
+    struct StoredResult {
+        std::optional<std::string> text;
+        std::optional<long long> number;
+        std::string shown() const { return text ? *text : number ? std::to_string(*number) : ""; }
+    };
+    void add_results(const std::vector<StoredResult>& results) {
+        ASSERT_TRUE(DBConnector::getInstance().create_table());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir_.file(DatabaseManager::file_name).c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Gomoku (LevelName,Result,TotalPoint,Date) VALUES ('Level-1',?,'100',?)", -1, &stmt,
+                           nullptr);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const StoredResult& r = results[i];
+            if (r.text) sqlite3_bind_text(stmt, 1, r.text->c_str(), -1, SQLITE_TRANSIENT);
+            else if (r.number) sqlite3_bind_int64(stmt, 1, *r.number);
+            else sqlite3_bind_null(stmt, 1);
+            sqlite3_bind_text(stmt, 2, date_of(i).c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    static std::string date_of(std::size_t row) { return "01-01-2027 " + std::to_string(row); }
 
     void open(std::optional<int> balance = 1000) {
         engine::EngineConfig config = game_engine_config();
@@ -145,6 +179,33 @@ protected:
         engine_->input().wheel = notches;
         screen_->update();
         engine_->frame();
+    }
+
+    // The dates of every row the list shows, top to bottom, read a screen at
+    // a time as the wheel moves it down from the top or up from the end.
+    std::vector<std::string> dates_scrolled_through(bool upward) {
+        wheel(upward ? -1e9f : 1e9f);
+        std::vector<std::string> seen;
+        auto take = [&] {
+            std::vector<ShownRow> rows = rows_in_view();
+            if (upward) std::reverse(rows.begin(), rows.end());
+            for (const ShownRow& r : rows)
+                if (std::find(seen.begin(), seen.end(), r.date) == seen.end()) seen.push_back(r.date);
+            EXPECT_LE(screen_->loaded_rows().size(), static_cast<std::size_t>(History_For_User::window_rows));
+        };
+        for (int i = 0; i < 10000; ++i) {
+            take();
+            if (upward ? screen_->scroll_offset() <= 0 : screen_->scroll_offset() >= screen_->max_scroll()) break;
+            wheel(upward ? 3 : -3);  // less than a screen
+        }
+        if (upward) std::reverse(seen.begin(), seen.end());
+        return seen;
+    }
+
+    nlohmann::json dump() const {
+        nlohmann::json out;
+        screen_->dump(out);
+        return out;
     }
 
     TempFolder dir_;
@@ -314,6 +375,103 @@ TEST_F(HistoryScreen, TenThousandRowsOpenWithAFewRowObjectsAndScrollToTheLastRow
     wheel(-1e6f);
     EXPECT_EQ(rows_in_view().back(), expected_row(matches[static_cast<std::size_t>(last_win)], "trophy"));
     EXPECT_EQ(text("total_match_text"), "Total Matches : 10000");
+}
+
+// The results as a player's history could hold them, more rows than are read
+// at once: the counts, and which rows each filter shows in which order, down
+// the list and up it again from its end.
+TEST_F(HistoryScreen, ALongHistoryIsCountedAndFilteredAsItsRowsSayScrollingEitherWay) {
+    const std::vector<StoredResult> kinds = {{"Win", {}},  {"Lose", {}}, {"win", {}},    {"LOSE", {}}, {"Draw", {}},
+                                             {{}, {}},      {"", {}},     {"W", {}},      {"Winner", {}}, {{}, 7},
+                                             {"Lose", {}},  {"Win", {}}};
+    std::vector<StoredResult> results;
+    for (std::size_t i = 0; i < 300; ++i) results.push_back(kinds[(i * 7 + i / 13) % kinds.size()]);
+    add_results(results);
+    open();
+
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    long long wins = 0, losses = 0;
+    for (const StoredResult& r : results) {
+        wins += lower(r.shown()) == "win";
+        losses += lower(r.shown()) == "lose";
+    }
+    EXPECT_EQ(text("win_text"), std::to_string(wins));
+    EXPECT_EQ(text("lose_text"), std::to_string(losses));
+    EXPECT_EQ(text("draw_text"), std::to_string(300 - wins - losses));
+    EXPECT_EQ(text("total_match_text"), "Total Matches : 300");
+
+    for (const std::string filter : {"All", "Win", "Lose"}) {
+        if (filter != "All") {
+            tap("show_drop_down");
+            tap("show_game_history:" + filter);
+        }
+        // A row is shown when the filter word begins with its result.
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < results.size(); ++i)
+            if (filter == "All" || lower(filter).starts_with(lower(results[i].shown())))
+                expected.push_back("Date : " + date_of(i));
+        EXPECT_EQ(dates_scrolled_through(false), expected) << filter;
+        EXPECT_EQ(dates_scrolled_through(true), expected) << filter;
+    }
+    EXPECT_EQ(text("total_match_text"), "Total Matches : 300");
+}
+
+TEST_F(HistoryScreen, TheDumpListsEveryRowWithWhetherTheFilterShowsItAndWhichAreOnScreen) {
+    std::vector<StoredResult> results;
+    for (int i = 0; i < 200; ++i) results.push_back({i % 2 ? "Lose" : "Win", {}});
+    add_results(results);
+    open();
+    tap("show_drop_down");
+    tap("show_game_history:Lose");
+    for (int i = 0; i < 40; ++i) wheel(-3);
+
+    const nlohmann::json d = dump();
+    ASSERT_EQ(d["list_items"].size(), 200u);
+    for (std::size_t i = 0; i < 200; ++i) {
+        const nlohmann::json& row = d["list_items"][i];
+        EXPECT_EQ(row["date"], "Date : " + date_of(i));
+        EXPECT_EQ(row["result_str"], i % 2 ? "Lose" : "Win");
+        EXPECT_EQ(row["logo"], i % 2 ? "broken_shield" : "trophy");
+        EXPECT_EQ(row["shown"], i % 2 == 1) << i;
+    }
+    // The rows on screen, by their place in the whole history.
+    std::vector<std::string> on_screen;
+    for (const auto& index : d["rows_on_screen"]) on_screen.push_back(d["list_items"][index.get<std::size_t>()]["date"]);
+    std::vector<std::string> in_view;
+    for (const ShownRow& r : rows_in_view()) in_view.push_back(r.date);
+    ASSERT_FALSE(in_view.empty());
+    EXPECT_EQ(on_screen, in_view);
+    EXPECT_NE(in_view.front(), "Date : " + date_of(1));  // scrolled past the first
+    EXPECT_EQ(d["scroll_offset"], screen_->scroll_offset());
+    EXPECT_EQ(d["total_match_text"], "Total Matches : 200");
+    EXPECT_EQ(d["list_name"], "Lose");
+}
+
+TEST_F(HistoryScreen, AHistoryThatCannotBeReadWhileTheListScrollsIsSaidSoAndNoStaleRowsStay) {
+    std::vector<StoredResult> results(300, {"Win", {}});
+    add_results(results);
+    open();
+    ASSERT_FALSE(rows_in_view().empty());
+    // The file goes (another program, a card taken out) and a folder is in its place.
+    const std::string file = dir_.file(DatabaseManager::file_name);
+    std::filesystem::rename(file, file + ".away");
+    std::filesystem::create_directory(file);
+
+    wheel(-1e9f);  // to rows that were not read
+    EXPECT_TRUE(rows_in_view().empty());
+    EXPECT_TRUE(shown("empty_text"));
+    EXPECT_EQ(text("empty_text"), "The match history could not be read.");
+    EXPECT_EQ(screen_->scroll_offset(), 0);
+    EXPECT_EQ(screen_->max_scroll(), 0);
+    EXPECT_EQ(text("win_text"), "300");  // counted when the screen opened
+    wheel(-3);
+    tap("show_drop_down");
+    tap("show_game_history:Win");
+    EXPECT_TRUE(rows_in_view().empty());
+    EXPECT_EQ(text("empty_text"), "The match history could not be read.");
 }
 
 TEST_F(HistoryScreen, DraggingMovesTheListWithTheFingerAndAFlingCarriesOnWithinTheEnds) {
