@@ -27,4 +27,6 @@ TEST(FuzzCorpus, EveryScriptInputKeepsTheGameSound) { run_corpus("script", fuzz:
 
 TEST(FuzzCorpus, EverySettingsInputGivesUsableSettings) { run_corpus("settings", fuzz::settings_input); }
 
+TEST(FuzzCorpus, EverySavedMatchInputIsRefusedOrResumesSoundly) { run_corpus("saved_match", fuzz::saved_match_input); }
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "../robustness/robust_support.h"
 #include "app/script_runner.h"
+#include "board/saved_match.h"
+#include "board/seating.h"
 #include "screen/program_settings.h"
 
 namespace fuzz {
@@ -68,6 +70,35 @@ std::string settings_input(const std::uint8_t* data, std::size_t size) {
     for (const std::string& p : s.problems)
         if (p.empty()) return "a problem with no words";
     return "";
+}
+
+std::string saved_match_input(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::optional<board::SavedMatch> saved;
+    std::string why;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded()) return "";
+        saved = board::SavedMatch::from_json(j, &why);
+    } catch (const std::exception& e) {
+        return std::string("reading threw: ") + e.what();
+    }
+    if (!saved) return why.empty() ? "a save refused with no reason" : "";
+    // Taken: it writes back as itself, and it is a position a match can reach.
+    const nlohmann::json written = saved->to_json();
+    const auto again = board::SavedMatch::from_json(written, &why);
+    if (!again || again->to_json() != written) return "a taken save does not read back as itself: " + why;
+    const std::vector<int> seats = board::joining_players(saved->my_player_id, saved->number_of_player);
+    int playing = 0;
+    for (int id : seats) playing += saved->win[id - 1] == -1;
+    if (playing < 2 || saved->win[saved->player_turn - 1] != -1) return "a taken save whose match is over";
+    // Resumed in the running game, it plays on soundly.
+    Game& g = game();
+    g.open("Home");
+    g.engine().prefs().set_text(board::SavedMatchStore::kKey, written.dump());
+    const ScriptResult r = run_script_text(g, "resume\nwait 2\n", "fuzz", ScriptLimits{2.0, false});
+    if (!r.ok) return "a taken save did not resume: " + r.error;
+    return robust::frame_problem(g);
 }
 
 }  // namespace fuzz
