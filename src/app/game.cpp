@@ -239,10 +239,15 @@ void Game::add_dump_extensions() {
             const auto j = nlohmann::json::parse(out["prefs"][key].is_string() ? out["prefs"][key].get<std::string>() : "",
                                                  nullptr, false);
             saved = {{"exists", true}};
-            if (j.is_object()) {
-                saved["turn"] = j.value("turn", -1);
-                saved["scene"] = j.value("scene", "");
-                saved["player_turn"] = j.value("player_turn", -1);
+            if (j.is_object()) {   // as written, whatever the kinds of its values
+                auto field = [&](const char* name, const nlohmann::json& otherwise) {
+                    const auto it = j.find(name);
+                    const bool same_kind = it != j.end() && (otherwise.is_string() ? it->is_string() : it->is_number_integer());
+                    return same_kind ? *it : otherwise;
+                };
+                saved["turn"] = field("turn", -1);
+                saved["scene"] = field("scene", "");
+                saved["player_turn"] = field("player_turn", -1);
             }
             out["prefs"].erase(key);
         }

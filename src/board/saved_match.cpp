@@ -275,7 +275,10 @@ std::optional<SavedMatch> SavedMatch::from_json(const nlohmann::json& j, std::st
     return m;
 }
 
-void SavedMatchStore::save(const SavedMatch& match) { prefs_.set_text(kKey, match.to_json().dump()); }
+// A name that is not UTF-8 is written with its bad bytes replaced rather than throw.
+void SavedMatchStore::save(const SavedMatch& match) {
+    prefs_.set_text(kKey, match.to_json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 std::optional<SavedMatch> SavedMatchStore::load() {
     const auto text = prefs_.get_text(kKey);
