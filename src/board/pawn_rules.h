@@ -1,8 +1,9 @@
 #pragma once
 // The parts of a pawn's move that both matches' pawn classes share, written
-// once over the pawn type: leaving a cell, drawing a crowd, and taking the
-// pawn of another seat out of a cell's list, the walks along the common cells
+// once over the pawn type: leaving a cell, drawing a crowd, the pawn a press
+// on a crowd is meant for, taking the pawn of another seat out of a cell's list, the walks along the common cells
 // (forward and a captured pawn's walk back), and a seat's finish.
+#include <algorithm>
 #include <vector>
 
 #include "board/board_layout.h"
@@ -44,6 +45,24 @@ void draw_crowd(CellT* cell, float position_change, CrowdLayout layout) {
         const engine::Vec2 c = cell->world_xy();
         p->place_at({c.x + o.dx * position_change, c.y + o.dy * position_change}, cell->local_depth() + o.dz);
     }
+}
+
+// The pawn a press on `pressed` is meant for. A crowd draws its pawns over
+// one another, so the press lands on whichever is drawn on top, often another
+// seat's pawn that cannot move now. The press is the cell's: it goes to
+// `pressed` when `choosable` takes it, else to a pawn on the same common cell
+// that it takes (home columns hold one seat's pawns), else to `pressed`, which
+// ignores it.
+template <typename Pawn, typename CellT, typename Choosable>
+Pawn& pawn_for_press(Pawn& pressed, const std::vector<CellT*>& common_cells, Choosable&& choosable) {
+    if (choosable(pressed)) return pressed;
+    for (CellT* cell : common_cells) {
+        if (std::find(cell->pieces.begin(), cell->pieces.end(), &pressed) == cell->pieces.end()) continue;
+        for (Pawn* p : cell->pieces)
+            if (choosable(*p)) return *p;
+        break;
+    }
+    return pressed;
 }
 
 // The first pawn of another seat than `player_type`, taken out of the list; none when all are the seat's own.

@@ -32,6 +32,11 @@ bool ParentPlayerPieces_For_2Player_AI::can_move_with(int roll) const { return b
 
 void ParentPlayerPieces_For_2Player_AI::update() { board::mark_if_movable(*this, controller()); }
 
+void ParentPlayerPieces_For_2Player_AI::on_pointer_down() {
+    if (!parent_Path_Object_2Player_AI) return on_mouse_down();
+    board::pawn_for_press(*this, parent_Path_Object_2Player_AI->common_path_points, [](const Pawn& p) { return p.roll_test_passes(); }).on_mouse_down();
+}
+
 std::string ParentPlayerPieces_For_2Player_AI::controller_text() const {
     auto* gm = controller();
     return gm ? gm->object().name + " (GameManager_For_2Player_AI)" : "null";

@@ -31,6 +31,11 @@ bool ParentPlayerPieces_For_4Player::can_move_with(int roll) const { return boar
 
 void ParentPlayerPieces_For_4Player::update() { board::mark_if_movable(*this, controller()); }
 
+void ParentPlayerPieces_For_4Player::on_pointer_down() {
+    if (!parent_Path_Object) return on_mouse_down();
+    board::pawn_for_press(*this, parent_Path_Object->common_path_points, [](const Pawn& p) { return p.tap_test_passes(); }).on_mouse_down();
+}
+
 std::string ParentPlayerPieces_For_4Player::controller_text() const {
     auto* gm = controller();
     return gm ? gm->object().name + " (GameManager_For_4Player)" : "null";

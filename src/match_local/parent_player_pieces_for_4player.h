@@ -69,7 +69,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    void on_pointer_down() override { on_mouse_down(); }
+    void on_pointer_down() override;   // the tap handler of the pawn the press is meant for
 
     void move_forward(int current_index, int num_of_steps, int current_player, int next_player, bool AI, int dice_vale);
     engine::Sequence move_forward_enum(int current_index, int num_of_steps, int current_player, int next_player, bool AI,
