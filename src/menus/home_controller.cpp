@@ -123,6 +123,8 @@ std::string HomeController::balance_text(int balance) {
 }
 
 void HomeController::single_player() {
+    // The balance as it is now: a reward earned on this screen counts at once.
+    total_point = engine().prefs().get_int(pref_keys::total_point, total_point);
     if (total_point < kMatchStake) {
         if (AdManager* ads = AdManager::Instance()) ads->InitializeRewardedAds();
         engine::show(earning_panel);

@@ -43,7 +43,7 @@ public:
     // Opens the saved match in place of whatever is shown (false when there is none to rebuild).
     static bool resume_saved_match(engine::Engine& engine);
 
-    int total_point = 0;
+    int total_point = 0;   // the stored balance, read at start and again by the gate
     engine::Object* total_point_text = nullptr;
     engine::Object* earning_panel = nullptr;
     engine::Object* exit_panel = nullptr;

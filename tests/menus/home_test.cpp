@@ -102,16 +102,17 @@ TEST_P(HomeGate, SinglePlayerNeedsABalanceOfOneHundred) {
 INSTANTIATE_TEST_SUITE_P(Balances, HomeGate,
                          ::testing::Values(GateCase{0, false}, GateCase{99, false}, GateCase{100, true}));
 
-TEST_F(MenuTest, ARewardOnTheHomeScreenPassesTheGateOnlyAfterTheHomeScreenStartsAgain) {
+// The reward counts at once: the gate reads the balance as it is now, not as
+// it was when the home screen started.
+TEST_F(MenuTest, ARewardOnTheHomeScreenOpensTheGateAtOnce) {
     make_game(false);
     ASSERT_TRUE(run("pref total_point 50\nscene Home\ntap single_player\nwait 2\ntap earn_dollar\nwait 6"));
     EXPECT_EQ(engine().prefs().get_int(pref_keys::total_point, 0), 550);
-    ASSERT_TRUE(run("tap ad_close\nwait 0.5\ntap ok_message_panel\ntap single_player\nwait 0.05"));
-    EXPECT_EQ(scenes(), std::vector<std::string>{"Home"});
-    EXPECT_TRUE(shown("earning_panel"));
-
-    ASSERT_TRUE(run("scene Home\ntap single_player\nwait 0.05"));
+    ASSERT_TRUE(run("tap ad_close\nwait 0.5\ntap ok_message_panel"));
+    EXPECT_NE(text_of("total_point_text").find("550"), std::string::npos) << text_of("total_point_text");
+    ASSERT_TRUE(run("tap single_player\nwait 0.05"));
     EXPECT_EQ(scenes(), std::vector<std::string>{"game_config"});
+    EXPECT_EQ(Game_Config::level, "2Player_AI");
 }
 
 TEST_F(MenuTest, TwoPlayerOpensTheLocalConfigurationWithoutLevels) {
