@@ -44,6 +44,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     kit::button(s, "yes", over_card, tr("Play Again"), kit::off(-210, 300), kit::size(380, 130), [&gm] { gm.yes(); });
     kit::button(s, "exit2:Home", over_card, tr("Home"), kit::off(210, 300), kit::size(380, 130), [&gm] { gm.exit2(); },
                 kit::Style::Secondary);
+    kit::on_back(over, [&gm] { gm.exit2(); });   // the back key is the Home button
     over.active = false;
 
     gm.menu = &over;

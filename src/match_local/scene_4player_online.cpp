@@ -63,6 +63,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
                 [&gm] { gm.new_game(); });
     kit::button(s, "yes_exit", over_card, tr("Home"), kit::off(210, 280), kit::size(380, 130), [&gm] { gm.yes_exit(); },
                 kit::Style::Secondary);
+    kit::on_back(over, [&gm] { gm.yes_exit(); });   // the back key is the Home button
     over.active = false;
 
     // The exit confirmation: back to the configuration screen, or stay.

@@ -112,6 +112,8 @@ void HomeController::new_match() {
     engine::hide(resume_panel);
 }
 
+void HomeController::put_off_resume() { engine::hide(resume_panel); }
+
 void HomeController::update() {
     if (engine().input().back_down) engine::show(exit_panel);
 }

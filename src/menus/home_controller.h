@@ -37,9 +37,12 @@ public:
     void close_earning_panel();
     void yes_exit();
     void no();
-    // The resume panel: rebuild the saved match, or drop it for a new one.
+    // The resume panel: rebuild the saved match, or drop it for a new one;
+    // the back key puts the offer off (the match stays saved and is offered
+    // when the home screen starts again).
     void resume();
     void new_match();
+    void put_off_resume();
     // Opens the saved match in place of whatever is shown (false when there is none to rebuild).
     static bool resume_saved_match(engine::Engine& engine);
 

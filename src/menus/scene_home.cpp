@@ -132,6 +132,7 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     kit::button(s, "resume", resume_card, tr("Resume"), off(0, 450), size(700, 150), [&home] { home.resume(); });
     kit::button(s, "new_match", resume_card, tr("New match"), off(0, 590), size(700, 110),
                 [&home] { home.new_match(); }, kit::Style::Secondary);
+    kit::on_back(resume, [&home] { home.put_off_resume(); });
     home.resume_panel = &resume;
 
     // The quit confirmation stands in front of everything, overlays included.
