@@ -198,8 +198,11 @@ MatchBoard build_match_board(engine::Scene& s) {
         Object& pic = kit::sprite(s, "profile_pic_" + std::to_string(j), &image, "avatar_0", {0, 0}, kit::size(128, 128));
         pic.depth = -0.01f;
         m.profile_pic[j] = &pic;
-        Object& name = kit::label(s, "user_names_" + std::to_string(j), &image, "", kit::off(170, -28), 36,
+        // The name has the room between the avatar and the dice; a longer one
+        // is drawn smaller, then wrapped, as the texts of the other screens are.
+        Object& name = kit::label(s, "user_names_" + std::to_string(j), &image, "", kit::off(165, -28), 36,
                                   kit::color::white, true, 0, engine::Align::Center);
+        name.text()->fit = kit::size(170, 0).x;
         m.user_names[j] = &name;
         Object& bar = s.create("progress_bar_" + std::to_string(j), &image);
         bar.position = kit::off(165, 40);
