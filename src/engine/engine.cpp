@@ -44,6 +44,23 @@ PictureSize fit_picture(int logical_w, int logical_h, int out_w, int out_h) {
 }
 
 namespace {
+// Where a window of w x h opens: centred on the first display's usable area
+// (the screen less its panels and docks), and, when larger than that area,
+// made smaller to fit it with its own shape kept.
+SDL_Rect window_place(int w, int h) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h};
+    if (w > usable.w || h > usable.h) {
+        const PictureSize fitted = fit_picture(w, h, usable.w, usable.h);
+        log("The window of ", w, "x", h, " is larger than the screen's usable ", usable.w, "x", usable.h, ": it opens at ",
+            fitted.w, "x", fitted.h);
+        w = fitted.w;
+        h = fitted.h;
+    }
+    return {usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2, w, h};
+}
+
 // Whether an OpenGL renderer draws through a rasteriser on the processor.
 bool gl_rasterises_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -117,8 +134,9 @@ Engine::Engine(EngineConfig config)
                                                                 SDL_PIXELFORMAT_ARGB8888);
             sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
         } else {
-            window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.window_width,
-                                       config_.window_height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            const SDL_Rect place = window_place(config_.window_width, config_.window_height);
+            window_ = SDL_CreateWindow(config_.title.c_str(), place.x, place.y, place.w, place.h,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!window_) {
                 log("The window could not be opened: ", SDL_GetError());
             } else {

@@ -93,7 +93,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         state_ = dir_ + "/state.json";
-        if (!std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Advertisement"))
+        if (start_at_set_up_ &&
+            !std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).starts_with("Advertisement"))
             start_program({"--dev"});
     }
 
@@ -236,6 +237,7 @@ protected:
         return -2;
     }
 
+    bool start_at_set_up_ = true;   // the program starts with --dev before the test
     std::string dir_, state_, window_;
     pid_t pid_ = -1;
     int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
@@ -480,6 +482,32 @@ TEST_F(RealWindow, AdvertisementOverAScreenTakesItsClicks) {
     click("ads_fill:no-fill");
     wait_for("the click on the screen", [&](const json& s) { return status(s).find("Requests end: no-fill") != std::string::npos; });
     stop_program();
+}
+
+// Run on a screen of 1280 x 1024 (a ctest of its own): a window asked for at
+// 1080 x 1920 opens fitted to the screen, portrait as asked, all of it on the
+// screen, and plays there: a real click on the home screen reaches its button.
+class SmallScreen : public RealWindow {
+protected:
+    SmallScreen() { start_at_set_up_ = false; }
+};
+
+TEST_F(SmallScreen, ATallWindowOpensFittedToTheScreen) {
+    std::istringstream display(shell("xdotool getdisplaygeometry"));
+    int screen_w = 0, screen_h = 0;
+    display >> screen_w >> screen_h;
+    ASSERT_EQ(screen_h, 1024) << "run on a screen 1024 pixels high";
+    start_program({"--dev", "--window", "1080x1920"});
+    picture("14_small_screen");
+    EXPECT_GE(x_, 0);
+    EXPECT_GE(y_, 0) << "the window's top is above the screen";
+    EXPECT_LE(x_ + w_, screen_w);
+    EXPECT_LE(y_ + h_, screen_h) << "the window's bottom is below the screen";
+    EXPECT_EQ(h_, screen_h) << "it takes the screen's height";
+    EXPECT_NEAR(double(w_) / h_, 1080.0 / 1920, 1.0 / h_) << "the portrait shape asked for";
+    on_scenes({"Home"}, "Settings");
+    click("Settings");
+    on_scenes({"Home", "CommonMenu"}, "_settings_panel");
 }
 
 int main(int argc, char** argv) {
