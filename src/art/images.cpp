@@ -93,7 +93,7 @@ void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std
 
 std::vector<Painter> painters() {
     std::vector<Painter> out;
-    for (auto add_group : {add_board, add_background, add_avatars, add_dice, add_panels, add_pictures, add_icons, add_pawns})
+    for (auto add_group : {add_board, add_background, add_avatars, add_dice, add_panels, add_pictures, add_icons, add_pawns, add_moments})
         add_group(out);
     return out;
 }

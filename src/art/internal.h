@@ -59,5 +59,6 @@ void add_panels(std::vector<Painter>& out);  // panel backs, card shadow
 void add_background(std::vector<Painter>& out);
 void add_icons(std::vector<Painter>& out);
 void add_pictures(std::vector<Painter>& out);  // coin, trophy, shield, arrow, star, burst
+void add_moments(std::vector<Painter>& out);   // medals, capture flash, pointing hand, confetti
 
 }  // namespace art

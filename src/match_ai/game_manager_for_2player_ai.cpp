@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "lang/language.h"
 #include "match_ai/live_board_2player_ai.h"
+#include "records/entered_names.h"
 #include "records/match_ledger.h"
 
 using engine::Object;
@@ -50,6 +51,16 @@ int GameManager_For_2Player_AI::board_position_of(int player_id) const {
 void GameManager_For_2Player_AI::move_dice_to(int player_id) {
     if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
         dice->set_world_position(container[player_id - 1]->world_position());
+}
+
+std::string GameManager_For_2Player_AI::seat_name(int player_id) const {
+    const int j = board_position_of(player_id);
+    Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
+    return name && name->text() ? name->text()->text : std::string();
+}
+
+void GameManager_For_2Player_AI::announce_capture(engine::Vec2 cell, int captured_seat) {
+    if (moments) moments->capture(cell, seat_name(captured_seat));
 }
 
 void GameManager_For_2Player_AI::start() {
@@ -119,17 +130,25 @@ void GameManager_For_2Player_AI::start() {
 void GameManager_For_2Player_AI::set_board_for_player_four_and_two() { board::seat_players(*this, my_player_id); }
 
 void GameManager_For_2Player_AI::set_random_profile(int /*id*/) {
+    // A name a person entered is theirs: no computer seat draws it, and the
+    // person's seat (board position 0) shows the first of them.
+    const std::vector<std::string> entered = entered_names::read(engine().prefs());
+    std::vector<int> allowed;
+    for (int k = 0; k < static_cast<int>(random_user_name.size()); ++k)
+        if (entered_names::without({random_user_name[static_cast<std::size_t>(k)]}, entered).size() == 1) allowed.push_back(k);
     std::vector<int> noted;
-    const int n = static_cast<int>(random_user_name.size());
+    const int n = static_cast<int>(allowed.size());
+    if (n == 0) return;
     std::uniform_int_distribution<int> pick(0, n - 1);
     while (static_cast<int>(noted.size()) < std::min(4, n)) {
-        const int x = pick(rand);
+        const int x = allowed[static_cast<std::size_t>(pick(rand))];
         if (std::find(noted.begin(), noted.end(), x) == noted.end()) noted.push_back(x);
     }
     for (int j = 0; j < 4 && j < static_cast<int>(noted.size()); ++j) {
         if (user_names[j]) user_names[j]->set_text(random_user_name[noted[j]]);
         if (j >= 1 && profile_pic[j]) profile_pic[j]->set_sprite(random_profile_pic[noted[j]]);
     }
+    if (!entered.empty() && user_names[0]) user_names[0]->set_text(entered.front());
 }
 
 // ---------------------------------------------------------------------------
@@ -206,6 +225,7 @@ Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_p
     engine::log("dice value:", face);
     // 7.-8.
     if (!board::any_pawn_can_move(*this, t, face) || num_of_six >= 3) {
+        if (moments) moments->lost_turn(board_position_of(t), num_of_six >= 3);
         num_of_six = 0;
         turn_end = false;
         move_id = -1;
@@ -357,6 +377,7 @@ Sequence GameManager_For_2Player_AI::dice_anim_time_AI(Object* activate, int nex
         co_return;
     }
     // 6.
+    if (moments) moments->lost_turn(board_position_of(s), num_of_six > 2);
     move_id = -1;
     num_of_six = 0;
     current_sequence = start_sequence(skip_move_AI(player_turn, next_player));

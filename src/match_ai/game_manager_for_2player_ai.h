@@ -24,6 +24,8 @@
 #include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
 #include "ai/minimax_parent.h"
+#include "board/final_places.h"
+#include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/engine.h"
@@ -117,6 +119,10 @@ public:
     int board_position_of(int player_id) const;
     engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
     void move_dice_to(int player_id);
+    // The name a seat's panel shows.
+    std::string seat_name(int player_id) const;
+    // A pawn of `captured_seat` was captured on the cell at `cell`: shown on the board.
+    void announce_capture(engine::Vec2 cell, int captured_seat);
 
     // Match state.
     std::vector<int> total_join;
@@ -189,6 +195,9 @@ public:
     engine::Object* pieces = nullptr;
     engine::Object* bet_amount_text = nullptr;
     engine::Object* menu = nullptr;                  // the game-over panel
+    engine::Object* game_over_picture = nullptr;     // a trophy for a win, a broken shield for a loss
+    board::PlacesList places;                        // every seat's place, on the game-over panel
+    board::MatchMoments* moments = nullptr;          // what just happened, shown on the board
     engine::Object* position_text = nullptr;
     engine::Object* current_balance_text = nullptr;
     engine::Object* win_money_text = nullptr;

@@ -52,7 +52,18 @@ void GameManager_For_2Player_AI::end_of_match_display() {
     // 1.
     sFXManager->PlaySFX(4);
     show_game_over_menu = false;
-    if (winning_player == human_turn) {
+    // The panel's picture and every seat's place; a win is celebrated.
+    const bool won = winning_player == human_turn;
+    if (game_over_picture) game_over_picture->set_sprite(won ? "trophy" : "broken_shield");
+    std::array<int, 4> places_won{}, progress{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        places_won[k] = win[k];
+        for (const Pawn* p : parentPlayer2[k]) progress[k] += p ? p->my_total_move : 0;
+    }
+    board::show_places(places, board::final_places(places_won, progress, total_join),
+                       [this](int id) { return seat_name(id); }, my_player_id);
+    if (won && moments) moments->celebrate();
+    if (won) {
         // 2. Won.
         const Payout p = payout(number_of_player, player_position);
         if (position_text) position_text->set_text(lang::tr(p.text));

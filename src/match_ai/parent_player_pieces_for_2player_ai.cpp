@@ -127,6 +127,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index,
     } else if (cell->count() == 1) {
         if (Pawn* captured = remove(cell->pieces, player_type)) {
             eat = true;
+            gm->announce_capture(cell->object().world_position(), captured->player_type);
             gm->rolling_dice = false;
             engine::hide(gm->current_disable);
             engine::show(gm->current_enable);

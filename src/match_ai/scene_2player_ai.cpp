@@ -1,6 +1,8 @@
 #include "match_ai/scene_2player_ai.h"
 
+#include "board/final_places.h"
 #include "board/match_chrome.h"
+#include "board/match_moments.h"
 #include "lang/language.h"
 #include "screen/screen_kit.h"
 
@@ -32,22 +34,42 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     // The in-match menu and the sound panel.
     const board::MatchMenu chrome = board::build_match_menu(s, gm, "menu_panel", -50);
 
-    // The game-over panel.
-    Object& over = kit::modal(s, "menu", kit::size(900, 900));
+    // The game-over panel: the result, every seat's place, the amount and the balance.
+    Object& over = kit::modal(s, "menu", kit::size(900, 1240));
     Object* over_card = over.find_child("card");
-    kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -310), kit::size(180, 180)).depth = -0.01f;
-    Object& position_text = kit::label(s, "position_text", over_card, "", kit::off(0, -150), 48, kit::color::ink, true, 800);
-    kit::label(s, "win_money_caption", over_card, tr("Amount"), kit::off(-200, -20), 36, kit::color::muted);
-    Object& win_money = kit::label(s, "win_money_text", over_card, "", kit::off(-200, 40), 60, kit::color::ink, true);
-    kit::label(s, "current_balance_caption", over_card, tr("Balance"), kit::off(200, -20), 36, kit::color::muted);
-    Object& balance = kit::label(s, "current_balance_text", over_card, "", kit::off(200, 40), 60, kit::color::ink, true);
-    kit::button(s, "yes", over_card, tr("Play Again"), kit::off(-210, 300), kit::size(380, 130), [&gm] { gm.yes(); });
-    kit::button(s, "exit2:Home", over_card, tr("Home"), kit::off(210, 300), kit::size(380, 130), [&gm] { gm.exit2(); },
+    Object& picture = kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -500), kit::size(170, 170));
+    picture.depth = -0.01f;
+    Object& position_text = kit::label(s, "position_text", over_card, "", kit::off(0, -360), 48, kit::color::ink, true, 800);
+    gm.places = board::build_places_list(s, over_card, -230);
+    kit::label(s, "win_money_caption", over_card, tr("Amount"), kit::off(-200, 160), 36, kit::color::muted);
+    Object& win_money = kit::label(s, "win_money_text", over_card, "", kit::off(-200, 220), 60, kit::color::ink, true);
+    kit::label(s, "current_balance_caption", over_card, tr("Balance"), kit::off(200, 160), 36, kit::color::muted);
+    Object& balance = kit::label(s, "current_balance_text", over_card, "", kit::off(200, 220), 60, kit::color::ink, true);
+    kit::button(s, "yes", over_card, tr("Play Again"), kit::off(-210, 460), kit::size(380, 130), [&gm] { gm.yes(); });
+    kit::button(s, "exit2:Home", over_card, tr("Home"), kit::off(210, 460), kit::size(380, 130), [&gm] { gm.exit2(); },
                 kit::Style::Secondary);
     kit::on_back(over, [&gm] { gm.exit2(); });   // the back key is the Home button
     over.active = false;
 
+    // The person's seat, always at board position 0, says whose it is.
+    Object& you = s.create("you_tag", m.profile_image[0]);
+    you.position = kit::off(0, 76);
+    you.depth = -0.02f;
+    you.renderer = engine::BoxRenderer{kit::size(120, 46), kit::color::orange, px(23), kit::color::orange_edge, px(4)};
+    Object& you_text = kit::label(s, "you_tag_text", &you, tr("You"), kit::off(0, -1), 28, kit::color::white, true);
+    you_text.text()->fit = kit::size(106, 0).x;
+    you_text.depth = -0.01f;
+
+    // What just happened: callouts, the capture flash, the places of finished seats.
+    gm.moments = &board::build_match_moments(s);
+    gm.moments->place_at = [&gm](int j) {
+        if (j >= static_cast<int>(gm.index_controller.size())) return 0;
+        const int id = gm.index_controller[static_cast<std::size_t>(j)];
+        return gm.win[static_cast<std::size_t>(id - 1)] >= 1 ? gm.win[static_cast<std::size_t>(id - 1)].load() : 0;
+    };
+
     gm.menu = &over;
+    gm.game_over_picture = &picture;
     gm.position_text = &position_text;
     gm.current_balance_text = &balance;
     gm.win_money_text = &win_money;

@@ -81,6 +81,8 @@ std::map<std::string, std::pair<int, int>> expected_sizes() {
                           "chevron_down"})
         m[std::string("icon_") + n] = {128, 128};
     for (const char* n : {"coin", "trophy", "broken_shield", "turn_arrow", "star", "home_burst"}) m[n] = {128, 128};
+    for (const char* n : {"medal_1", "medal_2", "medal_3", "medal_4", "capture_flash", "hand_point"}) m[n] = {128, 128};
+    m["confetti"] = {256, 256};
     return m;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// The places of every seat at the end of a match, as the game-over panels of
+// both matches list them: the seats that finished by their place, then those
+// still playing when the match ended, the furthest along first (a tie goes
+// to the seat that comes first in turn order), in the places that follow.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace board {
+
+struct FinalPlace {
+    int player_id = 0;
+    int place = 0;
+};
+
+// `win` and `progress` by player id - 1 (the finishing place, -1 while
+// playing; the cells walked by the seat's four pawns); `turn_order` the seats
+// that took part, in turn order.
+std::vector<FinalPlace> final_places(const std::array<int, 4>& win, const std::array<int, 4>& progress,
+                                     const std::vector<int>& turn_order);
+
+// Four rows on a game-over card: each a medal with the place, and the seat's name.
+struct PlacesList {
+    std::array<engine::Object*, 4> row{}, medal{}, medal_text{}, name{}, you{};
+    float top_px = 0;
+};
+// The rows from `top_px` (the first row's centre, below the card's centre) down.
+PlacesList build_places_list(engine::Scene& s, engine::Object* card, float top_px);
+// Fills the rows, one a seat, centred in the room of four, and hides the rest; `name_of` gives a seat's
+// name as its panel shows it; the row of `person` (0: none) says "You".
+void show_places(const PlacesList& list, const std::vector<FinalPlace>& places,
+                 const std::function<std::string(int player_id)>& name_of, int person = 0);
+
+}  // namespace board
