@@ -84,6 +84,14 @@ std::string medal_picture(int place) { return "medal_" + std::to_string(std::cla
 void MatchMoments::say(const std::string& text, Vec2 screen_px) {
     if (!callout) return;
     callout_text->set_text(text);
+    // The pill is about as wide as its text (a generous guess by its letters;
+    // the text itself is fitted to the pill whatever the guess).
+    const float letters = static_cast<float>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    const float w = std::clamp(letters * 27 + 110, 320.0f, kCalloutW);
+    if (auto* box = callout->box()) box->size = kit::size(w, kCalloutH);
+    callout_text->text()->fit = kit::size(w - 60, 0).x;
     callout->position = kit::at(screen_px.x, screen_px.y);
     engine::show(callout);
     callout->animator().set_trigger("show");
@@ -174,7 +182,7 @@ MatchMoments& build_match_moments(engine::Scene& s) {
         moments.medal_text[static_cast<std::size_t>(j)] = &t;
     }
 
-    Object& flash = kit::sprite(s, "capture_flash", &root, "capture_flash", {0, 0}, kit::size(200, 200));
+    Object& flash = kit::sprite(s, "capture_flash", &root, "capture_flash", {0, 0}, kit::size(260, 260));
     flash.depth = 2;   // in front of the pawns (at the cells' depth), behind the panels
     flash.active = false;
     install_flash_look(flash);

@@ -12,6 +12,7 @@
 #include "board/turn_play.h"
 #include "engine/log.h"
 #include "lang/language.h"
+#include "records/entered_names.h"
 #include "screen/scene_loader.h"
 
 using engine::Object;
@@ -55,6 +56,21 @@ int GameManager_For_4Player::board_position_of(int player_id) const {
     return it == index_controller.end() ? -1 : static_cast<int>(it - index_controller.begin());
 }
 
+std::string GameManager_For_4Player::seat_name(int player_id) const {
+    const int j = board_position_of(player_id);
+    Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
+    return name && name->text() ? name->text()->text : std::string();
+}
+
+std::string GameManager_For_4Player::seat_called(int player_id) const {
+    const std::string& name = entered_name[static_cast<std::size_t>(std::clamp(player_id, 1, 4) - 1)];
+    return name.empty() ? seat_letter(player_id) : name;
+}
+
+void GameManager_For_4Player::announce_capture(engine::Vec2 cell, int captured_seat) {
+    if (moments) moments->capture(cell, seat_name(captured_seat));
+}
+
 Object* GameManager_For_4Player::cover(int player_id) const {
     return player_id >= 1 && player_id <= 4 ? disable[static_cast<std::size_t>(player_id - 1)] : nullptr;
 }
@@ -95,6 +111,14 @@ void GameManager_For_4Player::start() {
     preload_interstitial();
     // 6.
     set_board_for_player_four_and_two();
+    // The names entered on the home screen sit at the seats in turn order.
+    const std::vector<std::string> entered = entered_names::read(engine().prefs());
+    entered_name = {};
+    for (std::size_t k = 0; k < total_join.size() && k < entered.size(); ++k) {
+        const int id = total_join[k];
+        entered_name[static_cast<std::size_t>(id - 1)] = entered[k];
+        if (Object* name = user_names[static_cast<std::size_t>(board_position_of(id))]) name->set_text(entered[k]);
+    }
     // 7.
     for (Object* bar : progress_bar)
         if (bar) bar->set_fill(0);
@@ -194,6 +218,7 @@ Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current
         co_return;
     }
     // 5. The turn is lost: no pawn can move, or the third six in a row.
+    if (moments) moments->lost_turn(board_position_of(t), num_of_six >= 3);
     num_of_six = 0;
     turn_end = false;
     move_id = -1;
@@ -300,7 +325,7 @@ void GameManager_For_4Player::show_position_panel(int player_id) {
     const char* sentence[] = {N_("Congratulations to player {seat}.You have achieved 1st Position"),
                               N_("Congratulations to player {seat}.You have achieved 2nd Position"),
                               N_("Congratulations to player {seat}.You have achieved 3rd Position")};
-    position_text->set_text(lang::fill(lang::tr(sentence[std::clamp(player_position - 1, 0, 2)]), {{"seat", seat_letter(player_id)}}));
+    position_text->set_text(lang::fill(lang::tr(sentence[std::clamp(player_position - 1, 0, 2)]), {{"seat", seat_called(player_id)}}));
 }
 
 void GameManager_For_4Player::cancel_posion_panel() {
@@ -308,7 +333,7 @@ void GameManager_For_4Player::cancel_posion_panel() {
     std::string message;
     if (number_of_player == 2) {
         if (winningPlayer < 1 || winningPlayer > 4) return;
-        message = lang::fill(lang::tr("Congratulations! Player {seat} Have Won The Match"), {{"seat", seat_letter(winningPlayer)}});
+        message = lang::fill(lang::tr("Congratulations! Player {seat} Have Won The Match"), {{"seat", seat_called(winningPlayer)}});
     } else {
         if (number_of_player != player_position + 1) return;
         message = lang::tr("Game Over");
@@ -319,6 +344,12 @@ void GameManager_For_4Player::cancel_posion_panel() {
 void GameManager_For_4Player::Game_Over(const std::string& message) {
     show_interstitial("");
     play_sfx(4);
+    // Every seat's place; the winner is celebrated once the advertisement is closed.
+    std::array<int, 4> progress{};
+    for (std::size_t k = 0; k < 4; ++k)
+        for (const Pawn* p : parentPlayer2[k]) progress[k] += p ? p->my_total_move2 : 0;
+    board::show_places(places, board::final_places(win, progress, total_join), [this](int id) { return seat_name(id); });
+    if (moments) moments->celebrate();
     start_sequence(show_panel_and_upload_data(message));
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ai/dice_roller.h"
+#include "board/final_places.h"
+#include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_local/parent_player_pieces_for_4player.h"
 #include "engine/engine.h"
@@ -93,6 +95,12 @@ public:
     engine::Object* cover(int player_id) const;
     void move_dice_to(int player_id);
     void play_sfx(int index) const;
+    // The name a seat's panel shows ("Player C", or the name entered for it).
+    std::string seat_name(int player_id) const;
+    // Who a seat is in the end-of-match texts: the name entered for it, else its letter.
+    std::string seat_called(int player_id) const;
+    // A pawn of `captured_seat` was captured on the cell at `cell`: shown on the board.
+    void announce_capture(engine::Vec2 cell, int captured_seat);
 
     // Match state.
     std::vector<int> dice_array;
@@ -137,6 +145,8 @@ public:
     std::array<std::string, 4> pawn_Sprite_Array;
     std::array<std::string, 4> container_back;
     std::array<engine::Object*, 4> user_profile{};
+    std::array<engine::Object*, 4> user_names{};           // by board position
+    std::array<std::string, 4> entered_name;              // by player id - 1; empty: the seat's letter
     std::array<engine::Object*, 4> profile_image{};
     std::array<engine::Object*, 4> player_pieces{};
     std::array<engine::Object*, 4> progress_bar{};
@@ -157,6 +167,8 @@ public:
     engine::Object* position_text = nullptr;
     engine::Object* game_over_panel = nullptr;
     engine::Object* game_over_text = nullptr;
+    board::PlacesList places;                             // every seat's place, on the game-over panel
+    board::MatchMoments* moments = nullptr;               // what just happened, shown on the board
     engine::Object* player_not_join = nullptr;
 
     engine::SequenceId turn_timer = 0;

@@ -172,6 +172,7 @@ Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, in
     } else if (cell->count() == 1) {
         if (Pawn* captured = remove(cell->pieces, player_type)) {
             eat = true;
+            gm->announce_capture(cell->object().world_position(), captured->player_type);
             captured->walking_back = true;
             gm->rolling_dice = false;
             gm->play_sfx(2);

@@ -1,6 +1,8 @@
 #include "match_local/scene_4player_online.h"
 
+#include "board/final_places.h"
 #include "board/match_chrome.h"
+#include "board/match_moments.h"
 #include "lang/language.h"
 #include "screen/screen_kit.h"
 
@@ -53,18 +55,27 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     kit::on_back(position_panel, [&gm] { gm.cancel_posion_panel(); });
     position_panel.active = false;
 
-    // The end of the match.
-    Object& over = kit::modal(s, "game_over_panel", kit::size(900, 860));
+    // The end of the match: the message and every seat's place.
+    Object& over = kit::modal(s, "game_over_panel", kit::size(900, 1150));
     Object* over_card = over.find_child("card");
-    kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -250), kit::size(220, 220)).depth = -0.01f;
-    Object& game_over_text = kit::label(s, "game_over_text", over_card, "", kit::off(0, -30), 58, kit::color::ink,
+    kit::sprite(s, "game_over_picture", over_card, "trophy", kit::off(0, -430), kit::size(200, 200)).depth = -0.01f;
+    Object& game_over_text = kit::label(s, "game_over_text", over_card, "", kit::off(0, -270), 58, kit::color::ink,
                                         true, 780);
-    kit::button(s, "new_game", over_card, tr("Play Again"), kit::off(-210, 280), kit::size(380, 130),
+    gm.places = board::build_places_list(s, over_card, -150);
+    kit::button(s, "new_game", over_card, tr("Play Again"), kit::off(-210, 430), kit::size(380, 130),
                 [&gm] { gm.new_game(); });
-    kit::button(s, "yes_exit", over_card, tr("Home"), kit::off(210, 280), kit::size(380, 130), [&gm] { gm.yes_exit(); },
+    kit::button(s, "yes_exit", over_card, tr("Home"), kit::off(210, 430), kit::size(380, 130), [&gm] { gm.yes_exit(); },
                 kit::Style::Secondary);
     kit::on_back(over, [&gm] { gm.yes_exit(); });   // the back key is the Home button
     over.active = false;
+
+    // What just happened: callouts, the capture flash, the places of finished seats.
+    gm.moments = &board::build_match_moments(s);
+    gm.moments->place_at = [&gm](int j) {
+        if (j >= static_cast<int>(gm.index_controller.size())) return 0;
+        const int id = gm.index_controller[static_cast<std::size_t>(j)];
+        return std::max(0, gm.win[static_cast<std::size_t>(id - 1)]);
+    };
 
     // The exit confirmation: back to the configuration screen, or stay.
     Object& exit_panel = kit::modal(s, "exit_panel", kit::size(860, 560), -60);
@@ -94,6 +105,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     gm.disable = m.disable;
     gm.dice = m.dice;
     gm.user_profile = m.user_profile;
+    gm.user_names = m.user_names;
     gm.profile_image = m.profile_image;
     gm.player_pieces = m.player_pieces;
     gm.progress_bar = m.progress_bar;
