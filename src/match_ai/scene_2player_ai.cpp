@@ -1,9 +1,11 @@
 #include "match_ai/scene_2player_ai.h"
 
 #include "board/final_places.h"
+#include "board/first_match_hints.h"
 #include "board/match_chrome.h"
 #include "board/match_moments.h"
 #include "lang/language.h"
+#include "records/pref_keys.h"
 #include "screen/screen_kit.h"
 
 using engine::Object;
@@ -66,6 +68,24 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
         if (j >= static_cast<int>(gm.index_controller.size())) return 0;
         const int id = gm.index_controller[static_cast<std::size_t>(j)];
         return gm.win[static_cast<std::size_t>(id - 1)] >= 1 ? gm.win[static_cast<std::size_t>(id - 1)].load() : 0;
+    };
+
+    // A first match points at the dice, then at the pawns, until the player has used each.
+    auto& hints = board::build_first_match_hints(s, pref_keys::tutorial_rolled, pref_keys::tutorial_moved);
+    hints.dice = m.dice;
+    hints.dice_to_roll = [&gm]() -> Object* {
+        const int me = GameManager_For_2Player_AI::my_player_id;
+        Object* c = gm.container[static_cast<std::size_t>(me - 1)];
+        const bool may_roll = gm.game_continue && gm.player_turn == me && gm.rolling_dice && gm.turn_complete;
+        return may_roll && c && c->active_in_hierarchy() ? c : nullptr;
+    };
+    hints.person_pawns = [&gm] {
+        std::array<Object*, 4> out{};
+        const int me = GameManager_For_2Player_AI::my_player_id;
+        if (gm.player_turn != me || !gm.game_continue) return out;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (auto* p = gm.parentPlayer2[static_cast<std::size_t>(me - 1)][k]) out[k] = &p->object();
+        return out;
     };
 
     gm.menu = &over;

@@ -1,9 +1,11 @@
 #include "match_local/scene_4player_online.h"
 
 #include "board/final_places.h"
+#include "board/first_match_hints.h"
 #include "board/match_chrome.h"
 #include "board/match_moments.h"
 #include "lang/language.h"
+#include "records/pref_keys.h"
 #include "screen/screen_kit.h"
 
 using engine::Object;
@@ -99,6 +101,24 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
                 [&gm] { gm.close_not_join_panel(); });
     kit::on_back(not_join, [&gm] { gm.close_not_join_panel(); });
     not_join.active = false;
+
+    // A first match points at the dice, then at the pawns, until the players have used each.
+    auto& hints = board::build_first_match_hints(s, pref_keys::tutorial_rolled, pref_keys::tutorial_moved);
+    hints.dice = m.dice;
+    hints.dice_to_roll = [&gm]() -> Object* {
+        const int t = gm.player_turn;
+        if (t < 1 || t > 4 || gm.game_over || !gm.rolling_dice) return nullptr;
+        Object* c = gm.container[static_cast<std::size_t>(t - 1)];
+        return c && c->active_in_hierarchy() ? c : nullptr;
+    };
+    hints.person_pawns = [&gm] {
+        std::array<Object*, 4> out{};
+        const int t = gm.player_turn;
+        if (t < 1 || t > 4 || gm.game_over) return out;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (auto* p = gm.parentPlayer2[static_cast<std::size_t>(t - 1)][k]) out[k] = &p->object();
+        return out;
+    };
 
     gm.container = m.container;
     gm.container_position = m.container_position;

@@ -16,6 +16,10 @@ inline constexpr char player2_name[] = "player2_name";  // text
 // can tell a row that reached the history but not the balance.
 inline constexpr char history_counted[] = "history_counted";
 inline constexpr char language[] = "language";          // text: the language chosen, "en", "bn" or "hi"
+// int 1: the player has rolled (moved) once by their own tap, so a match no
+// longer points at the dice (the pawns).
+inline constexpr char tutorial_rolled[] = "tutorial_rolled";
+inline constexpr char tutorial_moved[] = "tutorial_moved";
 
 // The unlock key of `level`: after a won match at level L the match end
 // writes under level(L + 1).
