@@ -175,8 +175,11 @@ TEST_P(EveryScreen, ShowsNoLatinLettersButNamesAndKeepsEveryTextInItsBox) {
     look("statistics", "scene History\nwait 0.5\ntap show_drop_down\nwait 0.1", "game_item_0");
     look("local configuration", "scene Home\nwait 0.2\ntap twoplayer\nwait 0.2", "play");
     look("local match", "tap play\nwait 1", "dice_container1");
-    look("local match end", "place 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 55\ndice 2\ntap dice_container1\nwait 1.5",
+    look("local capture", "place 1 0 27\nplace 3 0 3\ndice 2\ntap dice_container1\nwait 1.45", "callout");
+    look("local match end",
+         "wait 1\nplace 1 0 57\nplace 1 1 57\nplace 1 2 57\nplace 1 3 55\ndice 2\ntap dice_container1\nwait 1.5",
          "position_panel");
+    look("local game over", "tap cancel_posion_panel\nwait 0.5", "place_row_1");
     // The rewarded advertisement's countdown and reward; a failed load, paid
     // for once after a no-fill and asked again after an error; no connection;
     // and the offer of an unfinished match.
