@@ -25,7 +25,7 @@ void install_hand_look(Object& hand) {
 void install_glow_look(Object& glow) {
     glow.animator().set_look([](const engine::Animator&, double t, engine::Visual& v) {
         const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(t * 6.0));
-        v.scale = 0.9f + 0.25f * pulse;
+        v.scale = 0.9f + 0.2f * pulse;
         v.alpha = 0.45f + 0.55f * pulse;
     }, 30);
 }
@@ -98,8 +98,8 @@ void FirstMatchHints::dump(nlohmann::json& out) const {
 FirstMatchHints& build_first_match_hints(engine::Scene& s, const std::string& rolled_key, const std::string& moved_key) {
     Object& root = s.create("first_match_hints");
     auto& hints = root.add_component<FirstMatchHints>(rolled_key, moved_key);
-    Object& glow = kit::sprite(s, "hint_dice_glow", &root, "pawn_glow", {0, 0}, kit::size(230, 230));
-    glow.depth = -1.15f;   // behind the dice container, in front of its panel
+    Object& glow = kit::sprite(s, "hint_dice_glow", &root, "pawn_glow", {0, 0}, kit::size(200, 200));
+    glow.depth = -1.05f;   // on the panel, behind the seat's name and its dice container
     glow.active = false;
     install_glow_look(glow);
     hints.dice_glow = &glow;

@@ -19,11 +19,29 @@ inline std::string trimmed(const std::string& name) {
     return name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The entered names in the panel's order; a field left empty is passed over.
+// Whether `text` is well-formed UTF-8 (what the names panel stores).
+inline bool is_utf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size() || (n == 2 && c < 0xC2) || (n == 4 && c > 0xF4)) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        const auto d = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
+        if ((n == 3 && c == 0xE0 && d < 0xA0) || (n == 3 && c == 0xED && d > 0x9F) || (n == 4 && c == 0xF0 && d < 0x90) ||
+            (n == 4 && c == 0xF4 && d > 0x8F))
+            return false;   // overlong forms, surrogates, beyond U+10FFFF
+        i += n;
+    }
+    return true;
+}
+
+// The entered names in the panel's order; a field left empty is passed over,
+// and so is a stored value that is not text the panel could have typed.
 inline std::vector<std::string> read(const engine::PreferenceStore& prefs) {
     std::vector<std::string> out;
     for (const char* key : {pref_keys::player1_name, pref_keys::player2_name})
-        if (auto name = prefs.get_text(key); name && !trimmed(*name).empty()) out.push_back(trimmed(*name));
+        if (auto name = prefs.get_text(key); name && is_utf8(*name) && !trimmed(*name).empty()) out.push_back(trimmed(*name));
     return out;
 }
 

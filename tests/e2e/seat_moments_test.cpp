@@ -46,7 +46,9 @@ protected:
 TEST_F(SeatMoments, ThePersonsSeatShowsTheFirstEnteredNameAndNoComputerSeatTakesAnEnteredName) {
     struct Case { const char* first; const char* second; const char* seat; };
     // "Rahim" and "nadia" are names of the computers' list: entered, they are the person's alone.
-    const Case cases[] = {{"Asha", "", "Asha"}, {"", "Ravi", "Ravi"}, {"Rahim", "nadia", "Rahim"}, {"  Mina ", "Rahim", "Mina"}};
+    // A stored value that is not text the names panel could have typed is no name.
+    const Case cases[] = {{"Asha", "", "Asha"}, {"", "Ravi", "Ravi"}, {"Rahim", "nadia", "Rahim"}, {"  Mina ", "Rahim", "Mina"},
+                          {"\xFF\xFE" "Ann", "Ravi", "Ravi"}};
     for (const Case& c : cases) {
         for (std::uint64_t seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE(std::string(c.first) + "/" + c.second + " seed " + std::to_string(seed));
@@ -56,6 +58,7 @@ TEST_F(SeatMoments, ThePersonsSeatShowsTheFirstEnteredNameAndNoComputerSeatTakes
             for (int j = 1; j < 4; ++j)
                 for (std::string entered : {c.first, c.second}) {
                     entered.erase(std::remove(entered.begin(), entered.end(), ' '), entered.end());
+                    if (entered.rfind("\xFF", 0) == 0) continue;
                     if (!entered.empty()) entered[0] = static_cast<char>(std::toupper(entered[0]));
                     EXPECT_NE(names[j], entered) << j;
                 }
