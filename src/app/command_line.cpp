@@ -61,7 +61,9 @@ const char* usage_text() {
            "  --color C    1 red, 2 green, 3 yellow, 4 blue (the human's seat)\n"
            "  --players P  2, 3 or 4 seats\n"
            "  --level L    " + level_list("", ", ", " or ") + "\n"
-           "  --dev        development run: no advertisements\n";
+           "  --dev        development run: no advertisements\n"
+           "  --verbose    every line of the log on the terminal too (the log is ludo.log\n"
+           "               in the data folder; the terminal shows its warnings only)\n";
     return text.c_str();
 }
 
@@ -97,6 +99,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         if (a == "--version") { cl.mode = CommandLine::Mode::Version; return cl; }
         if (a == "--headless") { if (cl.mode == CommandLine::Mode::Window) cl.mode = CommandLine::Mode::Headless; continue; }
         if (a == "--dev") { cl.dev = true; continue; }
+        if (a == "--verbose") { cl.verbose = true; continue; }
         if (a == "--json") { cl.json = true; continue; }
         if (a == "--data-dir") { auto v = value(a); if (!v) return std::nullopt; cl.data_dir = *v; continue; }
         if (a == "--scene") { auto v = value(a); if (!v) return std::nullopt; cl.scene = *v; continue; }

@@ -14,6 +14,7 @@ struct CommandLine {
     std::string script, screenshot, dump;
     double after = 0;
     bool dev = false;
+    bool verbose = false;   // every line of the log on the terminal too
     std::optional<lang::Language> language;   // for this run; else the stored choice
     int window_width = 540, window_height = 960;
     bool window_given = false;   // headless: the picture is drawn at that size

@@ -78,6 +78,16 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
     return o;
 }
 
+// The log goes into the data folder; the terminal shows its warnings (every
+// line with --verbose). The browser's console keeps every line.
+void keep_log(const CommandLine& cl, const std::string& data_dir) {
+#if !defined(__EMSCRIPTEN__)
+    engine::keep_log_in(data_dir + "/ludo.log", cl.verbose);
+#else
+    (void)cl, (void)data_dir;
+#endif
+}
+
 void apply_match_choices(const CommandLine& cl) {
     if (cl.color) GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = *cl.color;
     if (cl.players) GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = *cl.players;
@@ -117,6 +127,7 @@ int storage_status(Game& game, int status) {
 
 int run_headless(const CommandLine& cl) {
     GameOptions options = options_for(cl, true);
+    keep_log(cl, options.engine.data_dir);
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     options.engine.draws_soon = !cl.screenshot.empty() || (mark && *mark);
     options.first_scene = cl.scene;
@@ -192,6 +203,7 @@ int run_window(const CommandLine& cl) {
         return 1;
     }
     GameOptions options = options_for(cl, false);
+    keep_log(cl, options.engine.data_dir);
     options.engine.draws_soon = true;
     options.first_scene = cl.scene;
 #if defined(__EMSCRIPTEN__)
@@ -211,6 +223,10 @@ int run_window(const CommandLine& cl) {
         std::fputs(kNoDisplay, stderr);
         return 1;
     }
+#if !defined(__EMSCRIPTEN__)
+    std::fprintf(stderr, "ludo: the game keeps its progress, settings and log (ludo.log) in %s\n",
+                 options.engine.data_dir.c_str());
+#endif
     apply_match_choices(cl);
     if (const char* probe = std::getenv("LUDO_DUMP_FILE"); probe && *probe)
         game.engine().overlay().create("state_probe").add_component<StateProbe>(probe);

@@ -63,7 +63,7 @@ bool write_dump(Game& game, const std::string& path, std::string* error) {
     const std::string text = game.engine().dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::string why;
     if (engine::write_whole_file(path, text, why)) return true;
-    engine::log("The dump ", path, " could not be written: ", why);
+    engine::warn("The dump ", path, " could not be written: ", why);
     if (error) *error = why;
     return false;
 }

@@ -24,10 +24,10 @@ void StateProbe::write() {
     std::string why;
     const std::string text = engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (!engine::write_whole_file(temporary, text, why)) {
-        engine::log("The state dump ", temporary, " could not be written: ", why);
+        engine::warn("The state dump ", temporary, " could not be written: ", why);
         std::remove(temporary.c_str());
         return;
     }
     if (std::rename(temporary.c_str(), path_.c_str()) != 0)
-        engine::log("The state dump ", path_, " could not be put in place: ", std::strerror(errno));
+        engine::warn("The state dump ", path_, " could not be put in place: ", std::strerror(errno));
 }

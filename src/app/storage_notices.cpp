@@ -47,19 +47,19 @@ void StorageNotices::update() {
         std::string text;
         for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
         if (!text.empty()) {
-            engine::log("Told the player: ", text);
+            engine::warn("Told the player: ", text);
             e.show_note(text, kSeconds);
         }
         return;
     }
     if (!told_cannot_save_ && cannot_save()) {
         told_cannot_save_ = true;
-        engine::log("Told the player: ", kCannotSave);
+        engine::warn("Told the player: ", kCannotSave);
         e.show_note(kCannotSave, kSeconds);
     }
     if (const int reopened = e.prefs().reopened(); reopened > reopened_told_ && e.prefs().persistent()) {
         reopened_told_ = reopened;
-        engine::log("Told the player: ", kReopened);
+        engine::warn("Told the player: ", kReopened);
         e.show_note(lang::tr(kReopened), kSeconds);
     }
 }

@@ -252,7 +252,7 @@ Canvas::Canvas(int w, int h, float scale)
     if (s_) s_->flags &= ~SDL_PREALLOC;   // the surface owns its pixels: SDL_FreeSurface frees them
     else SDL_free(block);
     band1_ = ph_;
-    if (!s_) SDL_Log("art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
+    if (!s_) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
     if (!s_) {
         // Nothing sensible can be drawn without pixels; a 1x1 dummy keeps the
         // drawing code simple and the failure visible in the log.

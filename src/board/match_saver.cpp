@@ -20,7 +20,7 @@ void MatchSaver::start() {
     pending.reset();
     std::string error;
     if (!match_.restore(saved, error)) {
-        engine::log("saved match: could not rebuild it (", error, "); a new match begins");
+        engine::warn("saved match: could not rebuild it (", error, "); a new match begins");
         return;
     }
     for (int j = 0; j < 4; ++j) {

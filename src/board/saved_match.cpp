@@ -322,10 +322,10 @@ std::string SavedMatchStore::set_aside(const std::string& text, const std::strin
     }
     if (!written) {
         // It stays where it is rather than be lost; it is not offered.
-        engine::log("saved match: the save cannot be rebuilt (", why, ") and could not be written aside to ", target);
+        engine::warn("saved match: the save cannot be rebuilt (", why, ") and could not be written aside to ", target);
         return "";
     }
-    engine::log("saved match: the save cannot be rebuilt (", why, "); set it aside in ", target);
+    engine::warn("saved match: the save cannot be rebuilt (", why, "); set it aside in ", target);
     prefs_.remove(kKey);
     return target;
 }

@@ -12,12 +12,12 @@ DesktopDeviceBridge::Platform DesktopDeviceBridge::sdl_platform() {
     return {
         [](const std::string& text) {
             if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-            engine::log("clipboard not set: ", SDL_GetError());
+            engine::warn("clipboard not set: ", SDL_GetError());
             return false;
         },
         [](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) == 0) return true;
-            engine::log("could not open ", url, ": ", SDL_GetError());
+            engine::warn("could not open ", url, ": ", SDL_GetError());
             return false;
         },
         [](const std::string& text) { engine::log("note: ", text); },

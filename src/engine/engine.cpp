@@ -110,7 +110,7 @@ Engine::Engine(EngineConfig config)
     if (config_.draw) page_reserve::install();
     Uint32 flags = SDL_INIT_EVENTS;
     if (!config_.headless) flags |= SDL_INIT_VIDEO;
-    if (SDL_Init(flags) != 0) log("SDL could not start: ", SDL_GetError());
+    if (SDL_Init(flags) != 0) warn("SDL could not start: ", SDL_GetError());
     SDL_SIMDGetAlignment();   // SDL's record of the processor, made before any thread asks at once
     TTF_Init();
 
@@ -138,7 +138,7 @@ Engine::Engine(EngineConfig config)
             window_ = SDL_CreateWindow(config_.title.c_str(), place.x, place.y, place.w, place.h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
             if (!window_) {
-                log("The window could not be opened: ", SDL_GetError());
+                warn("The window could not be opened: ", SDL_GetError());
             } else {
                 // A renderer named in SDL_RENDER_DRIVER is taken as asked;
                 // else, with no graphics card, the software renderer at once.
@@ -262,7 +262,7 @@ void Engine::apply_scene_changes() {
     pending_.clear();
     for (const Change& ch : changes) {
         if (ch.kind != Change::Unload && !has_scene(ch.name)) {
-            log("Scene ", ch.name, " does not exist; nothing was loaded");
+            warn("Scene ", ch.name, " does not exist; nothing was loaded");
             continue;
         }
         switch (ch.kind) {

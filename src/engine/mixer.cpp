@@ -4,7 +4,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -52,6 +55,67 @@ const MixerApi* mixer_api() {
     return opened;
 }
 
+// ALSA writes its complaints straight to standard error when SDL opens a
+// sound device and there is no sound card: eight lines ("cannot find card
+// '0'", ..., "Unknown PCM default"). While the device is opened they go into
+// the log with the program's own lines instead; the terminal shows the one
+// warning that there is no sound.
+class AlsaMessagesInLog {
+public:
+    AlsaMessagesInLog();
+    ~AlsaMessagesInLog();
+    AlsaMessagesInLog(const AlsaMessagesInLog&) = delete;
+    AlsaMessagesInLog& operator=(const AlsaMessagesInLog&) = delete;
+};
+
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+SharedLibrary& alsa_library() {
+    static SharedLibrary library("libasound.so.2");
+    return library;
+}
+
+using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using SetAlsaHandler = int (*)(AlsaHandler);
+SetAlsaHandler set_alsa_handler() {
+    static const auto set = reinterpret_cast<SetAlsaHandler>(alsa_library().function("snd_lib_error_set_handler"));
+    return set;
+}
+std::atomic<SDL_threadID> g_alsa_opener{0};
+
+// What ALSA's own handler would write, as a line of the log. Only the opening
+// thread's: SDL lists the devices on a thread of its own, and ALSA's handler
+// keeps that listing quiet (a handler of that thread's own, which only ALSA's
+// handler asks).
+__attribute__((format(printf, 5, 6))) void alsa_message(const char* file, int line, const char* function, int err,
+                                                        const char* format, ...) {
+    if (SDL_ThreadID() != g_alsa_opener.load()) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    using Describe = const char* (*)(int);
+    static const auto describe = reinterpret_cast<Describe>(alsa_library().function("snd_strerror"));
+    log("ALSA lib ", file, ":", line, ":(", function, ") ", text, err && describe ? ": " : "",
+        err && describe ? describe(err) : "");
+}
+
+AlsaMessagesInLog::AlsaMessagesInLog() {
+    const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+    if (driver && std::strcmp(driver, "dummy") == 0) return;   // a headless run's: no ALSA
+    if (!set_alsa_handler()) return;
+    g_alsa_opener = SDL_ThreadID();
+    set_alsa_handler()(alsa_message);
+}
+
+AlsaMessagesInLog::~AlsaMessagesInLog() {
+    if (g_alsa_opener.exchange(0) != 0) set_alsa_handler()(nullptr);   // ALSA's own again
+}
+#else
+AlsaMessagesInLog::AlsaMessagesInLog() = default;
+AlsaMessagesInLog::~AlsaMessagesInLog() = default;
+#endif
+
 }  // namespace
 
 Mixer::Mixer() = default;
@@ -68,16 +132,21 @@ bool Mixer::open() {
     if (tried_) return open_;
     tried_ = true;
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("No sound device, playing silently: ", SDL_GetError());
+        warn("No sound device, playing silently: ", SDL_GetError());
         return false;
     }
     const MixerApi* m = mixer_api();
     if (!m) {
-        log("No sound mixer (SDL2_mixer), playing silently");
+        warn("No sound mixer (SDL2_mixer), playing silently");
         return false;
     }
-    if (m->open_audio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        log("No sound device, playing silently: ", SDL_GetError());
+    bool opened = false;
+    {
+        AlsaMessagesInLog alsa;
+        opened = m->open_audio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+    }
+    if (!opened) {
+        warn("No sound device, playing silently: ", SDL_GetError());
         return false;
     }
     Uint16 format = 0;

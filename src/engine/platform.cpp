@@ -23,7 +23,7 @@ bool Platform::open_url(const std::string& url) {
     opened_.push_back(url);
     if (headless_) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
-        log("Could not open link ", url, ": ", SDL_GetError());
+        warn("Could not open link ", url, ": ", SDL_GetError());
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ bool Platform::set_clipboard(const std::string& text) {
         EM_ASM({ if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString($0)).catch(function () {}); }, text.c_str());
 #endif
     if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0) {
-        log("Could not set the clipboard: ", SDL_GetError());
+        warn("Could not set the clipboard: ", SDL_GetError());
         return false;
     }
     return true;

@@ -305,11 +305,11 @@ struct PreferenceStore::Impl {
         if (health == Health::damaged) {
             std::string error;
             if (!move_aside(error)) {
-                log("preferences: ", path, " is not a healthy database (", reason, ") and could not be moved aside (",
+                warn("preferences: ", path, " is not a healthy database (", reason, ") and could not be moved aside (",
                     error, "); keeping values in memory for this run");
                 return;
             }
-            log("preferences: ", path, " is not a healthy database (", reason, "); moved it to ", set_aside_path,
+            warn("preferences: ", path, " is not a healthy database (", reason, "); moved it to ", set_aside_path,
                 " and started a fresh store");
             health = open_file(reason, values);
             // What the damaged file still gives up in full is kept: written into the
@@ -323,7 +323,7 @@ struct PreferenceStore::Impl {
                     salvaged = static_cast<int>(values.size());
                     log("preferences: kept the ", salvaged, " values that ", set_aside_path, " still holds");
                 } else {
-                    log("preferences: could not write the values kept from ", set_aside_path, " (", error, ")");
+                    warn("preferences: could not write the values kept from ", set_aside_path, " (", error, ")");
                     ++failed_writes;
                     persistent = false;
                     close();
@@ -337,7 +337,7 @@ struct PreferenceStore::Impl {
             persistent = true;
             return;
         }
-        log("preferences: cannot write ", path, " (", reason, "); keeping values in memory for this run");
+        warn("preferences: cannot write ", path, " (", reason, "); keeping values in memory for this run");
         if (set_aside_path.empty()) load_read_only(path, values);
     }
 
@@ -362,7 +362,7 @@ struct PreferenceStore::Impl {
         for (const auto& [key, value] : values) dirty.insert(key);
         persistent = true;
         if (was_replaced) ++reopened;
-        log("preferences: ", why, "; reopened ", path, " and wrote every value of this run into it");
+        warn("preferences: ", why, "; reopened ", path, " and wrote every value of this run into it");
         return true;
     }
 
@@ -400,7 +400,7 @@ struct PreferenceStore::Impl {
         const bool was_persistent = persistent;
         if (persistent && replaced()) {
             if (!reopen("the file was removed or replaced while the game ran", true)) {
-                log("preferences: ", path, " was removed or replaced and cannot be opened again; keeping values in "
+                warn("preferences: ", path, " was removed or replaced and cannot be opened again; keeping values in "
                     "memory");
                 ++failed_writes;
                 return false;
@@ -415,7 +415,7 @@ struct PreferenceStore::Impl {
         if (!persistent) return false;
         std::string error;
         if (write_dirty(error)) return true;
-        log("preferences: could not store ", what, " in ", path, " (", error,
+        warn("preferences: could not store ", what, " in ", path, " (", error,
             "); keeping values in memory", was_persistent ? " and trying again at the next write" : "");
         ++failed_writes;
         persistent = false;

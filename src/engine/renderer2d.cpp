@@ -200,7 +200,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
     : r_(renderer), logical_w_(width), logical_h_(height), width_(width), height_(height),
       pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
       options_(options), makers_(font_dir_, kTextMakerThreads) {
-    if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0) warn("Text could not be started: ", TTF_GetError());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     painters_.reserve_texture_pages(software_);
@@ -1126,7 +1126,7 @@ SDL_RWops* string_sink(std::string& bytes) {
 bool Renderer2D::save_png(const std::string& path, std::string* error) {
     finish();
     auto failed = [&](const std::string& why) {
-        log("Screenshot ", path, " could not be written: ", why);
+        warn("Screenshot ", path, " could not be written: ", why);
         if (error) *error = why;
         return false;
     };

@@ -180,7 +180,7 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
         const std::string path = font_dir_ + "/" + fam.files[bold ? 1 : 0];
         {
             std::lock_guard lock(faces_mutex());
-            if (!TTF_WasInit() && TTF_Init() != 0) log("Text could not be started: ", TTF_GetError());
+            if (!TTF_WasInit() && TTF_Init() != 0) warn("Text could not be started: ", TTF_GetError());
             face.file = font_file(path);
             SDL_RWops* from = face.file ? SDL_RWFromConstMem(face.file->bytes, static_cast<int>(face.file->size)) : nullptr;
             face.font = from ? TTF_OpenFontRW(from, 1, px_size) : nullptr;
@@ -191,7 +191,7 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
                 face.file.reset();
             }
         }
-        if (!face.font) log("Font ", path, " could not be opened: ", TTF_GetError());
+        if (!face.font) warn("Font ", path, " could not be opened: ", TTF_GetError());
         face.size = px_size;
         face.shaped = false;
         if (face.font) set_shaping(family, bold, true);
@@ -224,7 +224,7 @@ void TextLayout::set_shaping(int family, bool bold, bool shape) {
     // Without a script of its own SDL2_ttf shapes as Latin ("Zyyy" is the
     // common script: no reordering, no conjuncts).
     if (TTF_SetFontScriptName(face.font, shape ? fam.script : "Zyyy") != 0)
-        log("The script ", fam.script, " could not be set: ", TTF_GetError());
+        warn("The script ", fam.script, " could not be set: ", TTF_GetError());
     face.shaped = shape;
 }
 

@@ -49,12 +49,12 @@ bool is_identifier(const std::string& name) {
 
 bool all_identifiers(const std::string& table, const std::vector<std::string>& columns) {
     if (!is_identifier(table)) {
-        engine::log("DatabaseManager: refused table name \"", table, "\"");
+        engine::warn("DatabaseManager: refused table name \"", table, "\"");
         return false;
     }
     for (const std::string& c : columns) {
         if (!is_identifier(c)) {
-            engine::log("DatabaseManager: refused column name \"", c, "\" of ", table);
+            engine::warn("DatabaseManager: refused column name \"", c, "\" of ", table);
             return false;
         }
     }
@@ -80,7 +80,7 @@ using Connection = std::unique_ptr<sqlite3, CloseDb>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
 
 bool failed(const std::string& sql, const std::string& message) {
-    engine::log("DatabaseManager: ", sql, " failed: ", message);
+    engine::warn("DatabaseManager: ", sql, " failed: ", message);
     return false;
 }
 
@@ -161,12 +161,12 @@ std::string DatabaseManager::set_aside_if_damaged() {
     std::string error;
     const auto moved = engine::set_aside(path, {"-journal", "-wal", "-shm"}, error);
     if (!moved) {
-        engine::log("DatabaseManager: the history file ", path, " is damaged (", why, ") and could not be moved aside: ",
+        engine::warn("DatabaseManager: the history file ", path, " is damaged (", why, ") and could not be moved aside: ",
                     error);
         return "";
     }
     const std::string& target = *moved;
-    engine::log("DatabaseManager: the history file ", path, " is damaged (", why, "); moved it to ", target,
+    engine::warn("DatabaseManager: the history file ", path, " is damaged (", why, "); moved it to ", target,
                 " and started a new history");
     return target;
 }
@@ -192,7 +192,7 @@ std::optional<std::string> DatabaseManager::create_table(const std::string& tabl
                                                          const std::vector<std::string>& columns) {
     if (!all_identifiers(table, columns)) return std::nullopt;
     if (columns.size() < 2) {
-        engine::log("DatabaseManager: create_table ", table, " needs at least two columns");
+        engine::warn("DatabaseManager: create_table ", table, " needs at least two columns");
         return std::nullopt;
     }
     std::string sql = "CREATE TABLE IF NOT EXISTS " + table + "(" + columns.front() + " INTEGER PRIMARY KEY AUTOINCREMENT,";
@@ -218,7 +218,7 @@ std::optional<std::string> DatabaseManager::insert_table_data(const std::string&
                                                               const std::vector<std::string>& values) {
     if (!all_identifiers(table, columns)) return std::nullopt;
     if (columns.empty() || columns.size() != values.size()) {
-        engine::log("DatabaseManager: insert into ", table, " has ", values.size(), " values for ", columns.size(),
+        engine::warn("DatabaseManager: insert into ", table, " has ", values.size(), " values for ", columns.size(),
                     " columns");
         return std::nullopt;
     }

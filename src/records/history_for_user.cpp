@@ -76,7 +76,7 @@ void History_For_User::start() {
 void History_For_User::read_counts() {
     const auto counts = DBConnector::getInstance().count_results();
     history_read_ = counts.has_value();
-    if (!counts) engine::log("History_For_User: the match history could not be read");
+    if (!counts) engine::warn("History_For_User: the match history could not be read");
     matches_ = counts ? counts->rows : 0;
     wins_ = counts ? counts->wins : 0;
     losses_ = counts ? counts->losses : 0;
@@ -212,7 +212,7 @@ bool History_For_User::load_window(long long first, long long count) {
 // The history could not be counted or read while the screen is open (the
 // file went away, another program holds it): the list says so, not stale rows.
 void History_For_User::read_failed(const char* what) {
-    engine::log("History_For_User: the match history could not be ", what);
+    engine::warn("History_For_User: the match history could not be ", what);
     history_read_ = false;
     shown_count_ = 0;
     window_.clear();

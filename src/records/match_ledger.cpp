@@ -58,14 +58,14 @@ MatchLedger::Result MatchLedger::record_match_end(engine::PreferenceStore& prefs
     if (!db.create_table() ||
         !db.insert_data({"Level-" + std::to_string(level), won ? "Win" : "Lose", std::to_string(won ? amount : after),
                          date})) {
-        engine::log("The result of this match could not be written to the history; the balance stays ", before);
+        engine::warn("The result of this match could not be written to the history; the balance stays ", before);
         return {Saved::neither, before};
     }
     std::vector<std::pair<std::string, int>> values{{pref_keys::total_point, after},
                                                     {pref_keys::history_counted, static_cast<int>(db.inserted_id())}};
     if (won) values.emplace_back(pref_keys::level(level + 1), level);
     if (prefs.set_ints(values, settled)) return {Saved::both, after};
-    engine::log("The balance of this match could not be written; the next start settles it from the history row ",
+    engine::warn("The balance of this match could not be written; the next start settles it from the history row ",
                 db.inserted_id());
     return {Saved::row_only, after};
 }
@@ -98,7 +98,7 @@ int MatchLedger::settle_at_start(engine::PreferenceStore& prefs) {
     for (const std::string& text : *rows) {
         Row row;
         if (!parse_row(text, row)) {
-            engine::log("History row \"", text, "\" cannot be read; it is not settled");
+            engine::warn("History row \"", text, "\" cannot be read; it is not settled");
             continue;
         }
         balance = balance_after(balance, row.won, row.won ? row.amount : kLoss);

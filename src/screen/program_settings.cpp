@@ -8,7 +8,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 
-using engine::log;
+using engine::warn;
 
 namespace {
 template <typename T>
@@ -33,7 +33,7 @@ ProgramSettings ProgramSettings::load(const std::string& path) {
     if (!engine::read_small_file(path, kMaxBytes, text, why, &absent)) {
         if (absent) return s;
         s.problems.push_back("settings file " + path + " cannot be read (" + why + "); using the defaults");
-        log(s.problems.back());
+        warn(s.problems.back());
         return s;
     }
     return parse(text, path);
@@ -44,7 +44,7 @@ ProgramSettings ProgramSettings::parse(const std::string& text, const std::strin
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         s.problems.push_back("settings file " + name + " is not a JSON object; using the defaults");
-        log(s.problems.back());
+        warn(s.problems.back());
         return s;
     }
     read(j, "store_link", s.store_link, s.problems);
@@ -72,7 +72,7 @@ ProgramSettings ProgramSettings::parse(const std::string& text, const std::strin
         s.problems.push_back("setting \"ads_fill\" must be fill, no-fill or error; using fill");
         s.ads_fill = "fill";
     }
-    for (const auto& p : s.problems) log(p);
+    for (const auto& p : s.problems) warn(p);
     return s;
 }
 

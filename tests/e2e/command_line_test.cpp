@@ -204,3 +204,30 @@ TEST(CommandLine, TheSameSeedAndScriptGiveByteIdenticalDumpsAndScreenshots) {
     EXPECT_TRUE(dumps[0] == dumps[1]) << "the dumps differ";
     EXPECT_TRUE(shots[0] == shots[1]) << "the pictures differ";
 }
+
+// The terminal shows the warnings only; every line goes to ludo.log in the
+// data folder, and to the terminal as well with --verbose.
+TEST(CommandLine, TheLogGoesToTheDataFolderAndTheTerminalShowsItsWarnings) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    const std::string dir = temp_dir("ludo-cli-log");
+    for (const bool verbose : {false, true}) {
+        const std::string data = dir + (verbose ? "/verbose" : "/plain");
+        // A settings file that cannot be read is a warning; a match's moves are not.
+        std::filesystem::create_directories(data + "/settings.json");
+        const Outcome r = run_ludo(std::string("--headless") + (verbose ? " --verbose" : "") + " --data-dir " + data +
+                                   " --seed 3 --scene 2Player_AI --level 1 --after 30");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string log = read(data + "/ludo.log");
+        EXPECT_NE(log.find("INFO  Level:1\n"), std::string::npos) << log.substr(0, 2000);
+        EXPECT_NE(log.find("WARN  settings file " + data + "/settings.json cannot be read"), std::string::npos)
+            << log.substr(0, 2000);
+        EXPECT_NE(r.err.find("WARN: settings file " + data + "/settings.json cannot be read"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("INFO: Level:1\n") != std::string::npos, verbose) << r.err;
+        if (!verbose) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
