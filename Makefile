@@ -6,12 +6,15 @@ WEB_BUILD ?= build-web
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test check long bench clean web web-deps web-serve web-test
+.PHONY: all deps configure build run install package test check long bench clean web web-deps web-serve web-test
 
 all: build
 
+# What scripts/install-deps installs: everything, tests' tools included,
+# unless the target needs less (make run, make install, make package).
+DEPS ?= all
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -19,12 +22,31 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The game only: the tests are built by `make test`.
+# The game only: the tests and their tools come with `make test`.
+run: DEPS = game
 run: configure
 	@scripts/run-game $(BUILD) $(JOBS)
 
+# The game installed into PREFIX (bin/ludo, its fonts, menu entry, icons and
+# metainfo under share/); DESTDIR=... stages it as a package would.
+PREFIX ?= /usr/local
+install: DEPS = game
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ludo ludo_desktop_icons
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The .deb (build-package/ludo_VERSION_ARCH.deb), from a release build of the
+# game alone: `apt install ./build-package/ludo_*.deb` installs it with the
+# libraries it needs.
+PACKAGE_BUILD ?= build-package
+package: DEPS = package
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target ludo ludo_desktop_icons
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null && ls $(CURDIR)/$(PACKAGE_BUILD)/ludo_*.deb
+
 test: build web
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE long
 	@scripts/web-test $(WEB_BUILD) $(BUILD)
 
 # The long runs, not part of make test: 600 SIGKILLs of the program (about
@@ -101,4 +123,4 @@ web-test: build web
 	@scripts/web-test $(WEB_BUILD) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) $(WEB_BUILD) $(PACKAGE_BUILD) build-asan build-tsan build-fuzz

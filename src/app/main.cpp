@@ -32,6 +32,9 @@
 #ifndef LUDO_ASSET_DIR
 #define LUDO_ASSET_DIR "assets"
 #endif
+#ifndef LUDO_INSTALLED_ASSET_DIR
+#define LUDO_INSTALLED_ASSET_DIR "../share/ludo/assets"
+#endif
 
 namespace {
 
@@ -52,11 +55,15 @@ std::string data_folder(const CommandLine& cl) {
 }
 
 std::string asset_folder() {
-    // Beside the program when it was built; else the folder named at build time.
+    // Beside the program when it was built; else in the share folder of the
+    // prefix it was installed into (bin/../share/ludo/assets); else the folder
+    // named at build time.
     char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "assets" : std::string();
+    const std::string at = base ? base : "";
     SDL_free(base);
-    if (!dir.empty() && std::filesystem::exists(dir + "/DejaVuSans.ttf")) return dir;
+    if (!at.empty())
+        for (const std::string& dir : {at + "assets", at + LUDO_INSTALLED_ASSET_DIR})
+            if (std::filesystem::exists(dir + "/DejaVuSans.ttf")) return std::filesystem::path(dir).lexically_normal().string();
     return LUDO_ASSET_DIR;
 }
 
@@ -80,12 +87,13 @@ GameOptions options_for(const CommandLine& cl, bool headless) {
 
 // The log goes into the data folder; the terminal shows its warnings (every
 // line with --verbose). The browser's console keeps every line.
-void keep_log(const CommandLine& cl, const std::string& data_dir) {
+void keep_log(const CommandLine& cl, const GameOptions& options) {
 #if !defined(__EMSCRIPTEN__)
-    engine::keep_log_in(data_dir + "/ludo.log", cl.verbose);
+    engine::keep_log_in(options.engine.data_dir + "/ludo.log", cl.verbose);
 #else
-    (void)cl, (void)data_dir;
+    (void)cl;
 #endif
+    engine::log("ludo ", LUDO_VERSION, ": fonts from ", options.engine.asset_dir, ", data in ", options.engine.data_dir);
 }
 
 void apply_match_choices(const CommandLine& cl) {
@@ -127,7 +135,7 @@ int storage_status(Game& game, int status) {
 
 int run_headless(const CommandLine& cl) {
     GameOptions options = options_for(cl, true);
-    keep_log(cl, options.engine.data_dir);
+    keep_log(cl, options);
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     options.engine.draws_soon = !cl.screenshot.empty() || (mark && *mark);
     options.first_scene = cl.scene;
@@ -203,7 +211,7 @@ int run_window(const CommandLine& cl) {
         return 1;
     }
     GameOptions options = options_for(cl, false);
-    keep_log(cl, options.engine.data_dir);
+    keep_log(cl, options);
     options.engine.draws_soon = true;
     options.first_scene = cl.scene;
 #if defined(__EMSCRIPTEN__)

@@ -1,0 +1,54 @@
+#include "art/app_icon.h"
+
+#include <string_view>
+
+namespace art {
+
+namespace {
+
+SDL_Surface* find(const std::vector<Image>& images, std::string_view name) {
+    for (const Image& im : images)
+        if (im.name == name) return im.surface;
+    return nullptr;
+}
+
+SDL_Surface* make_surface(int size) { return SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888); }
+
+// The icon drawn at `size` pixels, the pictures scaled to it directly.
+SDL_Surface* compose(SDL_Surface* board, SDL_Surface* die, int size) {
+    SDL_Surface* icon = make_surface(size);
+    if (!icon) return nullptr;
+    SDL_FillRect(icon, nullptr, 0xFF1B2A6B);
+    const int board_side = size * 7 / 10, at = (size - board_side) / 2;
+    SDL_Rect board_rect{at, at, board_side, board_side};
+    SDL_BlitScaled(board, nullptr, icon, &board_rect);
+    const int die_side = size * 26 / 100;
+    SDL_Rect die_rect{(size - die_side) / 2, (size - die_side) / 2, die_side, die_side};
+    SDL_BlitScaled(die, nullptr, icon, &die_rect);
+    return icon;
+}
+
+}  // namespace
+
+SDL_Surface* draw_app_icon(const std::vector<Image>& images, int size) {
+    SDL_Surface* board = find(images, "board");
+    SDL_Surface* die = find(images, "dice_6");
+    if (!board || !die || size <= 0) return nullptr;
+    constexpr int kDrawn = 512;
+    SDL_Surface* icon = compose(board, die, size > kDrawn ? size : kDrawn);
+    // Halved (each pixel the mean of about four) until within twice the size,
+    // then brought to it: the lines of the board stay lines at 16 pixels.
+    while (icon && icon->w != size) {
+        const int next = icon->w / 2 >= size ? icon->w / 2 : size;
+        SDL_Surface* smaller = make_surface(next);
+        if (smaller && SDL_SoftStretchLinear(icon, nullptr, smaller, nullptr) != 0) {
+            SDL_FreeSurface(smaller);
+            smaller = nullptr;
+        }
+        SDL_FreeSurface(icon);
+        icon = smaller;
+    }
+    return icon;
+}
+
+}  // namespace art
