@@ -348,9 +348,10 @@ struct PreferenceStore::Impl {
         return ::stat(path.c_str(), &now) != 0 || now.st_ino != opened.st_ino || now.st_dev != opened.st_dev;
     }
 
-    // Opens the file again and writes every value of the run into it: after a
-    // failed write (space may have come back) or when the file was replaced.
-    bool reopen(const char* why, bool was_replaced) {
+    // Opens the file again and marks every value of the run to be written
+    // into it: after a failed write (space may have come back) or when the
+    // file was replaced. The commit that follows says whether they were.
+    bool reopen(bool was_replaced) {
         close();
         persistent = false;
         std::string reason;
@@ -362,7 +363,6 @@ struct PreferenceStore::Impl {
         for (const auto& [key, value] : values) dirty.insert(key);
         persistent = true;
         if (was_replaced) ++reopened;
-        warn("preferences: ", why, "; reopened ", path, " and wrote every value of this run into it");
         return true;
     }
 
@@ -398,8 +398,10 @@ struct PreferenceStore::Impl {
             return false;
         }
         const bool was_persistent = persistent;
+        const char* reopened_because = nullptr;
         if (persistent && replaced()) {
-            if (!reopen("the file was removed or replaced while the game ran", true)) {
+            reopened_because = "the file was removed or replaced while the game ran";
+            if (!reopen(true)) {
                 warn("preferences: ", path, " was removed or replaced and cannot be opened again; keeping values in "
                     "memory");
                 ++failed_writes;
@@ -407,16 +409,22 @@ struct PreferenceStore::Impl {
             }
         } else if (!persistent) {
             // Try again: the disk may have room again, the folder may be back.
-            if (!reopen("the store can be written again", false)) {
+            reopened_because = "the store can be written again";
+            if (!reopen(false)) {
                 ++failed_writes;
                 return false;
             }
         }
         if (!persistent) return false;
         std::string error;
-        if (write_dirty(error)) return true;
-        warn("preferences: could not store ", what, " in ", path, " (", error,
-            "); keeping values in memory", was_persistent ? " and trying again at the next write" : "");
+        if (write_dirty(error)) {
+            if (reopened_because)
+                warn("preferences: ", reopened_because, "; reopened ", path, " and wrote every value of this run into it");
+            return true;
+        }
+        warn("preferences: could not store ", what, " in ", path, " (", error, "); keeping values in memory",
+            reopened_because && was_persistent ? " (" + std::string(reopened_because) + ")" : std::string(),
+            was_persistent ? " and trying again at the next write" : "");
         ++failed_writes;
         persistent = false;
         close();

@@ -275,6 +275,44 @@ TEST_F(PreferenceStoreTest, AWriteThatFailsKeepsTheValueForTheRun) {
     EXPECT_FALSE(store.has(pref_keys::player1_name));
 }
 
+// In a child on a disk that fills up while the game runs: the store can open
+// its file again, but a value too large for the room left cannot be written.
+// Each failed write says only that it failed; the line that every value was
+// written comes once, when the room is back and they were.
+[[noreturn]] void write_while_the_disk_is_full(const std::string& path) {
+    LogCapture log;
+    PreferenceStore store(path);
+    store.set_int(pref_keys::total_point, 1000);
+    ::signal(SIGXFSZ, SIG_IGN);
+    constexpr rlim_t room = 64 * 1024;   // the WAL's index (32 KB) fits, the long name does not
+    if (rlimit rl{room, RLIM_INFINITY}; ::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(10);
+    const std::string long_name(2 * room, 'n');
+    store.set_text(pref_keys::player1_name, long_name);
+    store.set_int(pref_keys::total_point, 1100);
+    store.set_int(pref_keys::total_point, 1200);
+    if (lines_containing(log, {"could not store", path}) != 3) ::_exit(1);
+    if (lines_containing(log, {"wrote every value"}) != 0) ::_exit(2);
+    if (store.failed_writes() != 3) ::_exit(3);
+    if (rlimit rl{RLIM_INFINITY, RLIM_INFINITY}; ::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(11);
+    if (!store.set_int(pref_keys::level_2, 1)) ::_exit(4);
+    if (lines_containing(log, {"can be written again; reopened " + path + " and wrote every value"}) != 1) ::_exit(5);
+    if (log.lines().size() != 4) ::_exit(6);
+    ::_exit(0);
+}
+
+TEST_F(PreferenceStoreTest, OnAFullDiskEachFailedWriteSaysOnlyThatItFailed) {
+    const pid_t child = ::fork();
+    if (child == 0) write_while_the_disk_is_full(path);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check " << WEXITSTATUS(status);
+    PreferenceStore store(path);
+    EXPECT_EQ(store.get_int(pref_keys::total_point, -1), 1200);
+    EXPECT_EQ(store.get_text(pref_keys::player1_name).value_or("").size(), 128u * 1024);
+    EXPECT_EQ(store.get_int(pref_keys::level_2, 0), 1);
+}
+
 // Runs in a child that cannot write the folder (as "nobody" when the tests run
 // as root, whom permissions do not stop). Exit code: 0, or the failed check.
 [[noreturn]] void open_in_read_only_folder(const std::string& folder, const std::string& path) {
