@@ -38,6 +38,23 @@ std::string human_policies(std::string_view between, std::string_view or_) {
     return "first" + std::string(between) + "random" + std::string(between) + level_list("level", between, or_);
 }
 
+// Why `path` cannot be read as a script, "" when it can: a FIFO, a device or
+// a folder is named for what it is rather than taken for a missing file.
+std::string not_a_script(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    switch (fs::status(path, ec).type()) {
+        case fs::file_type::regular: return "";
+        case fs::file_type::not_found: return "does not exist";
+        case fs::file_type::directory: return "is a folder, not a file";
+        case fs::file_type::fifo: return "is a FIFO (a named pipe), not a file";
+        case fs::file_type::character:
+        case fs::file_type::block: return "is a device, not a file";
+        case fs::file_type::socket: return "is a socket, not a file";
+        default: return ec ? "cannot be examined (" + ec.message() + ")" : "is not a regular file";
+    }
+}
+
 }  // namespace
 
 int human_policy_level(std::string_view name) {
@@ -93,6 +110,17 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         out = n;
         return true;
     };
+    // An empty name would be taken for no file at all: the run would write nothing.
+    auto file_name = [&](std::string_view flag, std::string& out) {
+        auto v = value(flag);
+        if (!v) return false;
+        if (v->empty()) {
+            error = std::string(flag) + " needs a file name, not an empty one";
+            return false;
+        }
+        out = *v;
+        return true;
+    };
     for (; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") { cl.mode = CommandLine::Mode::Help; return cl; }
@@ -103,14 +131,12 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         if (a == "--json") { cl.json = true; continue; }
         if (a == "--data-dir") { auto v = value(a); if (!v) return std::nullopt; cl.data_dir = *v; continue; }
         if (a == "--scene") { auto v = value(a); if (!v) return std::nullopt; cl.scene = *v; continue; }
-        if (a == "--screenshot") { auto v = value(a); if (!v) return std::nullopt; cl.screenshot = *v; continue; }
-        if (a == "--dump") { auto v = value(a); if (!v) return std::nullopt; cl.dump = *v; continue; }
+        if (a == "--screenshot") { if (!file_name(a, cl.screenshot)) return std::nullopt; continue; }
+        if (a == "--dump") { if (!file_name(a, cl.dump)) return std::nullopt; continue; }
         if (a == "--script") {
-            auto v = value(a);
-            if (!v) return std::nullopt;
-            cl.script = *v;
-            if (!std::filesystem::is_regular_file(cl.script)) {
-                error = "script file \"" + cl.script + "\" does not exist";
+            if (!file_name(a, cl.script)) return std::nullopt;
+            if (const std::string why = not_a_script(cl.script); !why.empty()) {
+                error = "script file \"" + cl.script + "\" " + why;
                 return std::nullopt;
             }
             continue;

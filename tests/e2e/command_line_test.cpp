@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -73,11 +74,31 @@ TEST(CommandLine, HeadlessDumpShowsTheSeatedMatch) {
 
 TEST(CommandLine, BadArgumentsGiveOneClearLineAndStatusTwo) {
     for (const char* args : {"--bogus", "--headless --color 5", "--headless --script /no/such/file.txt", "--players",
-                             "--headless --level x", "--headless --language fr", "--language"}) {
+                             "--headless --level x", "--headless --language fr", "--language", "--headless --dump ''",
+                             "--headless --screenshot ''", "--headless --script ''"}) {
         const Outcome r = run_ludo(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
         EXPECT_EQ(r.err.rfind("ludo: ", 0), 0u) << r.err;
+    }
+}
+
+// A script named on the command line that is no file is named for what it
+// is (a folder, a FIFO, a device), and the run stops at once: a FIFO is not
+// opened, so nothing waits for a writer.
+TEST(CommandLine, AScriptThatIsNoFileIsNamedForWhatItIs) {
+    const std::string dir = temp_dir("ludo-cli-kinds");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir, "is a folder, not a file"},
+        {dir + "/fifo", "is a FIFO (a named pipe), not a file"},
+        {"/dev/null", "is a device, not a file"},
+        {dir + "/none.txt", "does not exist"},
+    };
+    for (const auto& [path, says] : cases) {
+        const Outcome r = run_ludo("--headless --data-dir " + dir + " --script " + path);
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_EQ(r.err, "ludo: script file \"" + path + "\" " + says + " (see ludo --help)\n");
     }
 }
 
