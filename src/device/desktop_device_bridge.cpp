@@ -5,6 +5,7 @@
 #include <SDL_misc.h>
 
 #include "engine/log.h"
+#include "engine/platform.h"
 
 namespace device {
 
@@ -16,6 +17,7 @@ DesktopDeviceBridge::Platform DesktopDeviceBridge::sdl_platform() {
             return false;
         },
         [](const std::string& url) {
+            if (!engine::may_open_link(url)) return false;
             if (SDL_OpenURL(url.c_str()) == 0) return true;
             engine::warn("could not open ", url, ": ", SDL_GetError());
             return false;

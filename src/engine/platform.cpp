@@ -1,5 +1,8 @@
 #include "engine/platform.h"
 
+#include <cctype>
+#include <cstdio>
+
 #include <SDL.h>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -19,7 +22,59 @@ std::vector<std::string> Platform::preferred_locales() {
     return out;
 }
 
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The link as a log line can show it: control characters as \xNN.
+std::string printable(std::string_view url) {
+    std::string out;
+    for (const unsigned char c : url) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_openable_link(std::string_view url, std::string* why) {
+    auto refuse = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    for (const unsigned char c : url)
+        if (c < 0x20 || c == 0x7f) return refuse("it is not one line (it holds a control character)");
+    if (starts_with_ignoring_case(url, "mailto:")) return true;
+    for (const std::string_view scheme : {std::string_view("https://"), std::string_view("http://")}) {
+        if (!starts_with_ignoring_case(url, scheme)) continue;
+        const std::string_view rest = url.substr(scheme.size());
+        if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#')
+            return refuse("it names no host");
+        return true;
+    }
+    return refuse("only https:, http: and mailto: addresses are opened");
+}
+
+bool may_open_link(std::string_view url) {
+    std::string why;
+    if (is_openable_link(url, &why)) return true;
+    log("Refused to open the link \"", printable(url), "\": ", why);
+    return false;
+}
+
 bool Platform::open_url(const std::string& url) {
+    if (!may_open_link(url)) return false;
     opened_.push_back(url);
     if (headless_) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {

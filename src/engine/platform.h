@@ -3,14 +3,25 @@
 // clipboard, keep the screen awake, quit. In a headless run nothing leaves the
 // process: links and the clipboard are recorded for tests and scripts.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+// Whether the system may be asked to open `url`: an https: or http: address
+// with a host, or a mailto: address, on one line (no control characters).
+// Anything else is refused: a word the system's opener would take for one of
+// its options ("--help"), a file: address, a second line. `why` says why not.
+bool is_openable_link(std::string_view url, std::string* why = nullptr);
+// The same check with a log line for a refused link: every link the program
+// opens passes through it.
+bool may_open_link(std::string_view url);
 
 class Platform {
 public:
     explicit Platform(bool headless) : headless_(headless) {}
 
+    // Opens a link that may_open_link accepts; false for any other.
     bool open_url(const std::string& url);
     // The system's own share sheet (the Web Share API in a browser that has
     // it); false where there is none, and the caller shares another way.

@@ -1,6 +1,7 @@
 // The engine's promises that the game leans on: waits on the virtual clock,
 // sequences that end with their owner, deferred scene changes, the
-// single-instance rule, the hit test, and the lock-step of threads.
+// single-instance rule, the hit test, the lock-step of threads, and the links
+// it asks the system to open.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/ui.h"
 #include "screen/sfx_manager.h"
 
@@ -427,4 +429,50 @@ TEST(TextInput, KeepsWholeCharactersUpToItsLimit) {
     EXPECT_EQ(utf8_prefix("aé😀b", 3), "aé😀");
     EXPECT_EQ(utf8_length("aé😀b"), 4u);
     EXPECT_EQ(utf8_prefix("ab", 5), "ab");
+}
+
+// Only https:, http: and mailto: addresses of one line reach the system's
+// opener (xdg-open on a desktop); anything else is refused with a log line
+// and never recorded as opened.
+TEST(Links, OnlyWebAndMailAddressesOfOneLineAreOpened) {
+    const std::pair<std::string, bool> cases[] = {
+        {"https://play.google.com/store/apps/details?id=com.example.ludo", true},
+        {"http://example.org/how-to-play", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:support@example.com", true},
+        {"mailto:support@example.com?subject=Ludo%20help", true},
+        {"--help", false},
+        {"--version https://example.org", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"example.org", false},
+        {"", false},
+        {"https://", false},
+        {"https:///etc/passwd", false},
+        {"https:example.org", false},
+        {" https://example.org", false},
+        {"https://example.org\n--help", false},
+        {"https://example.org\r", false},
+        {"mailto:a@example.com\tb", false},
+        {std::string("https://example.org\0file:///etc", 31), false},
+    };
+    Platform platform(true);
+    LogCapture log;
+    int refused = 0;
+    for (const auto& [url, opened] : cases) {
+        EXPECT_EQ(is_openable_link(url), opened) << url;
+        EXPECT_EQ(platform.open_url(url), opened) << url;
+        refused += !opened;
+    }
+    std::vector<std::string> expected;
+    for (const auto& [url, opened] : cases)
+        if (opened) expected.push_back(url);
+    EXPECT_EQ(platform.opened_urls(), expected);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Refused to open the link", 0) == 0; }),
+              refused);
+    EXPECT_TRUE(log.contains("Refused to open the link \"https://example.org\\x0a--help\": it is not one line "
+                             "(it holds a control character)"));
+    EXPECT_TRUE(log.contains("Refused to open the link \"file:///etc/passwd\": only https:, http: and mailto: "
+                             "addresses are opened"));
 }

@@ -124,6 +124,23 @@ TEST_F(MenuTest, HelpOpensTheVideoAndAsksForAMail) {
     EXPECT_EQ(scenes(), (std::vector<std::string>{"Home", "Help"}));
 }
 
+// A help link in settings.json that is no web address is not handed to the
+// system: the tap is refused with a log line.
+TEST_F(MenuTest, HelpRefusesAVideoLinkThatIsNoWebAddress) {
+    for (const char* link : {"--help", "file:///etc/passwd"}) {
+        write_settings({{"help_video_link", link}});
+        make_game();
+        engine::LogCapture log;
+        ASSERT_TRUE(run("scene Home\ntap help\nwait 0.05\ntap how_to_play"));
+        EXPECT_TRUE(engine().platform().opened_urls().empty()) << link;
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind("Refused to open the link \"" + std::string(link), 0) == 0; }),
+                  1)
+            << link;
+    }
+}
+
 namespace {
 
 // A screen with something open on it: the back key closes that first, and
