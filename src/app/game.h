@@ -18,6 +18,9 @@
 // Exit status of a headless run in which a write of the game's own files
 // (preferences, history) failed: the progress of the run was not all saved.
 constexpr int kExitNotSaved = 4;
+// Exit status of a run that did not start because another copy of the game
+// holds its data folder.
+constexpr int kExitFolderInUse = 5;
 
 struct GameOptions {
     engine::EngineConfig engine = game_engine_config();

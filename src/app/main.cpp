@@ -21,7 +21,9 @@
 #include "app/script_runner.h"
 #include "app/simulate.h"
 #include "app/state_probe.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/start_marks.h"
 #include "engine/stop_signals.h"
 #include "match_local/game_manager_for_4player.h"
@@ -96,6 +98,41 @@ void keep_log(const CommandLine& cl, const GameOptions& options) {
     engine::log("ludo ", LUDO_VERSION, ": fonts from ", options.engine.asset_dir, ", data in ", options.engine.data_dir);
 }
 
+constexpr char kFolderInUse[] = N_("The game is already open on this device. Close it there, then start it again.");
+
+// One game per data folder: two copies on the same files would each store
+// their own balance over the other's. The first to start holds the folder's
+// lock for as long as it runs; a later one says so and ends before it has
+// written anything (in a window, in a message box too). Where the lock file
+// cannot be made (a folder that cannot be written) the run goes on, as it
+// does on storage that refuses writes.
+bool take_data_folder(const std::string& folder, const CommandLine& cl, bool window) {
+#if defined(__EMSCRIPTEN__)
+    (void)folder, (void)cl, (void)window;
+    return true;   // the page's files are the browser's, kept in IndexedDB
+#else
+    static std::unique_ptr<engine::FolderLock> lock;   // released when the process ends
+    lock = std::make_unique<engine::FolderLock>(folder, "ludo.lock");
+    using State = engine::FolderLock::State;
+    if (lock->state() == State::failed)
+        engine::log("data folder: could not lock ", lock->path(), " (", lock->error(),
+                    "); another copy of the game on this folder would not be noticed");
+    if (lock->state() != State::taken) return true;
+    std::fprintf(stderr,
+                 "ludo: the game is already open on the data folder %s (another copy of it holds %s); close that "
+                 "one first, or give this run a folder of its own with --data-dir\n",
+                 folder.c_str(), lock->path().c_str());
+    if (window) {
+        lang::set_language(choose_language(cl.language, std::nullopt, false, [] {
+                               return engine::Platform::preferred_locales();
+                           }).language);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ludo", lang::tr(kFolderInUse).c_str(), nullptr) != 0)
+            engine::log("could not show the message that the game is already open: ", SDL_GetError());
+    }
+    return false;
+#endif
+}
+
 void apply_match_choices(const CommandLine& cl) {
     if (cl.color) GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = *cl.color;
     if (cl.players) GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = *cl.players;
@@ -135,6 +172,7 @@ int storage_status(Game& game, int status) {
 
 int run_headless(const CommandLine& cl) {
     GameOptions options = options_for(cl, true);
+    if (!take_data_folder(options.engine.data_dir, cl, false)) return kExitFolderInUse;
     keep_log(cl, options);
     const char* mark = std::getenv("LUDO_FIRST_FRAME_MARK");
     options.engine.draws_soon = !cl.screenshot.empty() || (mark && *mark);
@@ -211,6 +249,7 @@ int run_window(const CommandLine& cl) {
         return 1;
     }
     GameOptions options = options_for(cl, false);
+    if (!take_data_folder(options.engine.data_dir, cl, true)) return kExitFolderInUse;
     keep_log(cl, options);
     options.engine.draws_soon = true;
     options.first_scene = cl.scene;

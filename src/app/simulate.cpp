@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -124,8 +127,13 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
 nlohmann::json simulate_matches(const CommandLine& cl) {
     const std::uint64_t seed = cl.seed ? *cl.seed : static_cast<std::uint64_t>(
                                                         std::chrono::system_clock::now().time_since_epoch().count());
-    const auto dir = std::filesystem::temp_directory_path() / ("ludo-simulate-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    // A fresh folder of its own, made for this run and removed after it: a
+    // simulation never touches the player's data folder, nor another
+    // simulation's, so any number of them run at once.
+    std::string scratch = (std::filesystem::temp_directory_path() / "ludo-simulate-XXXXXX").string();
+    if (!::mkdtemp(scratch.data()))
+        throw std::runtime_error("cannot make a scratch folder " + scratch + ": " + std::strerror(errno));
+    const std::filesystem::path dir = scratch;
     GameOptions options;
     options.engine.headless = true;
     options.engine.draw = false;
@@ -188,7 +196,13 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
 
 int run_simulate(const CommandLine& cl) {
     engine::set_log_quiet(std::getenv("LUDO_SIMULATE_LOG") == nullptr);
-    const nlohmann::json j = simulate_matches(cl);
+    nlohmann::json j;
+    try {
+        j = simulate_matches(cl);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ludo: %s\n", e.what());
+        return 1;
+    }
     const int human_wins = j["human_wins"];
     const int unfinished = j["unfinished"];
     const auto& places = j["places"];

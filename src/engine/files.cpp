@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,35 @@ bool write_whole_file(const std::string& path, std::string_view bytes, std::stri
         ok = false;
     }
     return ok;
+}
+
+FolderLock::FolderLock(const std::string& folder, std::string_view file_name)
+    : path_((folder.empty() ? std::string(".") : folder) + "/" + std::string(file_name)) {
+    // Read-only is enough for flock, and opens a lock file another user made
+    // in a folder both may use.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        state_ = State::held;
+        return;
+    }
+    if (errno == EWOULDBLOCK) {
+        state_ = State::taken;
+    } else {
+        error_ = std::strerror(errno);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace engine

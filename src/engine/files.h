@@ -2,7 +2,8 @@
 // Small file helpers that know nothing of the game: where a path stands, a
 // damaged file set aside with its companions, a folder synced, a small
 // regular file read without blocking, a whole file written with every step
-// checked. None throws; a failure comes back with the system's reason.
+// checked, a folder locked for one process. None throws; a failure comes back
+// with the system's reason.
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -37,5 +38,33 @@ bool read_small_file(const std::string& path, std::size_t max_bytes, std::string
 // Creates or truncates `path` and writes all of `bytes`, checking each write
 // and the close (a full disk often shows only there).
 bool write_whole_file(const std::string& path, std::string_view bytes, std::string& error);
+
+// An exclusive lock on a folder, held while the object lives: flock() on a
+// lock file in it (made when missing, never removed; programs the process
+// starts do not inherit it). The system drops the lock when the process
+// ends, however it ends, so a lock left by a killed process stops no one.
+// Taking it never waits.
+class FolderLock {
+public:
+    enum class State {
+        held,     // this process holds the folder
+        taken,    // another process holds it
+        failed,   // the lock file could not be made or locked; `error` says why
+    };
+    FolderLock(const std::string& folder, std::string_view file_name);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State state() const { return state_; }
+    const std::string& path() const { return path_; }     // the lock file
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::failed;
+    std::string path_;
+    std::string error_;
+};
 
 }  // namespace engine

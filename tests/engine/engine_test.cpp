@@ -1,14 +1,17 @@
 // The engine's promises that the game leans on: waits on the virtual clock,
 // sequences that end with their owner, deferred scene changes, the
-// single-instance rule, the hit test, the lock-step of threads, and the links
-// it asks the system to open.
+// single-instance rule, the hit test, the lock-step of threads, the links it
+// asks the system to open, and the lock of a folder.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/ui.h"
@@ -475,4 +478,23 @@ TEST(Links, OnlyWebAndMailAddressesOfOneLineAreOpened) {
                              "(it holds a control character)"));
     EXPECT_TRUE(log.contains("Refused to open the link \"file:///etc/passwd\": only https:, http: and mailto: "
                              "addresses are opened"));
+}
+
+// A folder's lock is held by one holder at a time (two locks in one process
+// are two holders, as two processes are) and is free again when its holder
+// goes; a folder where the lock file cannot be made says why.
+TEST(FolderLock, OneHolderAtATimeAndFreeWhenItGoes) {
+    const std::string folder = ::testing::TempDir() + "/folder-lock-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    {
+        FolderLock first(folder, "test.lock");
+        EXPECT_EQ(first.state(), FolderLock::State::held) << first.error();
+        EXPECT_EQ(FolderLock(folder, "test.lock").state(), FolderLock::State::taken);
+        EXPECT_EQ(FolderLock(folder, "other.lock").state(), FolderLock::State::held);
+    }
+    EXPECT_EQ(FolderLock(folder, "test.lock").state(), FolderLock::State::held);
+    const FolderLock nowhere(folder + "/no/such/folder", "test.lock");
+    EXPECT_EQ(nowhere.state(), FolderLock::State::failed);
+    EXPECT_EQ(nowhere.error(), "No such file or directory");
+    std::filesystem::remove_all(folder);
 }

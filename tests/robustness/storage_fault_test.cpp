@@ -34,7 +34,7 @@ constexpr int kWin = 100;        // a won two-seat match
 constexpr int kBaseRows = 2;
 
 // Exit statuses of `ludo --headless` (README, "Exit status").
-constexpr int kDone = 0, kOutputFailed = 1, kNotSaved = 4, kTerm = 128 + SIGTERM, kInt = 128 + SIGINT;
+constexpr int kDone = 0, kOutputFailed = 1, kNotSaved = 4, kFolderInUse = 5, kTerm = 128 + SIGTERM, kInt = 128 + SIGINT;
 
 const std::string kWonMatch = std::string("scene 2Player_AI\n") + robust::kWinningRoll;
 
@@ -320,6 +320,56 @@ TEST(StorageFault, AFolderReplacedWhileTheGameRunsIsNoticedAtTheNextWriteAndGets
     const Outcome next = ludo({"--data-dir", data, "--after", "0.2"});
     EXPECT_EQ(next.status, kDone) << next.err;
     EXPECT_EQ(stored_int(data, pref_keys::total_point), kBalance + kWin) << "counted once";
+}
+
+// One game per data folder. Two copies playing on one folder would each
+// store their own balance over the other's: while one runs (held at a dump
+// into a FIFO, its files open), a second started on the folder says so in
+// one line and ends with its own status before it writes anything, and the
+// first's match is counted once. The lock goes with its holder, however that
+// ends: after a normal end and after a SIGKILL the next start plays.
+TEST(OneGamePerDataFolder, ASecondCopyIsRefusedAndTheFolderIsFreeWhenTheFirstEndsOrIsKilled) {
+    TempFolder dir;
+    const std::string root = dir.path(), data = data_of(root);
+    fill(data, root);
+    for (const char* fifo : {"/held", "/go"}) ::mkfifo((root + fifo).c_str(), 0600);
+    robust::write_file(root + "/first.txt", "dump " + root + "/held\ndump " + root + "/go\n" + kWonMatch);
+    robust::write_file(root + "/match.txt", kWonMatch);
+    robust::write_file(root + "/hold.txt", "dump " + root + "/held\nwait 100000\n");
+    const auto playing = [&](const std::string& script) {
+        return std::vector<std::string>{"--data-dir", data, "--color", "1", "--players", "2", "--level", "1",
+                                        "--script", root + "/" + script};
+    };
+
+    Outcome second;
+    const Outcome first = ludo(playing("first.txt"), {}, [&](pid_t) {
+        robust::read_file(root + "/held");   // the first holds the folder and waits at its second dump
+        second = ludo(playing("match.txt"));
+        robust::read_file(root + "/go");
+    });
+    EXPECT_EQ(second.status, kFolderInUse) << second.err;
+    EXPECT_EQ(second.err, "ludo: the game is already open on the data folder " + data + " (another copy of it holds " +
+                              data + "/ludo.lock); close that one first, or give this run a folder of its own with "
+                              "--data-dir\n")
+        << "one line, and nothing done before it";
+    EXPECT_EQ(first.status, kDone) << first.err;
+    EXPECT_EQ(stored_int(data, pref_keys::total_point), kBalance + kWin);
+    EXPECT_EQ(stored_rows(data).size(), static_cast<std::size_t>(kBaseRows + 1));
+
+    const Outcome after_an_end = ludo(playing("match.txt"));
+    EXPECT_EQ(after_an_end.status, kDone) << after_an_end.err;
+    EXPECT_EQ(stored_int(data, pref_keys::total_point), kBalance + 2 * kWin);
+
+    const Outcome killed = ludo(playing("hold.txt"), {}, [&](pid_t holder) {
+        robust::read_file(root + "/held");   // the holder waits in its long wait, the folder held
+        ::kill(holder, SIGKILL);
+    });
+    EXPECT_EQ(killed.status, -SIGKILL);
+    const Outcome after_a_kill = ludo(playing("match.txt"));
+    EXPECT_EQ(after_a_kill.status, kDone) << after_a_kill.err;
+    EXPECT_EQ(stored_int(data, pref_keys::total_point), kBalance + 3 * kWin);
+    EXPECT_EQ(stored_rows(data).size(), static_cast<std::size_t>(kBaseRows + 3));
+    for (const char* file : {"/prefs.db", "/GameHistory"}) EXPECT_EQ(integrity(data + file), "ok") << file;
 }
 
 // SIGTERM and SIGINT while a long run waits: it ends with the usual status of
