@@ -102,12 +102,13 @@ bench: build web
 
 # The browser build: scripts/install-web-deps puts the toolchain, Chromium and
 # the libraries built for WebAssembly in place (once; its last line is their
-# prefix). The app icons are drawn by the native build's web_icons. Built for
-# size (-Os): a first visit downloads all of it.
+# prefix, and its failure stops here with its own error). The app icons are
+# drawn by the native build's web_icons. Built for size (-Os): a first visit
+# downloads all of it.
 web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target web_icons
 	@$(BUILD)/web_icons $(BUILD)/web-icons
-	@prefix=$$(JOBS=$(JOBS) scripts/install-web-deps | tail -n 1) && \
+	@prefix=$$(JOBS=$(JOBS) scripts/install-web-deps) && prefix=$$(printf '%s\n' "$$prefix" | tail -n 1) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=MinSizeRel -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF \
 	    -DLUDO_WEB_PREFIX=$$prefix -DLUDO_WEB_ICONS=$(CURDIR)/$(BUILD)/web-icons >/dev/null && \
 	  NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
