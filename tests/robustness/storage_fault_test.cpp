@@ -47,7 +47,7 @@ struct Outcome {
 // size limit on files does not bind it); `before_exec` runs in the child (a
 // size limit, giving up root). An alarm ends a run that hangs.
 Outcome ludo(const std::vector<std::string>& args, const std::function<void()>& before_exec = {},
-             const std::function<void(pid_t)>& while_running = {}) {
+             const std::function<void(pid_t)>& while_running = {}, const std::string& program = LUDO_BINARY) {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     std::fflush(nullptr);
@@ -60,10 +60,10 @@ Outcome ludo(const std::vector<std::string>& args, const std::function<void()>& 
         ::close(fds[0]);
         if (before_exec) before_exec();
         ::alarm(120);
-        std::vector<char*> argv{const_cast<char*>(LUDO_BINARY), const_cast<char*>("--headless")};
+        std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--headless")};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(LUDO_BINARY, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -80,6 +80,24 @@ Outcome ludo(const std::vector<std::string>& args, const std::function<void()>& 
 
 void unprivileged() {
     if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    if (::chdir("/") != 0) ::_exit(91);   // the test's own folder may be one the user cannot enter
+}
+
+// The program, with its assets beside it, in `folder` (which a user who gave
+// up root can enter): the checkout may lie where only root can go (root's
+// home, a `mktemp -d` folder), and there the user could not run the build's
+// own copy. Copies, not links: the folder's files are made the test's own
+// again when it is removed.
+std::string reachable_program(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path built = LUDO_BINARY;
+    const fs::path bin = fs::path(folder) / "bin";
+    fs::create_directories(bin / "assets");
+    fs::copy_file(built, bin / built.filename());
+    for (const auto& font : fs::directory_iterator(built.parent_path() / "assets"))
+        fs::copy_file(font.path(), bin / "assets" / font.path().filename());
+    for (const fs::path& p : {bin, bin / "assets"}) ::chmod(p.c_str(), 0755);
+    return (bin / built.filename()).string();
 }
 
 std::optional<int> stored_int(const std::string& folder, const std::string& key) {
@@ -170,9 +188,13 @@ TEST_P(StorageFault, SaysWhatWentWrongExitsAsDocumentedAndLeavesHealthyAgreeingF
         if (auto at = a.find("{root}"); at != std::string::npos) a.replace(at, 6, root);
         args.push_back(a);
     }
-    if (f.unprivileged) ::chmod((root + "/match.txt").c_str(), 0644);
+    std::string program = LUDO_BINARY;
     std::function<void()> before;
-    if (f.unprivileged) before = unprivileged;
+    if (f.unprivileged) {
+        ::chmod((root + "/match.txt").c_str(), 0644);
+        program = reachable_program(root);
+        before = unprivileged;
+    }
     if (f.broken_sqlite) {
 #if !LUDO_OPENS_SQLITE_ON_USE
         GTEST_SKIP() << "this build links SQLite: a broken library stops the program before it starts";
@@ -186,7 +208,7 @@ TEST_P(StorageFault, SaysWhatWentWrongExitsAsDocumentedAndLeavesHealthyAgreeingF
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &none);
     };
-    const Outcome r = ludo(args, before);
+    const Outcome r = ludo(args, before, {}, program);
     EXPECT_EQ(r.status, f.status) << r.err;
     EXPECT_NE(r.err.find(f.message), std::string::npos) << "stderr:\n" << r.err;
 
