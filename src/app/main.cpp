@@ -112,6 +112,8 @@ bool take_data_folder(const std::string& folder, const CommandLine& cl, bool win
     return true;   // the page's files are the browser's, kept in IndexedDB
 #else
     static std::unique_ptr<engine::FolderLock> lock;   // released when the process ends
+    std::error_code made;   // a folder named with --data-dir may not be there yet
+    std::filesystem::create_directories(folder.empty() ? std::string(".") : folder, made);
     lock = std::make_unique<engine::FolderLock>(folder, "ludo.lock");
     using State = engine::FolderLock::State;
     if (lock->state() == State::failed)
