@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <X11/Xlib.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -487,6 +488,43 @@ TEST_F(RealWindow, AdvertisementOverAScreenTakesItsClicks) {
 // Run on a screen of 1280 x 1024 (a ctest of its own): a window asked for at
 // 1080 x 1920 opens fitted to the screen, portrait as asked, all of it on the
 // screen, and plays there: a real click on the home screen reaches its button.
+// The window's close button as a desktop sends it: the window manager's
+// WM_DELETE_WINDOW request to the window (there is no window manager under
+// Xvfb, so the test sends it itself).
+bool ask_window_to_close(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(std::stoul(window));
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, e.xclient.window, False, NoEventMask, &e) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// Closed with the window's close button in the middle of a match, the game
+// keeps the match: the next start offers to resume it.
+TEST_F(RealWindow, TheCloseButtonKeepsTheUnfinishedMatch) {
+    on_scenes({"Home"}, "single_player");
+    click("single_player");
+    on_scenes({"game_config"}, "play");
+    click("play");
+    on_scenes({"2Player_AI"}, "dice_container1");
+    wait_for("the match saved", [](const json& s) { return s["saved_match"].value("exists", false); });
+    ASSERT_TRUE(ask_window_to_close(window_));
+    EXPECT_EQ(wait_exit(20), 0) << "the program ends as a closed window ends it";
+    start_program({"--dev"});
+    const json d = on_scenes({"Home"}, "resume_panel");
+    EXPECT_TRUE(shown(d, "resume_panel"));
+    EXPECT_TRUE(d["saved_match"].value("exists", false));
+    picture("14_resume_after_the_close_button");
+}
+
 class SmallScreen : public RealWindow {
 protected:
     SmallScreen() { start_at_set_up_ = false; }
