@@ -1,9 +1,8 @@
 #pragma once
 // SQLite's functions, as the preference store and the program's own
 // databases call them: the one table of them, the library opened at the first
-// call (engine/shared_library.h). A start that reads no stored file before its
-// first frame no longer pays for loading the library (resolving its symbols)
-// before that frame.
+// call (engine/shared_library.h), so that a start that reads no stored file
+// before its first frame loads the library (and resolves its symbols) after it.
 #include <sqlite3.h>
 
 namespace engine {
