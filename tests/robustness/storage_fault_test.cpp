@@ -33,7 +33,7 @@ constexpr int kBalance = 1500;
 constexpr int kWin = 100;        // a won two-seat match
 constexpr int kBaseRows = 2;
 
-// Exit statuses of `ludo --headless` (README, "Exit status").
+// Exit statuses of `ludo --headless` (docs/command-line.md, "Exit status").
 constexpr int kDone = 0, kOutputFailed = 1, kNotSaved = 4, kFolderInUse = 5, kTerm = 128 + SIGTERM, kInt = 128 + SIGINT;
 
 const std::string kWonMatch = std::string("scene 2Player_AI\n") + robust::kWinningRoll;
