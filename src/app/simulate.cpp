@@ -92,11 +92,11 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
         engine::Nanos due = 0;
         bool every_frame = false;
         const bool timed = e.scheduler().next_due(&due, &every_frame);
-        engine::Nanos thread_due = 0;
-        const bool thread_waits = e.clock().has_thread_deadline(&thread_due);
-        if (!every_frame && (timed || thread_waits)) {
-            engine::Nanos to = timed ? due : thread_due;
-            if (timed && thread_waits) to = std::min(due, thread_due);
+        engine::Nanos worker_due = 0;
+        const bool worker_waits = e.clock().has_worker_deadline(&worker_due);
+        if (!every_frame && (timed || worker_waits)) {
+            engine::Nanos to = timed ? due : worker_due;
+            if (timed && worker_waits) to = std::min(due, worker_due);
             e.clock().begin_frame_at(std::max(to, e.clock().now()));
             // begin_frame_at already began the frame; run the rest of it.
             e.frame_after_clock();

@@ -5,11 +5,6 @@
 
 namespace engine {
 
-// Under the virtual clock each hand-off between the frame loop and a worker
-// costs two context switches and no more: a frame that wakes nobody touches
-// no condition variable, and every notify is made with the mutex released,
-// so the woken side never wakes only to block on the mutex again.
-
 Clock::Clock(bool virtual_time) : virtual_(virtual_time), origin_(std::chrono::steady_clock::now()) {}
 
 Clock::~Clock() = default;
@@ -70,42 +65,63 @@ bool Clock::paused() const {
 }
 
 void Clock::begin_frame_at(Nanos to) {
-    {
-        std::lock_guard lock(mutex_);
-        // Keep frame numbers consistent with time: frame k sits at k/60 s.
-        const auto target_frame = static_cast<std::uint64_t>((static_cast<__int128>(to) * kFramesPerSecond + kSecond - 1) / kSecond);
-        const std::uint64_t frame = std::max(frame_.load() + 1, target_frame);
-        frame_.store(frame, std::memory_order_release);
-        now_.store(std::max(now_.load(), static_cast<Nanos>(frame * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond)),
-                   std::memory_order_release);
-        handing_off_ = true;
+    // Keep frame numbers consistent with time: frame k sits at k/60 s.
+    const auto target_frame = static_cast<std::uint64_t>((static_cast<__int128>(to) * kFramesPerSecond + kSecond - 1) / kSecond);
+    const std::uint64_t frame = std::max(frame_.load() + 1, target_frame);
+    frame_.store(frame, std::memory_order_release);
+    now_.store(std::max(now_.load(), static_cast<Nanos>(frame * static_cast<std::uint64_t>(kSecond) / kFramesPerSecond)),
+               std::memory_order_release);
+    if (holds_.load(std::memory_order_acquire) > 0) {
+        std::unique_lock lock(mutex_);
+        released_cv_.wait(lock, [&] { return holds_.load(std::memory_order_acquire) == 0; });
     }
-    wake_due_and_wait();
+    if (!parked_.empty()) resume_due();
 }
 
-void Clock::wake_due_and_wait() {
-    std::unique_lock lock(mutex_);
+void Clock::hold() { holds_.fetch_add(1, std::memory_order_acq_rel); }
+
+void Clock::release() {
+    {
+        // Under the mutex, so that the release cannot fall between the
+        // frame's test and its wait.
+        std::lock_guard lock(mutex_);
+        holds_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    released_cv_.notify_all();
+}
+
+void Clock::resume_due() {
+    // The bodies due are taken out first: one that waits again while this
+    // frame begins waits for a later frame.
     const Nanos now = now_.load();
-    for (Parked& p : parked_) {
-        if (!p.woken && (p.deadline <= now || (p.ready && (*p.ready)()))) {
-            p.woken = true;
-            ++running_;
-        }
+    std::erase_if(parked_, [&](const Parked& p) {
+        if (!p.at_next_frame && p.deadline > now && !(p.ready && (*p.ready)())) return false;
+        due_.push_back(p.body);
+        return true;
+    });
+    // In the order they began to wait; a body stopped meanwhile is left out (unpark).
+    for (std::size_t i = 0; i < due_.size(); ++i)
+        if (due_[i]) due_[i].resume();
+    due_.clear();
+}
+
+void Clock::park(std::coroutine_handle<> body, Nanos deadline, const std::function<bool()>* ready, bool at_next_frame) {
+    parked_.push_back({body, deadline, ready, at_next_frame});
+}
+
+void Clock::unpark(std::coroutine_handle<> body) {
+    std::erase_if(parked_, [&](const Parked& p) { return p.body == body; });
+    std::replace(due_.begin(), due_.end(), body, std::coroutine_handle<>{});
+}
+
+bool Clock::has_worker_deadline(Nanos* deadline) const {
+    bool any = false;
+    for (const Parked& p : parked_) {
+        if (p.ready || p.at_next_frame) continue;
+        if (!any || p.deadline < *deadline) *deadline = p.deadline;
+        any = true;
     }
-    if (running_ == 0) {
-        handing_off_ = false;
-        return;
-    }
-    // Besides the woken threads, a new one may wait for this hand-off (see park).
-    lock.unlock();
-    parked_cv_.notify_all();
-    lock.lock();
-    for (;;) {
-        main_cv_.wait(lock, [&] { return running_ == 0 || !frame_tasks_.empty(); });
-        if (frame_tasks_.empty()) break;
-        run_frame_tasks(lock);
-    }
-    handing_off_ = false;
+    return any;
 }
 
 void Clock::run_frame_tasks(std::unique_lock<std::mutex>& lock) {
@@ -130,7 +146,6 @@ bool Clock::run_on_frame_thread(const std::function<void()>& task, std::stop_tok
     });
     std::unique_lock lock(mutex_);
     frame_tasks_.push_back(&t);
-    main_cv_.notify_all();
     task_cv_.wait(lock, [&] { return t.done || stop.stop_requested(); });
     if (t.done) return true;
     if (t.running) {
@@ -143,119 +158,37 @@ bool Clock::run_on_frame_thread(const std::function<void()>& task, std::stop_tok
     return false;
 }
 
-bool Clock::has_thread_deadline(Nanos* deadline) const {
-    std::lock_guard lock(mutex_);
-    bool any = false;
-    for (const Parked& p : parked_) {
-        if (p.woken || p.ready) continue;
-        if (!any || p.deadline < *deadline) *deadline = p.deadline;
-        any = true;
-    }
-    return any;
-}
-
-void Clock::enter() {
-    std::lock_guard lock(mutex_);
-    ++registered_;
-    ++running_;
-}
-
-void Clock::leave() {
-    {
-        std::lock_guard lock(mutex_);
-        --registered_;
-        --running_;
-    }
-    main_cv_.notify_all();
-}
-
-bool Clock::park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready) {
-    if (!virtual_) {
-        // The wait is in the clock's time: a pause holds it, and only the
-        // time the clock runs counts towards it.
-        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
-        std::unique_lock lock(mutex_);
-        const Nanos deadline =
-            duration == std::numeric_limits<Nanos>::max() ? duration : real_elapsed_locked() + duration;
-        while (!stop.stop_requested()) {
-            if (paused_) {
-                cv_.wait(lock, [&] { return !paused_ || stop.stop_requested(); });
-                continue;
-            }
-            const Nanos left = deadline - real_elapsed_locked();
-            if (left <= 0) break;
-            cv_.wait_for(lock, std::chrono::nanoseconds(std::min(left, Nanos{kSecond})),
-                         [&] { return paused_ || stop.stop_requested(); });
-        }
-        return !stop.stop_requested();
-    }
-    // A stop request wakes the parked thread. The callback takes the mutex
-    // once so that its notify cannot fall between the waiter's test and its
-    // wait; it is declared before the lock, so it goes after the lock is released.
-    std::stop_callback wake_on_stop(stop, [this] {
-        { std::lock_guard lock(mutex_); }
-        parked_cv_.notify_all();
-    });
+bool Clock::sleep_for(Nanos duration, std::stop_token stop) {
+    // The wait is in the clock's time: a pause holds it, and only the time
+    // the clock runs counts towards it.
+    std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
     std::unique_lock lock(mutex_);
-    // A thread that runs while no hand-off is under way has just been
-    // registered (every other one runs only while the frame loop waits for
-    // it). It joins the next hand-off and takes its time from that frame, as
-    // if it had been woken there: whether it was quicker or slower than the
-    // frame loop must not change what happens.
-    if (!handing_off_) {
-        parked_cv_.wait(lock, [&] { return handing_off_ || stop.stop_requested(); });
-        if (stop.stop_requested()) return false;
+    const Nanos deadline = real_elapsed_locked() + duration;
+    while (!stop.stop_requested()) {
+        if (paused_) {
+            cv_.wait(lock, [&] { return !paused_ || stop.stop_requested(); });
+            continue;
+        }
+        const Nanos left = deadline - real_elapsed_locked();
+        if (left <= 0) break;
+        cv_.wait_for(lock, std::chrono::nanoseconds(std::min(left, Nanos{kSecond})),
+                     [&] { return paused_ || stop.stop_requested(); });
     }
-    // A condition that holds already is not waited for (the frame loop tests
-    // conditions under the mutex too, so `ready` reads only atomics).
-    if (ready && (*ready)()) return !stop.stop_requested();
-    const Nanos now = now_.load();
-    const Nanos deadline = duration == std::numeric_limits<Nanos>::max() ? duration : now + duration;
-    const std::uint64_t ticket = next_ticket_++;
-    parked_.push_back({ticket, deadline, false, ready});
-    if (--running_ == 0) {
-        lock.unlock();
-        main_cv_.notify_one();
-        lock.lock();
-    }
-    auto mine = [&] {
-        return std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.ticket == ticket; });
-    };
-    parked_cv_.wait(lock, [&] { return mine()->woken || stop.stop_requested(); });
-    auto it = mine();
-    if (!it->woken) ++running_;  // stopped while parked: running again until it leaves
-    parked_.erase(it);
     return !stop.stop_requested();
 }
 
-bool Clock::sleep_for(Nanos duration, std::stop_token stop) { return park(duration, stop); }
-
-bool Clock::wait_next_frame(std::stop_token stop) {
-    if (!virtual_) {
-        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
-        std::unique_lock lock(mutex_);
-        const auto seen = frame_.load();
-        cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return frame_.load() != seen || stop.stop_requested(); });
-        return !stop.stop_requested();
-    }
-    return park(1, stop);
-}
-
 bool Clock::wait_until(const std::function<bool()>& ready, std::stop_token stop) {
-    if (!virtual_) {
-        if (ready()) return !stop.stop_requested();
-        std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
-        std::unique_lock lock(mutex_);
-        while (!stop.stop_requested()) {
-            cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop.stop_requested(); });
-            lock.unlock();
-            const bool ok = ready();
-            lock.lock();
-            if (ok) break;
-        }
-        return !stop.stop_requested();
+    if (ready()) return !stop.stop_requested();
+    std::stop_callback wake_on_stop(stop, [this] { wake_real_waiters(); });
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop.stop_requested(); });
+        lock.unlock();
+        const bool ok = ready();
+        lock.lock();
+        if (ok) break;
     }
-    return park(std::numeric_limits<Nanos>::max(), stop, &ready);
+    return !stop.stop_requested();
 }
 
 }  // namespace engine

@@ -5,16 +5,17 @@
 //
 // Under the virtual clock the frame loop steps at exactly 60 frames per
 // virtual second (frame k is at k * 1e9 / 60 ns, so every multiple of 1/60 s
-// is exact) and threads registered with the clock run in lock-step with the
-// frames: a registered thread never sleeps or polls on its own but parks on
-// the clock (sleep_for, wait_next_frame). Before a frame begins, the loop
-// wakes every parked thread whose deadline the new time has reached and waits
-// until all of them have parked again, so a seeded headless run repeats
-// exactly, threads included. Under the real clock the same calls are plain
-// timed waits on a condition variable that the stop token interrupts.
+// is exact). Workers (engine/worker.h) wait only on the clock. Under the
+// virtual clock a worker has no thread of its own: its body is resumed on the
+// frame loop's thread when a frame begins whose time reaches its deadline,
+// and runs until it waits again before the frame goes on, so a seeded
+// headless run repeats exactly and no hand-off costs a context switch. Under
+// the real clock a worker is a thread and its waits are plain timed waits on
+// a condition variable that the stop token interrupts.
 #include <chrono>
-#include <condition_variable>
 #include <atomic>
+#include <condition_variable>
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -55,7 +56,7 @@ public:
     std::uint64_t frame() const { return frame_.load(std::memory_order_acquire); }   // frames begun so far
 
     // Main thread: start a new frame. Virtual: advance one frame (or to `to`,
-    // which must not lie in the past) and run the lock-step hand-off.
+    // which must not lie in the past) and run the workers that are due there.
     void begin_frame();
     void begin_frame_at(Nanos to);
 
@@ -68,47 +69,38 @@ public:
     void resume();
     bool paused() const;
 
-    // Earliest deadline of a parked thread (virtual clock), for loops that
+    // Earliest deadline of a waiting worker (virtual clock), for loops that
     // jump over frames in which nothing is due.
-    bool has_thread_deadline(Nanos* deadline) const;
+    bool has_worker_deadline(Nanos* deadline) const;
 
-    // Worker threads. A thread calls enter() once before its first park and
-    // leave() before it ends (ThreadScope does both).
-    void enter();
-    void leave();
-    // Park until `duration` has passed on this clock; false when stop was requested.
-    bool sleep_for(Nanos duration, std::stop_token stop);
-    // Park until the next frame has begun; false when stop was requested.
-    bool wait_next_frame(std::stop_token stop);
-    // Park until `ready` holds, tested at the start of each frame (on the
-    // frame loop's thread under the virtual clock, so `ready` must only read
-    // atomics); false when stop was requested. A thread that waits on a
-    // condition costs the frames nothing while it does not hold.
-    bool wait_until(const std::function<bool()>& ready, std::stop_token stop);
-    // Has `task` run on the frame loop's thread between frames, while nothing
-    // else of the frame runs, and waits for it: under the virtual clock within
-    // the hand-off this thread runs in (the frame loop waits for its threads
-    // there), under the real clock at the start of the next frame. For a
-    // worker that must read what the frame loop owns (a copy of the frame
-    // loop's objects). False, with the task not run, when stop was requested first.
-    bool run_on_frame_thread(const std::function<void()>& task, std::stop_token stop);
-
-    class ThreadScope {
-    public:
-        explicit ThreadScope(Clock& c) : clock_(c) { clock_.enter(); }
-        ~ThreadScope() { clock_.leave(); }
-        ThreadScope(const ThreadScope&) = delete;
-        ThreadScope& operator=(const ThreadScope&) = delete;
-    private:
-        Clock& clock_;
-    };
+    // Work on a thread of its own whose answer a seeded run must hear on the
+    // same frame every time (a web request) holds the frames: under the
+    // virtual clock no frame goes on from its beginning while a hold is
+    // taken. Any thread may release; the real clock never waits.
+    void hold();
+    void release();
 
 private:
-    // Parks for `duration` from the time of the frame the thread runs in
-    // (the largest Nanos: until `ready` holds, or for ever).
-    bool park(Nanos duration, std::stop_token& stop, const std::function<bool()>* ready = nullptr);
-    void wake_due_and_wait();
-    // The frame loop: runs the tasks handed over by run_on_frame_thread.
+    friend class Worker;
+
+    // Real clock, on a worker's thread: wait until `duration` has passed on
+    // this clock, until `ready` holds (tested every 20 ms), or until the frame
+    // loop has run `task` at the start of its next frame. False when stop was
+    // requested first (a task is then taken back unrun).
+    bool sleep_for(Nanos duration, std::stop_token stop);
+    bool wait_until(const std::function<bool()>& ready, std::stop_token stop);
+    bool run_on_frame_thread(const std::function<void()>& task, std::stop_token stop);
+    // Virtual clock, on the frame loop's thread: `body` is resumed at the
+    // start of the first frame whose time reaches `deadline`, or in which
+    // `ready` holds (it is tested as each frame begins), or at the next frame
+    // at all (at_next_frame: a body that has not run yet).
+    void park(std::coroutine_handle<> body, Nanos deadline, const std::function<bool()>* ready, bool at_next_frame);
+    // Takes a body's wait back (it is stopped): it is not resumed by a frame.
+    void unpark(std::coroutine_handle<> body);
+
+    // Virtual clock: resumes the bodies that are due at the new frame's time.
+    void resume_due();
+    // Real clock: runs the tasks handed over by run_on_frame_thread.
     void run_frame_tasks(std::unique_lock<std::mutex>& lock);
     void wake_real_waiters();
     // Real clock: the time since the origin, not counting pauses (mutex_ held).
@@ -120,20 +112,19 @@ private:
     std::chrono::steady_clock::time_point paused_at_;
     mutable std::mutex mutex_;
     std::condition_variable cv_;           // real clock: workers wait here (a stop callback wakes them)
-    std::condition_variable parked_cv_;    // virtual clock: parked workers wait here
-    std::condition_variable main_cv_;      // virtual clock: the frame loop waits here for workers to park
-    // Written by the frame loop under mutex_; read anywhere without it (under
-    // the virtual clock a worker reads them only while the frame loop waits).
+    std::atomic<int> holds_{0};
+    std::condition_variable released_cv_;  // virtual clock: a frame waits here for the holds to be released
+    // Written by the frame loop; under the real clock read anywhere.
     std::atomic<Nanos> now_{0};
     std::atomic<std::uint64_t> frame_{0};
-    int registered_ = 0;
-    int running_ = 0;                      // registered threads not parked
-    bool handing_off_ = false;             // a frame has begun and waits for the woken threads to park
-    struct Parked { std::uint64_t ticket; Nanos deadline; bool woken; const std::function<bool()>* ready; };
+    // Virtual clock: the waiting bodies in the order they began to wait; only
+    // the frame loop's thread touches them.
+    struct Parked { std::coroutine_handle<> body; Nanos deadline; const std::function<bool()>* ready; bool at_next_frame; };
     std::vector<Parked> parked_;
-    std::uint64_t next_ticket_ = 0;
+    std::vector<std::coroutine_handle<>> due_;   // being resumed by resume_due
+    // Real clock: tasks waiting for the frame loop; each lives on its worker's stack.
     struct FrameTask { const std::function<void()>* task; bool running = false, done = false; };
-    std::vector<FrameTask*> frame_tasks_;  // waiting for the frame loop; each lives on its worker's stack
+    std::vector<FrameTask*> frame_tasks_;
     std::condition_variable task_cv_;      // workers wait here for their task to be run
 };
 

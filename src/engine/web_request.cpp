@@ -82,7 +82,7 @@ struct WebRequest::Impl {
     std::string url;
     double timeout_seconds;
     std::string user_agent;
-    Clock* lockstep = nullptr;   // a virtual clock whose frames wait for the answer
+    Clock* held = nullptr;       // a virtual clock whose frames wait for the answer
     std::mutex multi_mutex;      // the worker makes `multi`; the owner wakes it
     CURLM* multi = nullptr;
     bool sent = false;
@@ -97,7 +97,7 @@ struct WebRequest::Impl {
         error = std::move(why);
         status = http_status;
         finished.store(true, std::memory_order_release);
-        if (lockstep) lockstep->leave();
+        if (held) held->release();
     }
 
     void run(std::stop_token stop);
@@ -179,7 +179,7 @@ WebRequest::WebRequest(std::string url, double timeout_seconds, std::string user
     impl_->url = std::move(url);
     impl_->timeout_seconds = timeout_seconds;
     impl_->user_agent = std::move(user_agent);
-    if (clock && clock->is_virtual()) impl_->lockstep = clock;
+    if (clock && clock->is_virtual()) impl_->held = clock;
 }
 
 WebRequest::~WebRequest() {
@@ -197,7 +197,7 @@ WebRequest::~WebRequest() {
 void WebRequest::send() {
     if (impl_->sent) return;
     impl_->sent = true;
-    if (impl_->lockstep) impl_->lockstep->enter();   // left by finish(), whichever way the request ends
+    if (impl_->held) impl_->held->hold();   // released by finish(), whichever way the request ends
     try {
         impl_->worker = std::jthread([impl = impl_.get()](std::stop_token stop) { impl->run(stop); });
     } catch (const std::system_error&) {

@@ -10,9 +10,9 @@
 // worker at once, abandons the transfer and joins the thread: no answer is
 // delivered afterwards and no thread outlives its request.
 //
-// Given a virtual clock, the worker takes part in its lock-step: it counts as
-// running until the answer is in, so the frame loop begins no frame before
-// that, and a seeded headless run hears the answer on the same frame every time.
+// Given a virtual clock, the request holds its frames (Clock::hold) until the
+// answer is in, so the frame loop begins no frame before that, and a seeded
+// headless run hears the answer on the same frame every time.
 #include <memory>
 #include <string>
 

@@ -115,14 +115,9 @@ void GameManager_For_2Player_AI::start() {
     bet_amount = static_cast<float>(number_of_player * 100);
     // 18.
     if (services_.on_interstitial_preload) services_.on_interstitial_preload(*this);
-    // 19. The search thread. It is registered with the clock here, on the
-    // frame loop's thread, so that lock-step holds from its first moment.
-    engine::Clock& clock = engine().clock();
-    clock.enter();
-    thread = std::jthread([this, &clock](std::stop_token stop) {
-        AI_Controller(stop);
-        clock.leave();
-    });
+    // 19. The search thread (under the virtual clock the search runs on the
+    // frame loop's thread, in the frames a thread would; engine/worker.h).
+    search_worker.start(engine().clock(), [this](engine::Worker::Waits w) { return AI_Controller(w); });
     // 20.
     engine::log("Level:", level.load());
 }
@@ -323,8 +318,8 @@ Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*
 // ---------------------------------------------------------------------------
 // Computer seats.
 
-void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
-    engine::Clock& clock = engine().clock();
+engine::WorkerBody GameManager_For_2Player_AI::AI_Controller(engine::Worker::Waits w) {
+    const std::stop_token stop = w.stop_token();
     for (auto& m : minimaxParents) m->set_stop_token(stop);
     // Steps 1-4: a computer seat that still plays is on turn and may be searched for.
     const std::function<bool()> due = [this] {
@@ -334,13 +329,16 @@ void GameManager_For_2Player_AI::AI_Controller(std::stop_token stop) {
     };
     const std::function<void()> copy_board = [this] { board_snapshot_.take(*live_board_); };
     while (game_continue && !stop.stop_requested()) {
-        if (!clock.wait_until(due, stop) || !game_continue) return;
-        if (!clock.sleep_for(engine::seconds_to_nanos(0.9), stop)) return;
+        const bool on_turn = co_await w.until(due);
+        if (!on_turn || !game_continue) co_return;
+        const bool slept = co_await w.sleep(engine::seconds_to_nanos(0.9));
+        if (!slept) co_return;
         // The frame loop's thread copies the board for the search, between frames.
-        if (!clock.run_on_frame_thread(copy_board, stop)) return;
+        const bool copied = co_await w.on_frame_thread(copy_board);
+        if (!copied) co_return;
         ai::MinimaxParent& search = *minimaxParents[ai::level_or_first(level).number - 1];
         const auto result = search.find_best_move(player_turn, my_player_id);
-        if (stop.stop_requested() || search.stopped() || !game_continue) return;
+        if (stop.stop_requested() || search.stopped() || !game_continue) co_return;
         best_index = result[0];
         dice_value = result[1];
         thread_continue = false;
@@ -455,13 +453,9 @@ bool GameManager_For_2Player_AI::restore(const board::SavedMatch& saved, std::st
     return true;
 }
 
-bool GameManager_For_2Player_AI::search_thread_running() const { return thread.joinable(); }
+bool GameManager_For_2Player_AI::search_thread_running() const { return search_worker.started(); }
 
-void GameManager_For_2Player_AI::stop_search_thread() {
-    if (!thread.joinable()) return;
-    thread.request_stop();
-    thread.join();
-}
+void GameManager_For_2Player_AI::stop_search_thread() { search_worker.stop(); }
 
 // ---------------------------------------------------------------------------
 
@@ -501,7 +495,7 @@ void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
     out["show_game_over_menu"] = show_game_over_menu;
     out["number_of_turn"] = number_of_turn;
     out["bet_amount"] = bet_amount;
-    out["thread_alive"] = thread.joinable();
+    out["thread_alive"] = search_worker.started();
     std::vector<std::string> names;
     for (Object* n : user_names) names.push_back(n ? n->text()->text : "");
     out["user_names"] = names;

@@ -16,7 +16,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <optional>
@@ -29,6 +28,7 @@
 #include "board/match_saver.h"
 #include "match_ai/parent_player_pieces_for_2player_ai.h"
 #include "engine/engine.h"
+#include "engine/worker.h"
 #include "lang/language.h"
 #include "match_ai/turn_change.h"
 #include "screen/sfx_manager.h"
@@ -83,7 +83,7 @@ public:
     engine::Sequence turn_change_enum(int current_player, int next_player, bool auto_);
 
     // Computer seats.
-    void AI_Controller(std::stop_token stop);
+    engine::WorkerBody AI_Controller(engine::Worker::Waits w);
     engine::Sequence dice_anim_time_AI(engine::Object* activate, int next_player);
     engine::Sequence Start_AI_Move(int player_turn, int best_index);
     engine::Sequence skip_move_AI(int player_turn, int next_player);
@@ -164,7 +164,7 @@ public:
     Turn_Change turn_change;
     // The search of each level of ai::levels, in table order; the match's level plays.
     std::vector<std::unique_ptr<ai::MinimaxParent>> minimaxParents;
-    std::jthread thread;
+    engine::Worker search_worker;
     std::mt19937 rand;
     std::string path;
     std::vector<std::string> random_user_name;

@@ -1,7 +1,7 @@
 // The engine's promises that the game leans on: waits on the virtual clock,
 // sequences that end with their owner, deferred scene changes, the
-// single-instance rule, the hit test, the lock-step of threads, the links it
-// asks the system to open, and the lock of a folder.
+// single-instance rule, the hit test, workers in step with the clock, the
+// links it asks the system to open, and the lock of a folder.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/ui.h"
+#include "engine/worker.h"
 #include "screen/sfx_manager.h"
 
 using namespace engine;
@@ -345,87 +346,129 @@ TEST(Input, ButtonFiresOnATapThroughTheHitTestOnly) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(Clock, ThreadsRunInLockStepWithVirtualFrames) {
-    // The thread parks at once; it first sleeps from the first frame's time.
+WorkerBody sleep_and_note(Worker::Waits w, Clock& clock, std::vector<Nanos>& wakes, std::atomic<int>& count) {
+    for (;;) {
+        const bool slept = co_await w.sleep(seconds_to_nanos(0.9));
+        if (!slept) co_return;
+        wakes.push_back(clock.now());
+        ++count;
+    }
+}
+
+TEST(Clock, WorkersRunInStepWithVirtualFrames) {
+    // The worker first runs in the first frame, and sleeps from its time.
     auto run = [] {
         Clock clock(true);
-        std::vector<std::int64_t> wakes;
+        std::vector<Nanos> wakes;
         std::atomic<int> count{0};
-        clock.enter();
-        std::jthread t([&](std::stop_token stop) {
-            while (clock.sleep_for(seconds_to_nanos(0.9), stop)) {
-                wakes.push_back(clock.now());
-                ++count;
-            }
-            clock.leave();
-        });
+        Worker worker;
+        worker.start(clock, [&](Worker::Waits w) { return sleep_and_note(w, clock, wakes, count); });
         std::vector<int> count_after_frame;
         for (int f = 0; f < 60 * 3; ++f) {
             clock.begin_frame();
             count_after_frame.push_back(count.load());
         }
-        t.request_stop();
-        t.join();
+        worker.stop();
+        EXPECT_FALSE(worker.started());
+        clock.begin_frame();   // nothing of a stopped worker runs
+        EXPECT_EQ(count.load(), count_after_frame.back());
         return std::make_pair(wakes, count_after_frame);
     };
     const auto [wakes, counts] = run();
-    // Each wake is on the first frame at or after 0.9 s from the last park,
-    // and has run to its next park before the frame goes on.
-    const std::vector<std::int64_t> expected{55 * kSecond / 60, 109 * kSecond / 60, 163 * kSecond / 60};
+    // Each wake is on the first frame at or after 0.9 s from the last wait,
+    // and has run to its next wait before the frame goes on.
+    const std::vector<Nanos> expected{55 * kSecond / 60, 109 * kSecond / 60, 163 * kSecond / 60};
     EXPECT_EQ(wakes, expected);
     EXPECT_EQ(counts[54], 1);   // frame 55
     EXPECT_EQ(counts[53], 0);
     EXPECT_EQ(run(), std::make_pair(wakes, counts));
 }
 
-// A worker hands a task to the frame loop's thread: under the virtual clock it
-// runs within the frame that woke the worker, before that frame goes on; under
-// the real clock at the start of the next frame. A stop while the task waits
-// takes it back unrun.
+// A worker waits for a condition tested as frames begin, then hands a task to
+// the frame loop's thread: under the virtual clock it runs within the frame
+// that woke the worker, before that frame goes on; under the real clock at
+// the start of a later frame.
+struct Handed {
+    std::atomic<bool> go{false}, returned{false};
+    std::atomic<std::uint64_t> woke_in{0}, ran_in_frame{0};
+    std::thread::id ran_on;
+};
+
+WorkerBody wait_then_hand_over(Worker::Waits w, Clock& clock, Handed& h) {
+    const std::function<bool()> go = [&h] { return h.go.load(); };
+    const std::function<void()> task = [&] {
+        h.ran_on = std::this_thread::get_id();
+        h.ran_in_frame = clock.frame();
+    };
+    const bool going = co_await w.until(go);
+    if (!going) co_return;
+    h.woke_in = clock.frame();
+    const bool ran = co_await w.on_frame_thread(task);
+    h.returned = ran;
+}
+
 TEST(Clock, AWorkersTaskRunsOnTheFrameThreadBetweenFrames) {
     for (const bool virtual_time : {true, false}) {
+        SCOPED_TRACE(virtual_time ? "virtual clock" : "real clock");
         Clock clock(virtual_time);
-        const std::thread::id frame_thread = std::this_thread::get_id();
-        std::thread::id ran_on;
-        std::atomic<std::uint64_t> ran_in_frame{0};
-        std::atomic<bool> returned{false};
-        std::atomic<std::uint64_t> woke_in{0};
-        const std::function<void()> task = [&] {
-            ran_on = std::this_thread::get_id();
-            ran_in_frame = clock.frame();
-        };
-        clock.enter();
-        std::jthread t([&](std::stop_token stop) {
-            if (clock.sleep_for(seconds_to_nanos(0.5), stop)) {
-                woke_in = clock.frame();
-                returned = clock.run_on_frame_thread(task, stop);
-            }
-            clock.leave();
-        });
+        Handed h;
+        Worker worker;
+        worker.start(clock, [&](Worker::Waits w) { return wait_then_hand_over(w, clock, h); });
+        for (int f = 0; f < 3; ++f) clock.begin_frame();
+        EXPECT_FALSE(h.returned);
+        h.go = true;
         std::uint64_t frame_returned = 0;
-        while (!returned) {
+        // Bounded: 20 ms polls of the condition under the real clock.
+        for (int f = 0; f < 100'000 && !h.returned; ++f) {
             clock.begin_frame();
-            if (returned && frame_returned == 0) frame_returned = clock.frame();
+            if (h.returned) frame_returned = clock.frame();
         }
-        t.join();
-        EXPECT_EQ(ran_on, frame_thread) << virtual_time;
+        worker.stop();
+        EXPECT_TRUE(h.returned);
+        EXPECT_EQ(h.ran_on, std::this_thread::get_id());
         if (virtual_time) {
-            EXPECT_GT(woke_in.load(), 0u);
-            EXPECT_EQ(ran_in_frame.load(), woke_in.load());   // within the hand-off that woke the worker
-            EXPECT_EQ(frame_returned, woke_in.load());        // and done before that frame went on
+            EXPECT_EQ(h.woke_in.load(), 4u);                     // the first frame begun after `go`
+            EXPECT_EQ(h.ran_in_frame.load(), h.woke_in.load());   // within the frame that woke the worker
+            EXPECT_EQ(frame_returned, h.woke_in.load());          // and done before that frame went on
         }
     }
-    // Stopped while no frame comes: the task is taken back and never runs.
-    Clock clock(false);
+}
+
+// Stopped while its task waits for a frame that does not come: the task is
+// taken back and never runs; stopped while it waits on the virtual clock: the
+// wait yields false and the body ends at once.
+WorkerBody hand_over(Worker::Waits w, const std::function<void()>& task, std::atomic<int>& answer) {
+    const bool ran = co_await w.on_frame_thread(task);
+    answer = ran ? 1 : 0;
+}
+
+WorkerBody sleep_long(Worker::Waits w, std::atomic<int>& answer) {
+    const bool slept = co_await w.sleep(kSecond * 3600);
+    answer = slept ? 1 : 0;
+}
+
+TEST(Clock, AStoppedWorkerEndsWithoutItsWait) {
+    Clock real(false);
     bool ran = false;
     const std::function<void()> task = [&] { ran = true; };
     std::atomic<int> answer{-1};
-    std::jthread t([&](std::stop_token stop) { answer = clock.run_on_frame_thread(task, stop) ? 1 : 0; });
-    t.request_stop();
-    t.join();
-    clock.begin_frame();
+    Worker worker;
+    worker.start(real, [&](Worker::Waits w) { return hand_over(w, task, answer); });
+    worker.stop();
+    real.begin_frame();
     EXPECT_EQ(answer.load(), 0);
     EXPECT_FALSE(ran);
+
+    Clock virtual_clock(true);
+    answer = -1;
+    worker.start(virtual_clock, [&](Worker::Waits w) { return sleep_long(w, answer); });
+    virtual_clock.begin_frame();
+    Nanos deadline = 0;
+    ASSERT_TRUE(virtual_clock.has_worker_deadline(&deadline));
+    EXPECT_EQ(deadline, kSecond / 60 + kSecond * 3600);
+    worker.stop();
+    EXPECT_EQ(answer.load(), 0);
+    EXPECT_FALSE(virtual_clock.has_worker_deadline(&deadline));
 }
 
 TEST(TextInput, KeepsWholeCharactersUpToItsLimit) {
