@@ -1,16 +1,38 @@
 #include "engine/animator.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+// Names are a few letters: compared here rather than by a call for each.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+template <typename Flags>
+auto find_flag(Flags& flags, std::string_view name) {
+    return std::find_if(flags.begin(), flags.end(), [&](const auto& f) { return same_name(f.first, name); });
+}
+}  // namespace
 
 // Flags are set every frame by many objects: a flag that is there already is
 // found and set without making a string.
 void Animator::set_bool(std::string_view name, bool value) {
-    if (auto it = bools_.find(name); it != bools_.end()) it->second = value;
-    else bools_.emplace(name, value);
+    if (auto it = find_flag(bools_, name); it != bools_.end()) {
+        it->second = value;
+        return;
+    }
+    const auto at = std::lower_bound(bools_.begin(), bools_.end(), name,
+                                     [](const auto& f, std::string_view n) { return f.first < n; });
+    bools_.emplace(at, std::string(name), value);
 }
 
 bool Animator::get_bool(std::string_view name) const {
-    auto it = bools_.find(name);
+    auto it = find_flag(bools_, name);
     return it != bools_.end() && it->second;
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/math.h"
@@ -36,7 +38,8 @@ public:
     void set_trigger(const std::string& name);
     // When the trigger was last fired (seconds on the engine clock), or < 0.
     double trigger_time(const std::string& name) const;
-    const std::map<std::string, bool, std::less<>>& bools() const { return bools_; }
+    // By name.
+    const std::vector<std::pair<std::string, bool>>& bools() const { return bools_; }
 
     // A look with a rate may be drawn at that many steps a second (a slow
     // pulse at 30 looks as smooth as at 60): a window draws it seeing the
@@ -53,7 +56,9 @@ public:
     void set_time_source(const Clock* clock) { clock_ = clock; }
 
 private:
-    std::map<std::string, bool, std::less<>> bools_;
+    // An object has a few flags and sets some of them every frame: a short
+    // list, searched by length first, finds one without a string compare for each other.
+    std::vector<std::pair<std::string, bool>> bools_;
     std::map<std::string, double> triggers_;
     Look look_;
     double rate_ = 0;

@@ -301,7 +301,7 @@ void Engine::destroy_component(Component& c) {
     c.on_destroy();
     scheduler_.stop_all(&c);  // anything its destroy call started
     live_.erase(c.serial_);
-    std::erase(c.object().scene().components_, &c);
+    c.object().scene().forget_component(&c);
     // A component made during a frame waits here for its awake call; when its
     // scene goes at the end of that frame, it must not be looked at again.
     std::erase(awake_queue_, &c);
@@ -536,12 +536,15 @@ void Engine::start_pending() {
     std::vector<Component*> list = std::move(component_buffer_);
     snapshot_running_scenes(scenes);
     for (Scene* s : scenes) {
-        list.assign(s->components_.begin(), s->components_.end());
+        if (s->unstarted_.empty()) continue;
+        list.assign(s->unstarted_.begin(), s->unstarted_.end());
+        bool started = false;
         for (Component* c : list) {
             if (c->started_ || c->destroyed_ || !c->active_and_enabled()) continue;
-            c->started_ = true;
+            c->started_ = started = true;
             c->start();
         }
+        if (started) std::erase_if(s->unstarted_, [](const Component* c) { return c->started_; });
     }
     scene_buffer_ = std::move(scenes);
     component_buffer_ = std::move(list);
@@ -552,11 +555,15 @@ void Engine::update_components() {
     std::vector<Component*> all = std::move(component_buffer_);
     snapshot_running_scenes(scenes);
     all.clear();
-    for (Scene* s : scenes)
-        for (Component* c : s->components_)
-            if (!c->no_update_) all.push_back(c);
-    for (Component* c : all)
-        if (!c->destroyed_ && c->started_ && !c->no_update_ && c->active_and_enabled()) c->update();
+    for (Scene* s : scenes) all.insert(all.end(), s->updating_.begin(), s->updating_.end());
+    bool learned = false;   // that a component has no update
+    for (Component* c : all) {
+        if (c->destroyed_ || !c->started_ || c->no_update_ || !c->active_and_enabled()) continue;
+        c->update();
+        learned = learned || c->no_update_;
+    }
+    if (learned)
+        for (Scene* s : scenes) std::erase_if(s->updating_, [](const Component* c) { return c->no_update_; });
     scene_buffer_ = std::move(scenes);
     component_buffer_ = std::move(all);
 }

@@ -61,10 +61,8 @@ void Scene::flush_destroyed() {
     doomed_.clear();
     for (Object* o : all)
         for (auto& c : o->components()) engine_.destroy_component(*c);
-    for (Object* o : all) {
-        std::erase_if(components_, [&](Component* c) { return &c->object() == o; });
+    for (Object* o : all)
         if (o->parent()) o->set_parent(nullptr);
-    }
     std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) {
         return std::find(all.begin(), all.end(), p.get()) != all.end();
     });
@@ -74,6 +72,8 @@ void Scene::destroy_all() {
     const auto components = components_;   // destroying a component takes it out of the list
     for (Component* c : components) engine_.destroy_component(*c);
     components_.clear();
+    unstarted_.clear();
+    updating_.clear();
     objects_.clear();
 }
 

@@ -47,7 +47,16 @@ private:
     friend class Engine;
     friend class Object;
     friend class Renderer2D;
-    void register_component(Component* c) { components_.push_back(c); }
+    void register_component(Component* c) {
+        components_.push_back(c);
+        unstarted_.push_back(c);
+        updating_.push_back(c);
+    }
+    void forget_component(Component* c) {
+        std::erase(components_, c);
+        std::erase(unstarted_, c);
+        std::erase(updating_, c);
+    }
     void flush_destroyed();
     void destroy_all();
 
@@ -55,6 +64,10 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;
+    // What the frame loop goes through every frame, in scene order too: the
+    // components not started yet, and those not known to have no update.
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> updating_;
     std::vector<Object*> doomed_;
 };
 
