@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+#include <utf8proc.h>
 
 #include "engine/engine.h"
 
@@ -27,48 +29,64 @@ std::string utf8_prefix(const std::string& s, std::size_t n) {
 
 namespace {
 
-// The few properties of grapheme clustering the game's scripts need (a
-// subset of Unicode's extended grapheme clusters).
+// Unicode's extended grapheme clusters come from utf8proc. The Debian
+// version holds Unicode 15.0, which does not yet keep a conjunct together
+// (consonant, virama, consonant: "ক্ষ", "क्ष"); that rule of Unicode 15.1
+// (GB9c) is kept here, with its consonants and linkers: the consonants and
+// viramas of the six scripts it names (IndicSyllabicCategory.txt, Scripts.txt).
+bool conjunct_linker(char32_t c) {
+    return c == 0x094D || c == 0x09CD || c == 0x0ACD || c == 0x0B4D || c == 0x0C4D || c == 0x0D4D;
+}
+bool conjunct_consonant(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x0915, 0x0939}, {0x0958, 0x095F}, {0x0978, 0x097F},                                    // Devanagari
+        {0x0995, 0x09A8}, {0x09AA, 0x09B0}, {0x09B2, 0x09B2}, {0x09B6, 0x09B9}, {0x09DC, 0x09DD},
+        {0x09DF, 0x09DF}, {0x09F0, 0x09F1},                                                      // Bengali
+        {0x0A95, 0x0AA8}, {0x0AAA, 0x0AB0}, {0x0AB2, 0x0AB3}, {0x0AB5, 0x0AB9}, {0x0AF9, 0x0AF9}, // Gujarati
+        {0x0B15, 0x0B28}, {0x0B2A, 0x0B30}, {0x0B32, 0x0B33}, {0x0B35, 0x0B39}, {0x0B5C, 0x0B5D},
+        {0x0B5F, 0x0B5F}, {0x0B71, 0x0B71},                                                      // Oriya
+        {0x0C15, 0x0C28}, {0x0C2A, 0x0C39}, {0x0C58, 0x0C5A},                                    // Telugu
+        {0x0D15, 0x0D3A},                                                                        // Malayalam
+    };
+    for (const auto& [first, last] : ranges)
+        if (c >= first && c <= last) return true;
+    return false;
+}
 bool extends(char32_t c) {
-    return (c >= 0x0300 && c <= 0x036F) ||                          // combining marks
-           (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x093C) || (c >= 0x093E && c <= 0x094F) ||
-           (c >= 0x0951 && c <= 0x0957) || c == 0x0962 || c == 0x0963 ||                   // Devanagari signs
-           (c >= 0x0981 && c <= 0x0983) || c == 0x09BC || (c >= 0x09BE && c <= 0x09CD) || c == 0x09D7 ||
-           c == 0x09E2 || c == 0x09E3 || c == 0x09FE ||                                     // Bengali signs
-           c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-           (c >= 0xE0020 && c <= 0xE007F);
-}
-bool virama(char32_t c) { return c == 0x094D || c == 0x09CD; }
-bool consonant(char32_t c) {
-    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F) ||
-           (c >= 0x0995 && c <= 0x09B9) || (c >= 0x09DC && c <= 0x09DF) || c == 0x09F0 || c == 0x09F1;
-}
-bool pictographic(char32_t c) { return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF); }
-
-// The code point at byte `i` of well-formed UTF-8, and its length.
-char32_t decode_at(const std::string& s, std::size_t i, std::size_t& len) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
-    if (i + len > s.size()) len = s.size() - i;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    return c;
+    const int bound = utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
+    return bound == UTF8PROC_BOUNDCLASS_EXTEND || bound == UTF8PROC_BOUNDCLASS_ZWJ;
 }
 
 }  // namespace
 
 std::vector<std::size_t> grapheme_starts(const std::string& s) {
     std::vector<std::size_t> starts;
-    char32_t base = 0;                       // the last code point that is not a mark
-    bool after_virama = false, zwj_after_emoji = false;
-    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-        const char32_t c = decode_at(s, i, len);
-        const bool joins = !starts.empty() && (extends(c) || (after_virama && consonant(c)) ||
-                                               (zwj_after_emoji && pictographic(c)));
-        if (!joins) starts.push_back(i);
-        zwj_after_emoji = c == 0x200D && pictographic(base);
-        after_virama = virama(c) || (after_virama && c == 0x200D);
-        if (!extends(c)) base = c;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
+    utf8proc_int32_t previous = -1, state = 0;
+    // Since the last consonant: marks and linkers only (and at least one linker).
+    bool after_consonant = false, linked = false;
+    for (std::size_t i = 0; i < s.size();) {
+        utf8proc_int32_t c = 0;
+        const utf8proc_ssize_t len = utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(s.size() - i), &c);
+        if (len <= 0) {   // not UTF-8: a byte stands alone
+            starts.push_back(i++);
+            previous = -1, state = 0, after_consonant = linked = false;
+            continue;
+        }
+        const auto cp = static_cast<char32_t>(c);
+        bool breaks = previous < 0 || utf8proc_grapheme_break_stateful(previous, c, &state);
+        if (breaks && after_consonant && linked && conjunct_consonant(cp)) breaks = false;
+        if (breaks) starts.push_back(i);
+        if (conjunct_consonant(cp)) {
+            after_consonant = true;
+            linked = false;
+        } else if (conjunct_linker(cp)) {
+            linked = after_consonant;
+        } else if (!extends(cp)) {
+            after_consonant = linked = false;
+        }
+        previous = c;
+        i += static_cast<std::size_t>(len);
     }
     return starts;
 }

@@ -93,9 +93,10 @@ private:
 std::size_t utf8_length(const std::string& s);
 std::string utf8_prefix(const std::string& s, std::size_t code_points);
 // Where each grapheme cluster of `s` (well-formed UTF-8) begins: what a
-// reader sees as one letter. A base and its vowel signs and other marks, a
-// conjunct (consonant, virama, consonant, as in "ক্ষ" or "क्ष"), an emoji with
-// its modifiers and joined emoji stay together.
+// reader sees as one letter, in any script (Unicode's extended grapheme
+// clusters). A base and its vowel signs and other marks, a conjunct
+// (consonant, virama, consonant, as in "ক্ষ" or "क्ष"), a flag, a keycap, an
+// emoji with its modifiers and joined emoji stay together.
 std::vector<std::size_t> grapheme_starts(const std::string& s);
 std::size_t grapheme_count(const std::string& s);
 // The first `n` grapheme clusters of `s`.
