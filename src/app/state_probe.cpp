@@ -22,7 +22,9 @@ void StateProbe::write() {
     // Written whole and checked, then renamed over the last one: a reader
     // never sees half a dump, nor a dump cut short by a full disk.
     std::string why;
-    const std::string text = engine().dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    nlohmann::json state = engine().dump();
+    state["hidden"] = engine().hidden();
+    const std::string text = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (!engine::write_whole_file(temporary, text, why)) {
         engine::warn("The state dump ", temporary, " could not be written: ", why);
         std::remove(temporary.c_str());

@@ -4,7 +4,6 @@
 // test's own on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -311,12 +310,11 @@ TEST_F(AdsFixture, LeftScreenHearsNeitherItsAdvertisementsNorItsCheck) {
     manager().show_ads("");
     ASSERT_TRUE(shown("ad_interstitial"));
     // Left within the frame that asked: on the virtual clock the next frame
-    // would wait for the probe's answer (the lock-step of its worker).
+    // would wait for the probe's answer (its request holds the frames). The
+    // probe is given up with the screen, and a request given up ends at once
+    // (web_request_test.cpp): the page hears it hang up.
     manager().show_rewarded_ads();
-    const auto before = std::chrono::steady_clock::now();
     open("Target");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 2.0)
-        << "leaving the screen waited for the probe";
     EXPECT_FALSE(shown("ad_interstitial"));
     EXPECT_TRUE(ads_test::frames_until(e(), [&] { return silent.hung_up() == silent.accepted(); }));
     e().run_for(1);

@@ -2,7 +2,9 @@
 // request up ends its transfer at once.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "engine/web_request.h"
 #include "local_http_server.h"
@@ -57,16 +59,21 @@ TEST(WebRequest, NoAnswerIsAFailureWithTheReason) {
 TEST(WebRequest, GivingUpAWaitingRequestEndsItsTransferAtOnce) {
     engine::Engine e(ads_test::engine_config());
     LocalHttpServer server(LocalHttpServer::Mode::Silent);
-    auto request = std::make_unique<WebRequest>(server.url(), 5);
+    // Its own time-out is far beyond the wait below: only leaving when given up ends it within that.
+    constexpr double kTimeout = 600;
+    auto request = std::make_unique<WebRequest>(server.url(), kTimeout);
     request->send();
     ASSERT_TRUE(ads_test::frames_until(e, [&] { return server.accepted() == 1; }));
     EXPECT_FALSE(request->done());
     EXPECT_EQ(request->error(), "") << "nothing is known before the answer";
 
-    const auto before = std::chrono::steady_clock::now();
-    request.reset();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_LT(took, 2.0) << "the worker ran into the time-out instead of leaving";
+    std::atomic<bool> gone{false};
+    std::jthread give_up([&] {
+        request.reset();
+        gone = true;
+    });
+    EXPECT_TRUE(ads_test::frames_until(e, [&] { return gone.load(); }, kTimeout / 10))
+        << "the worker waits for the time-out instead of leaving";
     EXPECT_TRUE(ads_test::frames_until(e, [&] { return server.hung_up() == 1; }));
 }
 

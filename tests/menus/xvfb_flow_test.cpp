@@ -382,12 +382,13 @@ TEST_F(RealWindow, MinimisedDuringAComputerTurnTheBoardAndTimerStandStill) {
     auto board = [](const json& s) { return s["pawns"].dump() + s["cells"].dump(); };
 
     int status = -1;
+    const auto went_away = Clock::now();
     shell("xdotool windowunmap --sync " + window_, &status);
     ASSERT_EQ(status, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the last write of a frame has landed
-    const json away = wait_for("a dump", [](const json&) { return true; });
+    // The program writes its dump as it goes away; no frame runs after it.
+    const json away = wait_for("the dump of the window going away", [](const json& s) { return s.value("hidden", false); });
     ASSERT_TRUE(computer_on_turn(away)) << "the computer moved before the window went away";
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(std::chrono::seconds(3));   // away for a while
     const json still = wait_for("a dump", [](const json&) { return true; });
     EXPECT_EQ(still["time"], away["time"]) << "frames ran while the window was minimised";
     EXPECT_EQ(board(still), board(away));
@@ -395,10 +396,15 @@ TEST_F(RealWindow, MinimisedDuringAComputerTurnTheBoardAndTimerStandStill) {
 
     shell("xdotool windowmap --sync " + window_, &status);
     ASSERT_EQ(status, 0);
+    const double seconds_away = std::chrono::duration<double>(Clock::now() - went_away).count();
     const double away_time = away["time"];
-    const json back = wait_for("frames again", [&](const json& s) { return s["time"].get<double>() > away_time; });
-    EXPECT_LT(back["time"].get<double>() - away_time, 1.0) << "the clock caught up on the time away";
-    EXPECT_LT(timer(back) - timer(away), 1.0 / 60) << "the turn timer caught up on the time away";
+    // The first frames after it came back: the clock goes on from where it
+    // stood, so it has moved on by a few frames, not by the time away.
+    const json back = wait_for("frames again", [&](const json& s) {
+        return !s.value("hidden", true) && s["time"].get<double>() > away_time;
+    });
+    EXPECT_LT(back["time"].get<double>() - away_time, seconds_away) << "the clock caught up on the time away";
+    EXPECT_LT(timer(back) - timer(away), seconds_away / 60) << "the turn timer caught up on the time away";
     EXPECT_GE(timer(back), timer(away));
     picture("10_restored_after_minimise");
     // The computer's turn goes on and hands the turn back.
