@@ -21,14 +21,20 @@ auto find_flag(Flags& flags, std::string_view name) {
 
 // Flags are set every frame by many objects: a flag that is there already is
 // found and set without making a string.
+// The flag set last is tried first: most objects set the same one every frame.
 void Animator::set_bool(std::string_view name, bool value) {
-    if (auto it = find_flag(bools_, name); it != bools_.end()) {
-        it->second = value;
+    if (last_set_ < bools_.size() && same_name(bools_[last_set_].first, name)) {
+        bools_[last_set_].second = value;
         return;
     }
-    const auto at = std::lower_bound(bools_.begin(), bools_.end(), name,
-                                     [](const auto& f, std::string_view n) { return f.first < n; });
-    bools_.emplace(at, std::string(name), value);
+    auto it = find_flag(bools_, name);
+    if (it == bools_.end()) {
+        it = std::lower_bound(bools_.begin(), bools_.end(), name,
+                              [](const auto& f, std::string_view n) { return f.first < n; });
+        it = bools_.emplace(it, std::string(name), value);
+    }
+    it->second = value;
+    last_set_ = static_cast<std::size_t>(it - bools_.begin());
 }
 
 bool Animator::get_bool(std::string_view name) const {

@@ -59,6 +59,7 @@ private:
     // An object has a few flags and sets some of them every frame: a short
     // list, searched by length first, finds one without a string compare for each other.
     std::vector<std::pair<std::string, bool>> bools_;
+    std::size_t last_set_ = 0;
     std::map<std::string, double> triggers_;
     Look look_;
     double rate_ = 0;

@@ -285,7 +285,8 @@ void Engine::apply_scene_changes() {
             }
         }
     }
-    for (Scene* s : running_scenes()) s->flush_destroyed();
+    for (auto& s : scenes_) s->flush_destroyed();
+    if (overlay_) overlay_->flush_destroyed();
 }
 
 void Engine::component_added(Component& c) {

@@ -149,8 +149,8 @@ std::size_t Scheduler::count(const Component* owner) const {
 void Scheduler::tick() {
     const Nanos now = clock_.now();
     const std::uint64_t frame = clock_.frame();
-    std::vector<SequenceId> ids;
-    ids.reserve(entries_.size());
+    std::vector<SequenceId>& ids = tick_ids_;
+    ids.clear();
     for (const Entry& e : entries_) ids.push_back(e.id);
     for (SequenceId id : ids) {
         Entry* e = find(id);

@@ -162,6 +162,7 @@ private:
 
     const Clock& clock_;
     std::vector<Entry> entries_;
+    std::vector<SequenceId> tick_ids_;   // the sequences a tick goes through (kept: no allocation a frame)
     SequenceId next_id_ = 1;
     int depth_ = 0;
 };
