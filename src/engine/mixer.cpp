@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "engine/log.h"
 #include "engine/shared_library.h"
@@ -121,7 +120,6 @@ AlsaMessagesInLog::~AlsaMessagesInLog() = default;
 Mixer::Mixer() = default;
 
 Mixer::~Mixer() {
-    if (maker_.joinable()) maker_.join();
     if (!open_) return;
     for (Clip& c : clips_)
         if (c.chunk) mixer_api()->free_chunk(c.chunk);
@@ -155,23 +153,14 @@ bool Mixer::open() {
     open_ = true;
     set_volume_db(volume_db_);
     for (Clip& c : clips_) load(c);
-    if (!later_.empty()) {
-        made_.resize(later_.size());
-        auto make_all = [this] {
-            for (std::size_t i = 0; i < later_.size(); ++i) made_[i] = later_[i].make();
-        };
-        try {
-            maker_ = std::thread(make_all);
-        } catch (const std::system_error&) {
-            make_all();
-            settle();
-        }
-    }
+    // The sources made now, on this thread: a few milliseconds once, after
+    // the first frame (a window opens the device then) or at the first play.
+    for (const Later& later : later_) made_.push_back(later.make());
+    settle();
     return true;
 }
 
 void Mixer::settle() {
-    if (maker_.joinable()) maker_.join();
     for (std::size_t l = 0; l < made_.size(); ++l) {
         const Later& later = later_[l];
         for (int i = 0; i < later.count && i < static_cast<int>(made_[l].size()); ++i) {
@@ -229,7 +218,6 @@ int Mixer::add_sources_later(int count, std::function<std::vector<Source>()> mak
 void Mixer::play(int source) {
     if (source < 0 || source >= source_count()) return;
     if (!tried_ && open_on_play_) open();
-    if (!later_.empty() && open_) settle();
     Clip& c = clips_[source];
     ++c.plays;
     if (open_ && c.chunk) mixer_api()->play_channel(-1, c.chunk, 0);

@@ -6,11 +6,9 @@
 //
 // The device (and SDL2_mixer, opened on first use) is opened by open(), or by
 // the first play() after open_on_play(): a start does not wait for it. Sources
-// added with add_sources_later are made only once the device is open, on a
-// worker (a play() that comes first waits for them).
+// added with add_sources_later are made only once the device is open.
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -52,7 +50,7 @@ private:
         int plays = 0;
     };
     struct Later { int first, count; std::function<std::vector<Source>()> make; };
-    void settle();            // the worker's sources, once it is done, loaded
+    void settle();            // the sources made later, loaded
     void load(Clip& clip);
     bool open_ = false;
     bool tried_ = false;
@@ -60,8 +58,7 @@ private:
     float volume_db_ = 0;
     std::vector<Clip> clips_;
     std::vector<Later> later_;
-    std::vector<std::vector<Source>> made_;   // by the worker, one list per Later
-    std::thread maker_;
+    std::vector<std::vector<Source>> made_;   // one list per Later
     int out_rate_ = 44100;
     int out_channels_ = 2;
 };

@@ -4,8 +4,10 @@
 // between pawns, controller and search thread, the turn timers and the end of
 // the match) and runs the turn cycle on the frame loop.
 //
-// The search thread reads a few of these fields while the frame loop writes
-// them; those are atomics. The board it searches is a copy that the frame
+// The search is a worker (engine/worker.h): under the real clock a thread of
+// its own, under the virtual clock run on the frame loop's thread between
+// frames. It reads a few of these fields while the frame loop writes them;
+// those are atomics. The board it searches is a copy that the frame
 // loop's thread takes between frames when a search begins (board_snapshot_),
 // never the live pawns and cells. The result of a search (`best_index`,
 // `dice_value`) is published before `give_turn`, which is stored with release
