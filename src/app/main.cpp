@@ -98,7 +98,6 @@ void keep_log(const CommandLine& cl, const GameOptions& options) {
     engine::log("ludo ", LUDO_VERSION, ": fonts from ", options.engine.asset_dir, ", data in ", options.engine.data_dir);
 }
 
-constexpr char kFolderInUse[] = N_("The game is already open on this device. Close it there, then start it again.");
 
 // One game per data folder: two copies on the same files would each store
 // their own balance over the other's. The first to start holds the folder's
@@ -111,6 +110,8 @@ bool take_data_folder(const std::string& folder, const CommandLine& cl, bool win
     (void)folder, (void)cl, (void)window;
     return true;   // the page's files are the browser's, kept in IndexedDB
 #else
+    static constexpr char kFolderInUse[] =
+        N_("The game is already open on this device. Close it there, then start it again.");
     static std::unique_ptr<engine::FolderLock> lock;   // released when the process ends
     std::error_code made;   // a folder named with --data-dir may not be there yet
     std::filesystem::create_directories(folder.empty() ? std::string(".") : folder, made);
