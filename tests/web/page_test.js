@@ -317,6 +317,44 @@ const cases = {
     }
   },
 
+  async 'amounts read in plain digits: the exit warning by stake and rolls, the bet limits'(ctx) {
+    // An unfinished match from the native program, its stake and rolls set per case.
+    const data = path.join(ctx.dir, 'native-saved');
+    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', data,
+      '--scene', '2Player_AI', '--after', '20'], { stdio: 'pipe' });
+    const saved = JSON.parse(execFileSync('python3', ['-c', 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(' +
+      '"select text_value from prefs where key = \'saved_match\'").fetchone()[0])', path.join(data, 'prefs.db')], { encoding: 'utf8' }));
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'single_player'));
+      // 15 % of the stake from the fourth roll, the whole stake after the thirtieth.
+      for (const [stake, rolls, amount] of [[200, 4, '30'], [400, 4, '60'], [1000, 4, '150'], [85, 4, '12.75'],
+        [100, 31, '100'], [200, 31, '200'], [1000, 31, '1000']]) {
+        await b.script(page, 'pref_text saved_match ' + JSON.stringify(Object.assign({}, saved, { stake, rolls })) + '\nresume');
+        await b.tap(page, 'show_menu');
+        await b.tap(page, 'show_exit_panel');
+        const d = await b.waitFor(page, 'the exit warning', (s) => b.shownObject(s, 'exit_message') !== null);
+        const shown = text(d, 'exit_message');
+        check(shown === 'Are You Sure To Exit ?\nIf You Exit You Will Lose ' + amount + ' TK',
+          'a stake of ' + stake + ' after ' + rolls + ' rolls reads ' + JSON.stringify(shown));
+        await b.tap(page, 'no');
+      }
+      // The bet limits of settings.json, in halves and quarters.
+      await page.evaluate(() => FS.writeFile('/data/settings.json', JSON.stringify({ bet_min: 0.5, bet_max: 12.75 })));
+      await page.waitForFunction('!Module.appStore.stats.pending', { timeout: 10000 });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      await b.tap(page, 'single_player');
+      await b.tap(page, 'bet_increase');
+      const d = await b.waitFor(page, 'the bet limits', (s) => b.shownObject(s, 'message') !== null && text(s, 'message'));
+      check(text(d, 'message') === 'Bet Amount Limit : 0.5-12.75 TK', 'the bet limits read ' + JSON.stringify(text(d, 'message')));
+      console.log('  the exit warning and the bet limits read in plain digits');
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
