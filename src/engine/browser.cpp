@@ -10,14 +10,28 @@
 // what the frame wrote to the data folder into IndexedDB (Module.appStore, in
 // the page's pre-js): the transaction is under way before the frame that shows
 // a result is drawn.
+//
+// The page (Module.appPage, page.js) calls in between frames, on the browser's
+// thread, as the game's frames do: its text box's text for the focused field,
+// and the browser's back button as the game's back key.
+#include "engine/browser.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace engine {
 
 namespace {
+
+Engine* page_engine = nullptr;   // the one the page's calls go to
+std::string page_answer;         // what the last of them gave back, for the page to read
 
 void browser_frame(void* arg) {
     auto* engine = static_cast<Engine*>(arg);
@@ -71,7 +85,22 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* event, vo
 
 }  // namespace
 
+void follow_text_field_in_page(const Engine& engine, const Object* field) {
+    const auto* input = field ? field->get_component<TextInput>() : nullptr;
+    if (!input) {
+        EM_ASM({ if (Module.appPage) Module.appPage.hideTextBox(); });
+        return;
+    }
+    // Its corners on the logical screen, which the page fits into the canvas as the picture is.
+    const Vec2 at = field->world_position(), half = field->world_size() * 0.5f;
+    const Vec2 a = engine.world_to_screen(at - half), b = engine.world_to_screen(at + half);
+    EM_ASM({ if (Module.appPage) Module.appPage.showTextBox($0, $1, $2, $3, $4, $5, UTF8ToString($6)); },
+           std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y), engine.width(),
+           engine.height(), input->text().c_str());
+}
+
 void Engine::run_windowed() {
+    page_engine = this;
     emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);
     resume_sound_on_gestures();
     // Never returns: the browser calls the frames from here on. The callers'
@@ -80,3 +109,26 @@ void Engine::run_windowed() {
 }
 
 }  // namespace engine
+
+extern "C" {
+// The page's text box holds `text`: it becomes the focused field's text (cut
+// to the field's length), which comes back.
+EMSCRIPTEN_KEEPALIVE const char* ludo_text_box_input(const char* text) {
+    using namespace engine;
+    page_answer.clear();
+    if (Object* field = page_engine ? page_engine->focused_text_field() : nullptr)
+        if (auto* input = field->get_component<TextInput>()) {
+            input->set_text(text ? text : "");
+            page_answer = input->text();
+        }
+    return page_answer.c_str();
+}
+// The text box was left (Enter, or the page lost the focus): so is the field.
+EMSCRIPTEN_KEEPALIVE void ludo_text_box_done() {
+    if (engine::page_engine && engine::page_engine->focused_text_field()) engine::page_engine->set_focused_text_field(nullptr);
+}
+// The browser's back button: the game's back key in the next frame.
+EMSCRIPTEN_KEEPALIVE void ludo_back() {
+    if (engine::page_engine) engine::page_engine->inject_back();
+}
+}

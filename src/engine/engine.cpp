@@ -19,6 +19,9 @@
 #include <thread>
 #include <utility>
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser.h"
+#endif
 #include "engine/log.h"
 #include "engine/page_reserve.h"
 #include "engine/stop_signals.h"
@@ -392,6 +395,9 @@ void Engine::set_focused_text_field(Object* o) {
     focused_ = o;
     if (o) SDL_StartTextInput();
     else SDL_StopTextInput();
+#if defined(__EMSCRIPTEN__)
+    follow_text_field_in_page(*this, o);
+#endif
 }
 
 void Engine::poll_events() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """make_page.py BUILD SRC ICONS: writes the page beside the program in BUILD.
 
-Copies index.html and manifest.webmanifest from SRC and the icons from ICONS,
+Writes index.html from SRC with the sizes of the files it loads, copies
+manifest.webmanifest from SRC and the icons from ICONS,
 writes the empty file probe (the connectivity check asks for it),
 and writes sw.js with the list of the build's files and a version made of their
 contents, so that a new build replaces what the browser keeps.
@@ -13,8 +14,14 @@ import shutil
 import sys
 
 build, src, icons = sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else ""
-for name in ("index.html", "manifest.webmanifest"):
-    shutil.copyfile(os.path.join(src, name), os.path.join(build, name))
+# The page counts the bytes of the files it loads against their sizes.
+loaded = ("ludo.js", "ludo.wasm", "ludo.data", "ludo.worker.js")
+sizes = {name: os.path.getsize(os.path.join(build, name)) for name in loaded}
+with open(os.path.join(src, "index.html")) as f:
+    page = f.read()
+with open(os.path.join(build, "index.html"), "w") as f:
+    f.write(page.replace("@SIZES@", json.dumps(sizes)))
+shutil.copyfile(os.path.join(src, "manifest.webmanifest"), os.path.join(build, "manifest.webmanifest"))
 for name in ("icon-192.png", "icon-512.png"):
     path = os.path.join(icons, name)
     if not icons or not os.path.exists(path):

@@ -355,6 +355,118 @@ const cases = {
     }
   },
 
+  async 'names typed on a touch phone: the tapped field focuses the page\'s text box, typed and composed text goes into it'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const cdp = await page.createCDPSession();
+      const field = (d, name) => (text(d, name + '_label') || '').replace(/\|$/, '');
+      const box = () => page.evaluate(() => {
+        const e = document.activeElement;
+        if (!e || e.tagName !== 'INPUT') return null;
+        const r = e.getBoundingClientRect();
+        return { value: e.value, x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      });
+      await b.tap(page, 'open_player_name_panel');
+      const d = await b.tap(page, 'player1');
+      await page.waitForFunction(() => document.activeElement && document.activeElement.tagName === 'INPUT', { timeout: 5000 });
+      // The box lies over the field, where the phone's keyboard is to look.
+      const r = b.shownObject(d, 'player1').screen_rect;
+      const middle = await b.pagePoint(page, r[0] + r[2] / 2, r[1] + r[3] / 2);
+      const at = await box();
+      check(Math.abs(at.x - middle.x) < 2 && Math.abs(at.y - middle.y) < 2, 'the text box is not over the field: ' + JSON.stringify([at, middle]));
+
+      // A keyboard's committed text, then a Bengali keyboard composing two letters and committing them.
+      await cdp.send('Input.insertText', { text: 'Rina' });
+      await b.waitFor(page, 'the typed name', (s) => field(s, 'player1') === 'Rina');
+      await cdp.send('Input.imeSetComposition', { text: '\u0995', selectionStart: 1, selectionEnd: 1 });
+      await b.waitFor(page, 'the letter being composed', (s) => field(s, 'player1') === 'Rina\u0995');
+      await cdp.send('Input.imeSetComposition', { text: '\u0995\u09BE', selectionStart: 2, selectionEnd: 2 });
+      await cdp.send('Input.insertText', { text: '\u0995\u09BE' });
+      await b.waitFor(page, 'the composed letters', (s) => field(s, 'player1') === 'Rina\u0995\u09BE');
+      // Backspace in the box takes the vowel sign off; a name longer than the field's 16 letters is cut.
+      await page.keyboard.press('Backspace');
+      await b.waitFor(page, 'the name after backspace', (s) => field(s, 'player1') === 'Rina\u0995');
+      await cdp.send('Input.insertText', { text: 'abcdefghijklmnop' });
+      const cut = await b.waitFor(page, 'the name cut to the field', (s) => field(s, 'player1') === 'Rina\u0995abcdefghijk');
+      check((await box()).value === field(cut, 'player1'), 'the box holds more than the field: ' + (await box()).value);
+
+      // The other field takes the box with its own text; Enter leaves it, and the box goes.
+      await b.tap(page, 'player2');
+      await page.waitForFunction(() => document.activeElement && document.activeElement.value === '', { timeout: 5000 });
+      await cdp.send('Input.insertText', { text: 'Tom' });
+      await page.keyboard.press('Enter');
+      const left = await b.waitFor(page, 'the second name, the field left', (s) => text(s, 'player2_label') === 'Tom');
+      check(await box() === null, 'the text box kept the focus after Enter');
+      check(field(left, 'player1') === 'Rina\u0995abcdefghijk', 'the first name changed: ' + field(left, 'player1'));
+      console.log('  names typed and composed through the page\'s text box: %s, %s', field(left, 'player1'), text(left, 'player2_label'));
+    } finally {
+      await browser.close();
+    }
+  },
+
+  async 'the browser\'s back button is the back key: the topmost dialog closes, then the home screen asks before leaving'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const address = page.url();
+      await b.tap(page, 'open_player_name_panel');
+      await b.waitFor(page, 'the names panel', (s) => b.shownObject(s, 'player_name_panel') !== null);
+      await page.goBack();
+      await b.waitFor(page, 'the names panel closed', (s) => !b.shownObject(s, 'player_name_panel') && !b.shownObject(s, 'exit_panel'));
+      await page.goBack();
+      await b.waitFor(page, 'the exit question', (s) => b.shownObject(s, 'exit_panel') !== null);
+      await page.goBack();
+      await b.waitFor(page, 'the exit question answered by the back key', (s) => !b.shownObject(s, 'exit_panel'));
+      check(page.url() === address, 'the back button left the game for ' + page.url());
+      // Leaving for good: the game's own entry goes, and the back button leaves the page.
+      await page.goBack();
+      await b.tap(page, 'yes_exit');
+      await page.waitForFunction(() => !(history.state && history.state.ludoBack), { timeout: 5000 });
+      console.log('  back: names panel closed, exit asked, question closed, still on %s', address);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  async 'the loading bar counts every file of a first visit and stays short of full until the first frame'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      // A slow link, so that the bar is seen on its way; the page notes each width it shows.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+      await page.evaluateOnNewDocument(() => {
+        window.barSeen = [];
+        const look = () => {
+          const bar = document.querySelector('#bar > div');
+          const first = window.Module && Module.appFirstFrameMs > 0;
+          if (bar && bar.style.width) {
+            const w = parseFloat(bar.style.width);
+            if (!first && window.barSeen[window.barSeen.length - 1] !== w) window.barSeen.push(w);
+          }
+          if (!first) setTimeout(look, 5);
+        };
+        look();
+      });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      await b.firstFrame(page);
+      const seen = await page.evaluate(() => window.barSeen);
+      const load = await page.evaluate(() => Module.appLoad);
+      console.log('  the bar before the first frame: %d steps up to %s %%; %s of %s bytes counted', seen.length,
+        seen[seen.length - 1].toFixed(1), load.received, load.total);
+      check(load.received === load.total && load.total > 4e6, 'the bar counted ' + JSON.stringify(load));
+      check(seen.length >= 5 && seen.every((w, i) => w < 100 && (i === 0 || w >= seen[i - 1])), 'the bar went ' + seen.join(' '));
+      check(seen[seen.length - 1] >= 90, 'the bar stopped at ' + seen[seen.length - 1] + ' % with every byte in');
+      check(background === 'rgb(27, 42, 107)', 'the loading page\'s background is ' + background);
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));

@@ -1,0 +1,15 @@
+#pragma once
+// What the browser's page does beside the frame loop (browser.cpp): a phone's
+// keyboard for the game's text fields.
+namespace engine {
+
+class Engine;
+class Object;
+
+// The page's own text box follows the game's focused text field: placed over
+// `field` and focused with its text (a phone opens its keyboard for it; what is
+// typed or composed there becomes the field's text), blurred when `field` is
+// null.
+void follow_text_field_in_page(const Engine& engine, const Object* field);
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// What the page adds to the game on a phone (Module.appPage; the game's side
+// is in src/engine/browser.cpp):
+//
+// - A keyboard for the game's text fields. A canvas is nothing a browser types
+//   into, so a phone opens no keyboard for it: while a field has the focus, a
+//   real text box, invisible, lies over it and has the focus. What is typed or
+//   composed in it (a Bengali or Hindi keyboard composes) is the field's text
+//   as it changes; keys pressed there go to it, not to the game, but for
+//   Escape (the back key). Enter, or leaving the box, leaves the field.
+// - The browser's back button is the game's back key: one page entry of the
+//   game's own sits on top of the page's, and going back from it is the back
+//   key (the topmost dialog closes first; on the home screen the game asks
+//   whether to leave), after which the entry is put back. Once the player has
+//   left the game, the entry goes and the back button leaves the page.
+if (typeof window === 'object') {   // not in the game's thread workers
+  Module.appPage = (function () {
+    var box = null;         // the text box, made on first use
+    var leaving = false;    // the game blurs the box itself: no call back
+    var composing = false;
+    var quitting = false;
+
+    function canvasPlace(x, y, w, h, width, height) {
+      var r = Module.canvas.getBoundingClientRect();
+      var s = Math.min(r.width / width, r.height / height);
+      var left = r.left + (r.width - width * s) / 2, top = r.top + (r.height - height * s) / 2;
+      return { left: left + x * s, top: top + y * s, width: w * s, height: h * s };
+    }
+
+    function typed() {
+      var text = Module.ccall('ludo_text_box_input', 'string', ['string'], [box.value]);
+      // The field may be shorter than what was typed: the box holds what the field does.
+      if (!composing && text !== box.value) box.value = text;
+    }
+
+    function makeBox() {
+      box = document.createElement('input');
+      box.type = 'text';
+      box.id = 'text-box';
+      box.setAttribute('autocomplete', 'off');
+      box.setAttribute('autocorrect', 'off');
+      box.setAttribute('spellcheck', 'false');
+      box.setAttribute('enterkeyhint', 'done');
+      box.setAttribute('aria-label', 'Name');
+      // Invisible but really there: a phone focuses it and brings its keyboard
+      // (16 px, so that no phone zooms the page for it); taps go through it to the game.
+      box.style.cssText = 'position:fixed;left:0;top:-100px;width:1px;height:1px;opacity:0;border:0;padding:0;margin:0;' +
+        'font-size:16px;color:transparent;background:transparent;caret-color:transparent;outline:none;pointer-events:none;';
+      document.body.appendChild(box);
+      box.addEventListener('compositionstart', function () { composing = true; });
+      box.addEventListener('compositionend', function () { composing = false; typed(); });
+      box.addEventListener('input', typed);
+      var own = function (e) {
+        if (e.key === 'Escape') return;   // the back key, for the game
+        e.stopPropagation();
+        if (e.type === 'keydown' && e.key === 'Enter' && !e.isComposing) {
+          e.preventDefault();
+          box.blur();
+        }
+      };
+      box.addEventListener('keydown', own);
+      box.addEventListener('keyup', own);
+      box.addEventListener('keypress', own);
+      box.addEventListener('blur', function () {
+        if (!leaving) Module.ccall('ludo_text_box_done', null, [], []);
+      });
+      // A click on the canvas would take the focus from the box (a tap does not:
+      // the game takes touches whole); the game decides what a click leaves.
+      Module.canvas.addEventListener('mousedown', function (e) {
+        if (document.activeElement === box) e.preventDefault();
+      });
+    }
+
+    function showTextBox(x, y, w, h, width, height, text) {
+      if (!box) makeBox();
+      var p = canvasPlace(x, y, w, h, width, height);
+      box.style.left = p.left + 'px';
+      box.style.top = p.top + 'px';
+      box.style.width = p.width + 'px';
+      box.style.height = p.height + 'px';
+      if (!composing) box.value = text;
+      if (document.activeElement !== box) box.focus({ preventScroll: true });
+      box.setSelectionRange(box.value.length, box.value.length);
+    }
+
+    function hideTextBox() {
+      if (!box) return;
+      composing = false;
+      if (document.activeElement === box) {
+        leaving = true;
+        box.blur();
+        leaving = false;
+      }
+      box.style.top = '-100px';
+    }
+
+    // The back button.
+    function guarded() { return !!(history.state && history.state.ludoBack); }
+    function guard() { if (!quitting && !guarded()) history.pushState({ ludoBack: true }, ''); }
+    addEventListener('popstate', function () {
+      if (quitting) return;
+      Module.ccall('ludo_back', null, [], []);
+      guard();
+    });
+    // An entry put in without the player's touch is one that a browser may
+    // pass over on the way back, so it is put back at the next touch too.
+    ['pointerup', 'keyup'].forEach(function (type) { addEventListener(type, guard, true); });
+
+    return {
+      showTextBox: showTextBox,
+      hideTextBox: hideTextBox,
+      started: guard,
+      quit: function () {
+        quitting = true;
+        hideTextBox();
+        if (guarded()) history.back();
+      },
+    };
+  })();
+}
