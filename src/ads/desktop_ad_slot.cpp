@@ -27,8 +27,8 @@ bool DesktopAdSlot::load(std::function<void(const std::string& failure)> answere
 bool DesktopAdSlot::open_store() const {
     auto stage = live_stage();
     if (!stage) return false;
-    stage->engine()->platform().open_url(program_settings(*stage->engine()).store_link);
-    return true;
+    const std::string& link = program_settings(*stage->engine()).store_link;
+    return !link.empty() && stage->engine()->platform().open_url(link);
 }
 
 std::shared_ptr<AdStage> DesktopAdSlot::destroy(bool* first) {

@@ -25,7 +25,8 @@ public:
     // Starts the load again: `answered` hears the failure ("" when it filled)
     // after the load time. False, and nothing happens, without a stage or once destroyed.
     bool load(std::function<void(const std::string& failure)> answered);
-    // Opens the store page; false without a stage.
+    // Opens the store page; false without a stage, without a store page (none
+    // is named in the browser) or when it could not be opened.
     bool open_store() const;
     // Marks the slot destroyed and stops the load; the live stage, for the
     // caller to take down its view (null without one). Once only: a second

@@ -42,8 +42,7 @@ void DesktopBannerView::tapped() {
     std::weak_ptr<char> alive = slot_.alive();
     on_ad_opening.raise();
     if (alive.expired()) return;
-    slot_.open_store();
-    on_ad_leaving_application.raise();
+    if (slot_.open_store()) on_ad_leaving_application.raise();
 }
 
 void DesktopBannerView::destroy() {

@@ -100,6 +100,17 @@ bool Platform::share(const std::string& title, const std::string& text, const st
 #endif
 }
 
+std::string Platform::page_address() const {
+#if defined(__EMSCRIPTEN__)
+    if (headless_) return {};
+    char address[4096] = "";
+    EM_ASM({ stringToUTF8(location.origin + location.pathname, $0, $1); }, address, sizeof address);
+    return address;
+#else
+    return {};
+#endif
+}
+
 bool Platform::set_clipboard(const std::string& text) {
     clipboard_ = text;
 #if defined(__EMSCRIPTEN__)

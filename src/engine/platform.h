@@ -27,6 +27,8 @@ public:
     // it); false where there is none, and the caller shares another way.
     bool share(const std::string& title, const std::string& text, const std::string& url);
     bool set_clipboard(const std::string& text);
+    // The address of the page the game runs in, without its query ("" outside a browser).
+    std::string page_address() const;
     std::string clipboard() const;
     void keep_screen_awake(bool on);
     // The system's preferred locales, most wanted first ("bn_BD", "en"); in

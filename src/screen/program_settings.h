@@ -10,7 +10,11 @@
 namespace engine { class Engine; }
 
 struct ProgramSettings {
+#if defined(__EMSCRIPTEN__)
+    std::string store_link;   // in the browser none unless named: Share gives the page's address, ads open nothing
+#else
     std::string store_link = "https://play.google.com/store/apps/details?id=com.example.ludo";
+#endif
     std::string help_video_link = "https://www.youtube.com/results?search_query=how+to+play+ludo";
     std::string mail_address = "support@example.com";
 #if defined(__EMSCRIPTEN__)

@@ -171,6 +171,21 @@ TEST_F(AdsFixture, MatchEndShowsALoadedInterstitialAndStaysOnItsScreen) {
     EXPECT_EQ(manager().serial(), shop) << "the screen was opened anew";
 }
 
+// The browser names no store page: an advertisement's link opens nothing
+// then, and the game is not left for it.
+TEST_F(AdsFixture, WithNoStorePageAnAdvertisementsLinkOpensNothing) {
+    program_settings(e()).store_link.clear();
+    manager().loadInterstialAd();
+    e().run_for(ads::AdStage::kLoadSeconds + 0.1);
+    manager().show_ads("");
+    e().frame();
+    ASSERT_TRUE(shown("ad_interstitial"));
+    tap("ad_play");
+    EXPECT_TRUE(e().platform().opened_urls().empty());
+    EXPECT_FALSE(log_.contains("HandleAdLeavingApplication event received"));
+    EXPECT_TRUE(shown("ad_interstitial"));
+}
+
 TEST_F(AdsFixture, BannerGoesWhereItsPositionSays) {
     struct Case { int position; bool made; bool top; };
     for (const Case c : {Case{1, true, true}, Case{2, true, false}, Case{3, false, false}, Case{0, false, false}}) {

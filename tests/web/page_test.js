@@ -467,6 +467,44 @@ const cases = {
     }
   },
 
+  async 'Share gives the page\'s own address, and the banner opens nothing that is not there'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      // A phone's share sheet, standing in for the one headless Chromium lacks.
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(() => {
+        window.sharedWith = [];
+        navigator.share = (data) => { window.sharedWith.push(data); return Promise.resolve(); };
+      });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      const address = ctx.server.url;
+      await b.tap(page, 'share');
+      await page.waitForFunction(() => window.sharedWith.length > 0, { timeout: 5000 });
+      const shared = (await page.evaluate(() => window.sharedWith))[0];
+      check(shared.url === address, 'Share gave ' + JSON.stringify(shared) + ', not ' + address);
+
+      // Without a share sheet, the address goes to the clipboard.
+      await browser.defaultBrowserContext().overridePermissions(address, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      await page.evaluate(() => { delete navigator.share; navigator.share = undefined; });
+      await b.tap(page, 'share');
+      await page.waitForFunction((a) => navigator.clipboard.readText().then((t) => t.includes(a)), { timeout: 5000, polling: 100 }, address);
+      console.log('  shared %s; copied "%s"', shared.url, await page.evaluate(() => navigator.clipboard.readText()));
+
+      // The banner, once it has come: a tap opens no page.
+      const d = await b.waitFor(page, 'the banner', (s) => b.shownObject(s, 'ad_banner_card') !== null, 30);
+      const pages = (await browser.pages()).length;
+      await b.tap(page, 'ad_banner_card');
+      await b.script(page, 'wait 0.5');
+      await new Promise((r) => setTimeout(r, 500));
+      check((await browser.pages()).length === pages && page.url().startsWith(address), 'the banner opened a page');
+      check(d.scenes[0] === 'Home', 'not on the home screen');
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
