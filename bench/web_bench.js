@@ -59,6 +59,7 @@ function loggedServer() {
     }
   }
   await server.stop();
+  b.removeTempDirs();
   console.log(JSON.stringify({
     web_transfer_gz_mb: Math.round(transfer * 1000) / 1000,
     web_first_frame_ms: Math.round(median(first) * 10) / 10,

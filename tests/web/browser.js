@@ -44,7 +44,17 @@ function serve(buildWeb) {
   });
 }
 
-function tempDir(tag) { return fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-web-' + tag + '-')); }
+// Folders in the temporary folder (browser profiles, pictures), each removed by
+// removeTempDirs unless kept.
+const tempDirs = [];
+function tempDir(tag) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ludo-web-' + tag + '-'));
+  tempDirs.push(dir);
+  return dir;
+}
+function removeTempDirs(keep) {
+  for (const dir of tempDirs.splice(0)) if (dir !== keep) fs.rmSync(dir, { recursive: true, force: true });
+}
 
 async function launch(profile) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -184,4 +194,4 @@ async function meanColour(page, png, rect) {
   }, Buffer.from(png).toString('base64'), rect);
 }
 
-module.exports = { meanColour, quietly, pointOnCanvas,  repo, serve, tempDir, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };
+module.exports = { meanColour, quietly, pointOnCanvas, repo, serve, tempDir, removeTempDirs, launch, openGame, firstFrame, dump, script, shownObject, waitFor, tap, screen, difference, pagePoint };

@@ -543,6 +543,9 @@ const cases = {
     }
   }
   await server.stop();
-  console.log(failed ? 'web-test: %d failed (pictures in %s)' : 'web-test: all passed', failed, dir);
+  // The pictures stay for a look when a case failed; the browsers' profiles never.
+  b.removeTempDirs(failed ? dir : null);
+  if (failed) console.log('web-test: %d failed (pictures in %s)', failed, dir);
+  else console.log('web-test: all passed');
   process.exit(failed ? 1 : 0);
 })();
