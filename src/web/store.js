@@ -9,6 +9,12 @@
 // the files go in together or not at all. SQLite commits within a frame, so
 // between frames every file is whole. appStore.stats says how long a write
 // waited until IndexedDB had committed it.
+//
+// Once the player has something kept here (data written after their first
+// touch: a match begun, a name, a setting), the browser is asked to keep the
+// folder under storage pressure too (navigator.storage.persist). Asked once in
+// this browser, whatever it answers: a refusal stands, and is not asked again
+// at every start.
 if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -16,7 +22,7 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
     var db = null;          // IndexedDB, open once the folder has been read
     var noted = {};         // paths written since the last transaction
     var notedSince = 0;     // when the first of them was written, 0 when none
-    var stats = { copies: 0, failures: 0, lastWaitMs: 0, maxWaitMs: 0, pending: false };
+    var stats = { copies: 0, failures: 0, lastWaitMs: 0, maxWaitMs: 0, pending: false, kept: null };
 
     function inside(path) { return typeof path === 'string' && path.indexOf(root + '/') === 0; }
     function note(path) {
@@ -39,8 +45,22 @@ if (typeof ENVIRONMENT_IS_PTHREAD === 'undefined' || !ENVIRONMENT_IS_PTHREAD) {
     watch('unlink', function (path) { return [path]; });
     watch('rename', function (from, to) { return [from, to]; });
 
+    var askedToKeep = false;
+    function askToKeep() {
+      if (askedToKeep) return;
+      askedToKeep = true;
+      if (!navigator.storage || !navigator.storage.persist) return;
+      try {
+        if (localStorage.getItem('ludo-kept-asked')) return;
+        localStorage.setItem('ludo-kept-asked', '1');
+      } catch (e) { /* no local storage: asked in this run only */ }
+      navigator.storage.persisted().then(function (kept) { return kept || navigator.storage.persist(); })
+        .then(function (kept) { stats.kept = kept; }, function () {});
+    }
+
     function flush() {
       if (!notedSince || !db) return;
+      if (navigator.userActivation && navigator.userActivation.hasBeenActive) askToKeep();
       var paths = Object.keys(noted), since = notedSince;
       noted = {};
       notedSince = 0;

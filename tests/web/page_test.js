@@ -505,6 +505,45 @@ const cases = {
     }
   },
 
+  async 'once the player has something to keep, the browser is asked once to keep it; a refusal is not asked again'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(() => {
+        window.keepAsked = 0;
+        navigator.storage.persisted = () => Promise.resolve(false);
+        navigator.storage.persist = () => { window.keepAsked++; return Promise.resolve(false); };   // refused
+      });
+      const ask = await b.quietly(page);
+      const cdp = await page.createCDPSession();
+      const typeName = async (name) => {
+        await b.tap(page, 'open_player_name_panel');
+        await b.tap(page, 'player1');
+        await page.waitForFunction(() => document.activeElement && document.activeElement.tagName === 'INPUT', { timeout: 5000 });
+        await cdp.send('Input.insertText', { text: name });
+        await b.waitFor(page, 'the name typed', (s) => (text(s, 'player1_label') || '').startsWith(name));
+        await b.tap(page, 'Ok');
+        await b.waitFor(page, 'the configuration', (s) => s.scenes[0] === 'game_config');
+        await page.waitForFunction('Module.appStore.stats.copies > 0 && !Module.appStore.stats.pending', { timeout: 10000 });
+      };
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      // The first start stores the language by itself: nothing of the player's yet.
+      for (let i = 0; i < 400 && !(await ask('Module.appStore && Module.appStore.stats.copies > 0 && !Module.appStore.stats.pending')); ++i)
+        await new Promise((r) => setTimeout(r, 25));
+      check(await ask('window.keepAsked') === 0, 'asked to keep the data before the player had any');
+      await typeName('Rina');
+      await page.waitForFunction('window.keepAsked === 1', { timeout: 5000 });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      await typeName('Mita');
+      check(await page.evaluate('window.keepAsked') === 0, 'asked again at the next start');
+      console.log('  asked to keep the data once, after the first name; refused, not asked at the next start');
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
