@@ -12,6 +12,9 @@
 //   key (the topmost dialog closes first; on the home screen the game asks
 //   whether to leave), after which the entry is put back. Once the player has
 //   left the game, the entry goes and the back button leaves the page.
+// - In a phone's browser tab (not installed), the first tap asks for the full
+//   screen, held upright where the browser allows: a turned phone would
+//   otherwise show the upright game at a quarter of its size.
 if (typeof window === 'object') {   // not in the game's thread workers
   Module.appPage = (function () {
     var box = null;         // the text box, made on first use
@@ -104,6 +107,19 @@ if (typeof window === 'object') {   // not in the game's thread workers
     // An entry put in without the player's touch is one that a browser may
     // pass over on the way back, so it is put back at the next touch too.
     ['pointerup', 'keyup'].forEach(function (type) { addEventListener(type, guard, true); });
+
+    // The full screen, asked once, on the first tap (a tap's end is a gesture).
+    var phoneTab = matchMedia('(pointer: coarse)').matches && !matchMedia('(display-mode: standalone)').matches &&
+      !matchMedia('(display-mode: fullscreen)').matches;
+    function fullScreen() {
+      removeEventListener('touchend', fullScreen, true);
+      var page = document.documentElement;
+      if (!page.requestFullscreen || document.fullscreenElement) return;
+      page.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('portrait');
+      }).catch(function () { /* refused: the game plays on in the tab */ });
+    }
+    if (phoneTab) addEventListener('touchend', fullScreen, true);
 
     return {
       showTextBox: showTextBox,

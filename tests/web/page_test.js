@@ -210,7 +210,7 @@ const cases = {
     }
   },
 
-  async 'the sound waits for the player\'s first touch, and that touch starts it'(ctx) {
+  async 'the sound waits for the player\'s first touch, and that touch starts it and takes the full screen'(ctx) {
     const browser = await b.launch(b.tempDir('profile'));
     try {
       const page = await browser.newPage();
@@ -240,6 +240,8 @@ const cases = {
       await page.touchscreen.tap(p.x, p.y);
       const after = JSON.parse(await until('the sound running', '(' + sound + ').includes("running") && ' + sound, 5));
       console.log('  sound before the first touch: %s; after it: %s', before.state, after.state);
+      // The same first tap, in a phone's tab, asked for the full screen.
+      await until('the full screen after the first touch', '!!document.fullscreenElement', 5);
       await until('the statistics screen after the first touch', 'JSON.parse(Module.ccall("ludo_dump", "string", [], [])).scenes[0] === "History"', 10);
     } finally {
       await browser.close();
