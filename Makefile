@@ -106,8 +106,9 @@ bench: build web
 # drawn by the native build's web_icons. Built for size (-Os): a first visit
 # downloads all of it.
 web: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target web_icons
+	@cmake --build $(BUILD) -j $(JOBS) --target web_icons ludo
 	@$(BUILD)/web_icons $(BUILD)/web-icons
+	@scripts/web-screenshots $(BUILD)/ludo $(BUILD)/web-icons
 	@prefix=$$(JOBS=$(JOBS) scripts/install-web-deps) && prefix=$$(printf '%s\n' "$$prefix" | tail -n 1) && \
 	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=MinSizeRel -DLUDO_BUILD_TESTS=OFF -DLUDO_WITH_JNI=OFF \
 	    -DLUDO_WEB_PREFIX=$$prefix -DLUDO_WEB_ICONS=$(CURDIR)/$(BUILD)/web-icons >/dev/null && \

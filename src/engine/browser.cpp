@@ -113,7 +113,7 @@ void Engine::run_windowed() {
 extern "C" {
 // The page's text box holds `text`: it becomes the focused field's text (cut
 // to the field's length), which comes back.
-EMSCRIPTEN_KEEPALIVE const char* ludo_text_box_input(const char* text) {
+EMSCRIPTEN_KEEPALIVE const char* page_text_box_input(const char* text) {
     using namespace engine;
     page_answer.clear();
     if (Object* field = page_engine ? page_engine->focused_text_field() : nullptr)
@@ -124,11 +124,11 @@ EMSCRIPTEN_KEEPALIVE const char* ludo_text_box_input(const char* text) {
     return page_answer.c_str();
 }
 // The text box was left (Enter, or the page lost the focus): so is the field.
-EMSCRIPTEN_KEEPALIVE void ludo_text_box_done() {
+EMSCRIPTEN_KEEPALIVE void page_text_box_done() {
     if (engine::page_engine && engine::page_engine->focused_text_field()) engine::page_engine->set_focused_text_field(nullptr);
 }
 // The browser's back button: the game's back key in the next frame.
-EMSCRIPTEN_KEEPALIVE void ludo_back() {
+EMSCRIPTEN_KEEPALIVE void page_back_key() {
     if (engine::page_engine) engine::page_engine->inject_back();
 }
 }

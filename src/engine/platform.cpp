@@ -111,6 +111,20 @@ std::string Platform::page_address() const {
 #endif
 }
 
+bool Platform::install_offered() const {
+#if defined(__EMSCRIPTEN__)
+    return !headless_ && EM_ASM_INT({ return Module.appPage && Module.appPage.installOffered() ? 1 : 0; }) != 0;
+#else
+    return false;
+#endif
+}
+
+void Platform::install() {
+#if defined(__EMSCRIPTEN__)
+    if (!headless_) EM_ASM({ if (Module.appPage) Module.appPage.install(); });
+#endif
+}
+
 bool Platform::set_clipboard(const std::string& text) {
     clipboard_ = text;
 #if defined(__EMSCRIPTEN__)

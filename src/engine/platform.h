@@ -26,6 +26,10 @@ public:
     // The system's own share sheet (the Web Share API in a browser that has
     // it); false where there is none, and the caller shares another way.
     bool share(const std::string& title, const std::string& text, const std::string& url);
+    // A browser that would install the page as an app offers it (until it
+    // is installed, or asked); install() asks the browser's own question.
+    bool install_offered() const;
+    void install();
     bool set_clipboard(const std::string& text);
     // The address of the page the game runs in, without its query ("" outside a browser).
     std::string page_address() const;

@@ -116,7 +116,10 @@ void HomeController::put_off_resume() { engine::hide(resume_panel); }
 
 void HomeController::update() {
     if (engine().input().back_down) engine::show(exit_panel);
+    if (install_button) install_button->active = engine().platform().install_offered();
 }
+
+void HomeController::install() { engine().platform().install(); }
 
 void HomeController::on_destroy() { AdManager::destroy_banner(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The home screen: the balance, the gate in front of the match against the
 // computer, the doors to the configuration, statistics, help and settings,
-// the names panel of the local match, sharing and quitting.
+// the names panel of the local match, sharing, installing (where the browser
+// offers it) and quitting.
 #include <array>
 #include <string>
 
@@ -33,6 +34,7 @@ public:
     void help();
     void Settings();
     void share();
+    void install();   // the browser's own install question
     void earn_dollar();
     void close_earning_panel();
     void yes_exit();
@@ -50,6 +52,7 @@ public:
     engine::Object* total_point_text = nullptr;
     engine::Object* earning_panel = nullptr;
     engine::Object* exit_panel = nullptr;
+    engine::Object* install_button = nullptr;   // shown while the browser offers to install the game
     engine::Object* player_name_panel = nullptr;
     engine::TextInput* player1 = nullptr;
     engine::TextInput* player2 = nullptr;

@@ -55,6 +55,11 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     kit::sprite(s, "balance_coin", &balance, "coin", off(-124, 0), size(80, 80)).depth = -0.01f;
     Object& total = kit::label(s, "total_point_text", &balance, "", off(36, -2), 46, kit::color::white, true);
     home.total_point_text = &total;
+    // Installing, top left, where the browser offers it.
+    Object& install = kit::button(s, "install", nullptr, tr("Install"), at(190, 96), size(300, 104), [&home] { home.install(); },
+                                  kit::Style::Secondary);
+    install.active = false;
+    home.install_button = &install;
 
     // A glimpse of the board, 330 a side, turned by 8 degrees: its picture is
     // painted so, in a square of 374 (the turned board's bounds), and drawn

@@ -22,10 +22,11 @@ with open(os.path.join(src, "index.html")) as f:
 with open(os.path.join(build, "index.html"), "w") as f:
     f.write(page.replace("@SIZES@", json.dumps(sizes)))
 shutil.copyfile(os.path.join(src, "manifest.webmanifest"), os.path.join(build, "manifest.webmanifest"))
-for name in ("icon-192.png", "icon-512.png"):
+pictures = ("icon-192.png", "icon-512.png", "icon-maskable-512.png", "screenshot-home.png", "screenshot-match.png")
+for name in pictures:
     path = os.path.join(icons, name)
     if not icons or not os.path.exists(path):
-        sys.exit("make_page.py: no %s in '%s' (the native build's web_icons makes it)" % (name, icons))
+        sys.exit("make_page.py: no %s in '%s' (the native build's web_icons and scripts/web-screenshots make them)" % (name, icons))
     shutil.copyfile(path, os.path.join(build, name))
 
 # The connectivity check asks the page's own server for this (empty) file.

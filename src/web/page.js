@@ -12,6 +12,9 @@
 //   key (the topmost dialog closes first; on the home screen the game asks
 //   whether to leave), after which the entry is put back. Once the player has
 //   left the game, the entry goes and the back button leaves the page.
+// - Installing: a browser that would install the page as an app says so
+//   (beforeinstallprompt); the home screen then offers "Install", which asks
+//   the browser's own question, and stops offering it once asked or installed.
 // - In a phone's browser tab (not installed), the first tap asks for the full
 //   screen, held upright where the browser allows: a turned phone would
 //   otherwise show the upright game at a quarter of its size.
@@ -30,7 +33,7 @@ if (typeof window === 'object') {   // not in the game's thread workers
     }
 
     function typed() {
-      var text = Module.ccall('ludo_text_box_input', 'string', ['string'], [box.value]);
+      var text = Module.ccall('page_text_box_input', 'string', ['string'], [box.value]);
       // The field may be shorter than what was typed: the box holds what the field does.
       if (!composing && text !== box.value) box.value = text;
     }
@@ -64,7 +67,7 @@ if (typeof window === 'object') {   // not in the game's thread workers
       box.addEventListener('keyup', own);
       box.addEventListener('keypress', own);
       box.addEventListener('blur', function () {
-        if (!leaving) Module.ccall('ludo_text_box_done', null, [], []);
+        if (!leaving) Module.ccall('page_text_box_done', null, [], []);
       });
       // A click on the canvas would take the focus from the box (a tap does not:
       // the game takes touches whole); the game decides what a click leaves.
@@ -101,7 +104,7 @@ if (typeof window === 'object') {   // not in the game's thread workers
     function guard() { if (!quitting && !guarded()) history.pushState({ ludoBack: true }, ''); }
     addEventListener('popstate', function () {
       if (quitting) return;
-      Module.ccall('ludo_back', null, [], []);
+      Module.ccall('page_back_key', null, [], []);
       guard();
     });
     // An entry put in without the player's touch is one that a browser may
@@ -121,7 +124,20 @@ if (typeof window === 'object') {   // not in the game's thread workers
     }
     if (phoneTab) addEventListener('touchend', fullScreen, true);
 
+    var installQuestion = null;
+    addEventListener('beforeinstallprompt', function (e) {
+      e.preventDefault();   // asked from the home screen's button instead
+      installQuestion = e;
+    });
+    addEventListener('appinstalled', function () { installQuestion = null; });
+
     return {
+      installOffered: function () { return installQuestion !== null; },
+      install: function () {
+        var question = installQuestion;
+        installQuestion = null;
+        if (question) question.prompt().catch(function () {});
+      },
       showTextBox: showTextBox,
       hideTextBox: hideTextBox,
       started: guard,

@@ -84,10 +84,14 @@ const cases = {
       // The banner comes once the page's server has answered the connectivity
       // check, which a busy machine may let happen before the picture is taken;
       // the native headless run is never connected, so the banner is left out.
-      const banner = b.shownObject(await b.dump(page), 'ad_banner_card');
-      const above = banner ? [0, 0, 1080, Math.floor(banner.screen_rect[1])] : undefined;
-      const diff = await b.difference(page, shot, fs.readFileSync(native), above);
-      if (banner) console.log('  the banner had come; compared above it (%d rows)', above[3]);
+      // So can Chromium's offer to install the page, which brings "Install" at the top.
+      const shown = await b.dump(page);
+      const banner = b.shownObject(shown, 'ad_banner_card'), install = b.shownObject(shown, 'install');
+      const top = install ? Math.ceil(install.screen_rect[1] + install.screen_rect[3]) : 0;
+      const bottom = banner ? Math.floor(banner.screen_rect[1]) : 1920;
+      const between = banner || install ? [0, top, 1080, bottom - top] : undefined;
+      const diff = await b.difference(page, shot, fs.readFileSync(native), between);
+      if (between) console.log('  the banner or "Install" had come; compared rows %d to %d', top, bottom);
       console.log('  home vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
       check(diff.width === 1080 && diff.height === 1920, 'the canvas is ' + diff.width + 'x' + diff.height);
       check(diff.otherWidth === 1080 && diff.otherHeight === 1920, 'the native picture is ' + diff.otherWidth + 'x' + diff.otherHeight);
@@ -541,6 +545,42 @@ const cases = {
       await typeName('Mita');
       check(await page.evaluate('window.keepAsked') === 0, 'asked again at the next start');
       console.log('  asked to keep the data once, after the first name; refused, not asked at the next start');
+    } finally {
+      await browser.close();
+    }
+  },
+
+  async 'the home screen offers "Install" while the browser would install the game, and not once it is'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      // Chromium itself offers to install the page once it may (the test's own offer below stands in for it).
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(() => {
+        window.browserOffered = false;
+        addEventListener('beforeinstallprompt', (e) => { if (e.isTrusted) { window.browserOffered = true; e.stopImmediatePropagation(); } }, true);
+      });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+      check(manifest.id && manifest.screenshots.length >= 1 && manifest.screenshots.every((p) => p.form_factor === 'narrow') &&
+        manifest.icons.some((i) => i.purpose === 'maskable'), 'the manifest lacks an id, screenshots or a maskable icon');
+      await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'single_player'));
+      check(!b.shownObject(await b.dump(page), 'install'), '"Install" offered before the browser did');
+      // The browser's offer, as Chromium makes it once the page may be installed.
+      await page.evaluate(() => {
+        const offer = new Event('beforeinstallprompt', { cancelable: true });
+        offer.prompt = () => { window.installAsked = (window.installAsked || 0) + 1; return Promise.resolve({ outcome: 'accepted' }); };
+        dispatchEvent(offer);
+      });
+      const d = await b.waitFor(page, '"Install" on the home screen', (s) => b.shownObject(s, 'install') !== null);
+      check(text(d, 'install_text') === undefined || text(d, 'install_text') === 'Install', 'the button reads ' + text(d, 'install_text'));
+      await b.tap(page, 'install');
+      await page.waitForFunction('window.installAsked === 1', { timeout: 5000 });
+      await page.evaluate(() => dispatchEvent(new Event('appinstalled')));
+      await b.waitFor(page, '"Install" gone once asked and installed', (s) => !b.shownObject(s, 'install'));
+      console.log('  "Install" shown on the offer, asked once, gone once installed (Chromium offered it too: %s)',
+        await page.evaluate('window.browserOffered'));
     } finally {
       await browser.close();
     }
