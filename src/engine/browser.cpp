@@ -48,6 +48,9 @@ void browser_frame(void* arg) {
     engine->update_after_clock();
     EM_ASM({ if (Module.appStore) Module.appStore.flush(); });
     engine->present();
+    // The frames run and those that drew (the others present nothing), for the page and its figures.
+    EM_ASM({ var f = Module.appFrames || (Module.appFrames = { run: 0, drawn: 0 }); f.run++; if ($0) f.drawn++; },
+           engine->renderer() && engine->renderer()->last_drew());
     EM_ASM({
         if (!Module.appFirstFrameMs) {
             Module.appFirstFrameMs = performance.now();   // since the page was asked for
