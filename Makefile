@@ -103,8 +103,8 @@ bench: build web
 # The browser build: scripts/install-web-deps puts the toolchain, Chromium and
 # the libraries built for WebAssembly in place (once; its last line is their
 # prefix, and its failure stops here with its own error). The app icons are
-# drawn by the native build's web_icons. Built for size (-Os): a first visit
-# downloads all of it.
+# drawn by the native build's web_icons, the manifest's screenshots by its
+# headless program. Built for size (-Os): a first visit downloads all of it.
 web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target web_icons ludo
 	@$(BUILD)/web_icons $(BUILD)/web-icons

@@ -323,38 +323,53 @@ const cases = {
     }
   },
 
-  async 'amounts read in plain digits: the exit warning by stake and rolls, the bet limits'(ctx) {
-    // An unfinished match from the native program, its stake and rolls set per case.
-    const data = path.join(ctx.dir, 'native-saved');
-    execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', data,
-      '--scene', '2Player_AI', '--after', '20'], { stdio: 'pipe' });
-    const saved = JSON.parse(execFileSync('python3', ['-c', 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(' +
-      '"select text_value from prefs where key = \'saved_match\'").fetchone()[0])', path.join(data, 'prefs.db')], { encoding: 'utf8' }));
+  async 'amounts read in plain digits: the exit warning by seats and rolls, the bet limits'(ctx) {
+    // Unfinished matches from the native program (a stake of 100 a seat), their rolls set per case.
+    const saves = {};
+    for (const players of [2, 4]) {
+      const data = path.join(ctx.dir, 'native-saved-' + players);
+      execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', data, '--scene', '2Player_AI',
+        '--color', '1', '--players', String(players), '--level', '1', '--after', '20'], { stdio: 'pipe' });
+      saves[players] = JSON.parse(execFileSync('python3', ['-c', 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(' +
+        '"select text_value from prefs where key = \'saved_match\'").fetchone()[0])', path.join(data, 'prefs.db')], { encoding: 'utf8' }));
+    }
     const browser = await b.launch(b.tempDir('profile'));
     try {
       const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
       await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && b.shownObject(s, 'single_player'));
       // 15 % of the stake from the fourth roll, the whole stake after the thirtieth.
-      for (const [stake, rolls, amount] of [[200, 4, '30'], [400, 4, '60'], [1000, 4, '150'], [85, 4, '12.75'],
-        [100, 31, '100'], [200, 31, '200'], [1000, 31, '1000']]) {
-        await b.script(page, 'pref_text saved_match ' + JSON.stringify(Object.assign({}, saved, { stake, rolls })) + '\nresume');
+      for (const [players, rolls, amount] of [[2, 4, '30'], [4, 4, '60'], [2, 31, '200']]) {
+        await b.script(page, 'pref_text saved_match ' + JSON.stringify(Object.assign({}, saves[players], { rolls })) + '\nresume');
         await b.tap(page, 'show_menu');
         await b.tap(page, 'show_exit_panel');
         const d = await b.waitFor(page, 'the exit warning', (s) => b.shownObject(s, 'exit_message') !== null);
         const shown = text(d, 'exit_message');
         check(shown === 'Are You Sure To Exit ?\nIf You Exit You Will Lose ' + amount + ' TK',
-          'a stake of ' + stake + ' after ' + rolls + ' rolls reads ' + JSON.stringify(shown));
+          players + ' seats after ' + rolls + ' rolls read ' + JSON.stringify(shown));
         await b.tap(page, 'no');
       }
-      // The bet limits of settings.json, in halves and quarters.
-      await page.evaluate(() => FS.writeFile('/data/settings.json', JSON.stringify({ bet_min: 0.5, bet_max: 12.75 })));
-      await page.waitForFunction('!Module.appStore.stats.pending', { timeout: 10000 });
-      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
-      await b.firstFrame(page);
-      await b.tap(page, 'single_player');
-      await b.tap(page, 'bet_increase');
-      const d = await b.waitFor(page, 'the bet limits', (s) => b.shownObject(s, 'message') !== null && text(s, 'message'));
-      check(text(d, 'message') === 'Bet Amount Limit : 0.5-12.75 TK', 'the bet limits read ' + JSON.stringify(text(d, 'message')));
+      // The bet limits: settings.json's, in halves and quarters and whole hundreds, and the usual ones.
+      const limits = async (settings, button) => {
+        await page.evaluate((t) => {
+          if (t) FS.writeFile('/data/settings.json', t);
+          else try { FS.unlink('/data/settings.json'); } catch (e) { /* not there */ }
+        }, settings ? JSON.stringify(settings) : null);
+        await page.waitForFunction('!Module.appStore.stats.pending', { timeout: 10000 });
+        await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+        await b.firstFrame(page);
+        await b.tap(page, 'single_player');
+        for (let i = 0; i < 10; ++i) {
+          await b.tap(page, button);
+          const d = await b.waitFor(page, 'the bet', (s) => b.shownObject(s, 'bet_amount_tv') !== null);
+          if (b.shownObject(d, 'message') && text(d, 'message')) return text(d, 'message');
+        }
+        return '(no limit reached)';
+      };
+      for (const [settings, button, expected] of [[{ bet_min: 0.5, bet_max: 12.75 }, 'bet_increase', '0.5-12.75'],
+        [{ bet_min: 100, bet_max: 150 }, 'bet_decrease', '100-150'], [null, 'bet_decrease', '50-1000']]) {
+        const shown = await limits(settings, button);
+        check(shown === 'Bet Amount Limit : ' + expected + ' TK', 'the bet limits read ' + JSON.stringify(shown));
+      }
       console.log('  the exit warning and the bet limits read in plain digits');
     } finally {
       await browser.close();
