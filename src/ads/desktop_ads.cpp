@@ -1,8 +1,7 @@
 #include "ads/desktop_ads.h"
 
 #include "ads/desktop_banner_view.h"
-#include "ads/desktop_interstitial_ad.h"
-#include "ads/desktop_rewarded_ad.h"
+#include "ads/desktop_full_screen_ad.h"
 
 namespace ads {
 

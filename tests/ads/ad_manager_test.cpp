@@ -11,7 +11,7 @@
 #include "ads/ad_manager.h"
 #include "screen/program_settings.h"
 #include "ads/desktop_ads.h"
-#include "ads/desktop_rewarded_ad.h"
+#include "ads/desktop_full_screen_ad.h"
 #include "engine/log.h"
 #include "local_http_server.h"
 #include "records/pref_keys.h"
