@@ -43,10 +43,7 @@
 #include "match_local/game_manager_for_4player.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
-
-#ifndef LUDO_ASSET_DIR
-#define LUDO_ASSET_DIR "assets"
-#endif
+#include "headless_game_options.h"
 
 namespace {
 
@@ -95,17 +92,7 @@ private:
 };
 
 std::unique_ptr<Game> make_game(const std::string& dir, bool every_frame = true) {
-    GameOptions o;
-    o.engine.headless = true;
-    o.engine.virtual_clock = true;
-    o.engine.draw = true;
-    o.engine.audio = false;
-    o.engine.data_dir = dir;
-    o.engine.asset_dir = LUDO_ASSET_DIR;
-    o.dev = true;
-    o.seed = 1;
-    o.seeded = true;
-    auto game = std::make_unique<Game>(o);
+    auto game = std::make_unique<Game>(headless_game_options(dir, 1, true));
     // Every timed frame rasterises, as a window's frame does: a headless run
     // draws every frame here, and the headless target's shortcut of not
     // drawing a frame equal to the last one is off.

@@ -10,10 +10,7 @@
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "board/board_layout.h"
-
-#ifndef LUDO_ASSET_DIR
-#define LUDO_ASSET_DIR "assets"
-#endif
+#include "headless_game_options.h"
 
 inline std::string fresh_data_dir() {
     static std::atomic<int> n{0};
@@ -22,22 +19,6 @@ inline std::string fresh_data_dir() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
-}
-
-// A headless, silent, seeded game over `data_dir`, drawing only when asked.
-inline GameOptions headless_game_options(const std::string& data_dir, std::uint64_t seed, bool draw = false,
-                                         bool dev = true, bool virtual_clock = true) {
-    GameOptions o;
-    o.engine.headless = true;
-    o.engine.virtual_clock = virtual_clock;
-    o.engine.draw = draw;
-    o.engine.audio = false;
-    o.engine.data_dir = data_dir;
-    o.engine.asset_dir = LUDO_ASSET_DIR;
-    o.dev = dev;
-    o.seed = seed;
-    o.seeded = true;
-    return o;
 }
 
 class MatchFixture : public ::testing::Test {

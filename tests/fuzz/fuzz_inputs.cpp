@@ -29,7 +29,7 @@ Game& game() {
     if (!g || g->engine().quit_requested()) {
         engine::set_log_quiet(true);
         g.reset();
-        g = std::make_unique<Game>(robust::headless_options(folder, 1));
+        g = std::make_unique<Game>(headless_game_options(folder, 1));
     }
     return *g;
 }

@@ -21,6 +21,7 @@
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
 #include "menus/game_config.h"
+#include "headless_game_options.h"
 
 // Stands in for the Android side: remembers what the screens asked of it.
 class RecordingBridge final : public device::DeviceBridge {
@@ -80,17 +81,7 @@ protected:
     // Makes the game; no scene is open until a script opens one.
     // With `draw`, the game draws into its offscreen picture (for checks of what is drawn where).
     void make_game(bool dev = true, bool draw = false) {
-        GameOptions options;
-        options.engine.headless = true;
-        options.engine.virtual_clock = true;
-        options.engine.draw = draw;
-        options.engine.asset_dir = LUDO_ASSET_DIR;   // the faces: texts are drawn as a player sees them
-        options.engine.audio = false;
-        options.dev = dev;
-        options.engine.data_dir = dir_.string();
-        options.seed = 5;
-        options.seeded = true;
-        game_ = std::make_unique<Game>(options);
+        game_ = std::make_unique<Game>(headless_game_options(dir_.string(), 5, draw, dev));
         // The game installs its own desktop bridge; these tests listen in its place.
         device::Communicate_With_Android::install(std::make_unique<RecordingBridge>(bridge_));
     }

@@ -61,7 +61,7 @@ TEST_P(TypedNames, AreKeptWholeUpToTheLimitStoredAndReadBackAndTheGameGoesOn) {
     TempFolder dir;
     {
         // Drawn, so that the text renderer meets the names too.
-        Game game(robust::headless_options(dir.path(), 1, true));
+        Game game(headless_game_options(dir.path(), 1, true));
         engine::Engine& e = game.engine();
         game.open("Home");
         auto tap = [&](const char* name) {
@@ -99,7 +99,7 @@ TEST_P(TypedNames, AreKeptWholeUpToTheLimitStoredAndReadBackAndTheGameGoesOn) {
         EXPECT_NE(GameManager_For_4Player::gm, nullptr);
     }
     // The next run reads them back as they were stored.
-    Game again(robust::headless_options(dir.path(), 2));
+    Game again(headless_game_options(dir.path(), 2));
     EXPECT_EQ(again.engine().prefs().get_text(pref_keys::player1_name), std::optional<std::string>(c.kept));
     EXPECT_EQ(again.engine().prefs().get_text(pref_keys::player2_name), std::optional<std::string>("Ben, \"2nd\""));
 }
@@ -148,12 +148,12 @@ TEST_P(BadSettings, KeepTheirDefaultsAreNamedInTheLogAndTheGameStartsWithItsData
     robust::QuietLog quiet;
     TempFolder dir;
     {
-        Game first(robust::headless_options(dir.path(), 1));
+        Game first(headless_game_options(dir.path(), 1));
         first.engine().prefs().set_int(pref_keys::total_point, 1234);
     }
     robust::write_file(dir.file("settings.json"), c.text);
     engine::LogCapture log;
-    Game game(robust::headless_options(dir.path(), 2));
+    Game game(headless_game_options(dir.path(), 2));
     engine::Engine& e = game.engine();
     EXPECT_EQ(program_settings(e).bet_min, c.bet_min);
     EXPECT_EQ(program_settings(e).bet_max, c.bet_max);
@@ -180,7 +180,7 @@ TEST_P(BadSettings, KeepTheirDefaultsAreNamedInTheLogAndTheGameStartsWithItsData
 TEST(BadPreferences, TextThatIsNotUtf8StillGivesAWholeDump) {
     robust::QuietLog quiet;
     TempFolder dir;
-    Game game(robust::headless_options(dir.path(), 3));
+    Game game(headless_game_options(dir.path(), 3));
     game.open("Home");
     const ScriptResult r =
         run_script_text(game, "pref_text player1_name Ann\xFF\xC3\ndump " + dir.file("state.json") + "\n", "bytes");

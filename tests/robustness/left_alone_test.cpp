@@ -32,7 +32,7 @@ TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {
     const AloneCase c = GetParam();
     engine::set_log_quiet(true);
     robust::TempFolder dir;
-    Game game(robust::headless_options(dir.path(), 7 + c.seats * 10 + c.level));
+    Game game(headless_game_options(dir.path(), 7 + c.seats * 10 + c.level));
     engine::Engine& e = game.engine();
     const bool ai = c.scene[0] == '2';
     GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = c.colour;

@@ -17,7 +17,7 @@ TEST_P(LeftAtOnce, AScreenLeftInTheFrameItStartsLeavesNothingBehind) {
     const std::string scene = GetParam();
     robust::QuietLog quiet;
     robust::TempFolder dir;
-    Game game(robust::headless_options(dir.path(), 9));
+    Game game(headless_game_options(dir.path(), 9));
     engine::Engine& e = game.engine();
     game.open("Home");
     for (const char* next : kScenes) {

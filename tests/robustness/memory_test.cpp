@@ -32,7 +32,7 @@ TEST(LongPlay, MemoryOverEightGameHoursOfRandomPlayStaysWithinTenPercentOfTheFir
     robust::QuietLog quiet;
     robust::TempFolder dir;
     robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/"})");
-    Game game(robust::headless_options(dir.path(), 19, true));
+    Game game(headless_game_options(dir.path(), 19, true));
     engine::Engine& e = game.engine();
     ASSERT_NE(e.renderer(), nullptr);
     game.open("Home");

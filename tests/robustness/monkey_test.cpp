@@ -56,7 +56,7 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     robust::TempFolder dir;
     // Any web request of the run (the connectivity check) fails at once, on this machine.
     robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/"})");
-    Game game(robust::headless_options(dir.path(), c.seed, c.draw));
+    Game game(headless_game_options(dir.path(), c.seed, c.draw));
     engine::Engine& e = game.engine();
     game.open("Home");
     // ThreadSanitizer starts a thread of its own with the program's first

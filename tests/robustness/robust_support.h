@@ -31,10 +31,7 @@
 #include "match_local/parent_player_pieces_for_4player.h"
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
-
-#ifndef LUDO_ASSET_DIR
-#define LUDO_ASSET_DIR "assets"
-#endif
+#include "headless_game_options.h"
 
 namespace robust {
 
@@ -73,20 +70,6 @@ public:
     QuietLog(const QuietLog&) = delete;
     QuietLog& operator=(const QuietLog&) = delete;
 };
-
-inline GameOptions headless_options(const std::string& data_dir, std::uint64_t seed, bool draw = false) {
-    GameOptions o;
-    o.engine.headless = true;
-    o.engine.virtual_clock = true;
-    o.engine.draw = draw;
-    o.engine.audio = false;
-    o.engine.data_dir = data_dir;
-    o.engine.asset_dir = LUDO_ASSET_DIR;
-    o.dev = true;
-    o.seed = seed;
-    o.seeded = true;
-    return o;
-}
 
 inline void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

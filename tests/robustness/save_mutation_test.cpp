@@ -37,7 +37,7 @@ struct Base {
 // home and its last one on the way.
 json near_the_end(const robust::TempFolder& dir, const std::string& scene, int colour, int seats) {
     const std::string data = dir.file("base-" + scene + std::to_string(seats));
-    Game game(robust::headless_options(data, 3));
+    Game game(headless_game_options(data, 3));
     if (scene == "2Player_AI") {
         GameManager_For_2Player_AI::my_player_id = colour;
         GameManager_For_2Player_AI::number_of_player = seats;
@@ -125,7 +125,7 @@ TEST(SaveMutations, EachIsSetAsideOrPlayedToAnEndAMatchCanHave) {
             prefs.set_text(board::SavedMatchStore::kKey, save.dump());
             prefs.set_int("total_point", 1000);
         }
-        Game game(robust::headless_options(data, 1 + static_cast<std::uint64_t>(n)));
+        Game game(headless_game_options(data, 1 + static_cast<std::uint64_t>(n)));
         game.open("Home");
         engine::Engine& e = game.engine();
         if (!e.prefs().has(board::SavedMatchStore::kKey)) {

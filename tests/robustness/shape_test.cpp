@@ -188,7 +188,7 @@ TEST_P(TurnShape, TheBadgeShowsTheShapeOfTheSeatOnTurnOnItsPanel) {
     const TurnCase c = GetParam();
     robust::QuietLog quiet;
     robust::TempFolder dir;
-    Game game(robust::headless_options(dir.path(), 5, true));
+    Game game(headless_game_options(dir.path(), 5, true));
     engine::Engine& e = game.engine();
     GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = c.colour;
     GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = 4;

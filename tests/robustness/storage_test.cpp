@@ -27,7 +27,7 @@ const std::vector<std::string> kRows = {"Level-1,Win,100,01-02-2027 03:04:05", "
 
 // A data folder as an earlier run left it: a balance, level 2 unlocked, two history rows.
 void fill(const std::string& folder) {
-    Game game(robust::headless_options(folder, 1));
+    Game game(headless_game_options(folder, 1));
     game.engine().prefs().set_int(pref_keys::total_point, kBalance);
     game.engine().prefs().set_int(pref_keys::level_2, 1);
     DBConnector& db = DBConnector::getInstance();
@@ -100,7 +100,7 @@ TEST_P(DamagedAtStart, IsSetAsideWithALogLineAndOneMessageAndTheGameStarts) {
 
     robust::QuietLog quiet;
     engine::LogCapture log;
-    Game game(robust::headless_options(dir.path(), 2));
+    Game game(headless_game_options(dir.path(), 2));
     engine::Engine& e = game.engine();
     game.open("Home");
 
@@ -152,7 +152,7 @@ TEST(DamagedAtStart, HealthyFilesAndAJournalLeftByACrashAreNotSetAside) {
     // A write interrupted before its commit leaves a hot journal beside the history.
     robust::write_file(dir.file("GameHistory-journal"), "");
     robust::QuietLog quiet;
-    Game game(robust::headless_options(dir.path(), 3));
+    Game game(headless_game_options(dir.path(), 3));
     game.open("Home");
     EXPECT_EQ(game.engine().note(), "");
     EXPECT_EQ(robust::text_of(game.engine(), "total_point_text"), "1500 $");
@@ -170,7 +170,7 @@ TEST(DamagedAtStart, HealthyFilesAndAJournalLeftByACrashAreNotSetAside) {
 void play_on_storage_that_refuses(const std::string& folder, std::ostream& out, const std::function<void()>& after_start) {
     engine::set_log_quiet(true);
     engine::LogCapture log;
-    Game game(robust::headless_options(folder, 4));
+    Game game(headless_game_options(folder, 4));
     engine::Engine& e = game.engine();
     game.open("Home");
     after_start();
