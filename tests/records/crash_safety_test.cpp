@@ -69,7 +69,7 @@ bool read_ack(int fd, Ack& ack) {
 }
 
 TEST(CrashSafety, EveryAcknowledgedWriteSurvivesAKill) {
-    records_test::TempFolder dir;
+    TempFolder dir;
     const std::string prefs_path = dir.file("prefs");
     const std::string history_path = dir.file("GameHistory");
     const unsigned seed = std::random_device{}();

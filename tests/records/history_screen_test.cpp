@@ -26,7 +26,6 @@
 
 namespace {
 
-using records_test::TempFolder;
 
 struct Match {
     std::string level, result, point, date;

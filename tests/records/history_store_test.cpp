@@ -9,7 +9,6 @@
 #include <thread>
 
 using engine::LogCapture;
-using records_test::TempFolder;
 using Row = std::vector<std::string>;
 
 namespace {

@@ -16,7 +16,6 @@
 
 using engine::LogCapture;
 using engine::PreferenceStore;
-using records_test::TempFolder;
 
 namespace {
 

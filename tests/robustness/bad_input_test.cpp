@@ -16,7 +16,6 @@
 
 namespace {
 
-using robust::TempFolder;
 
 // Strict UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(const std::string& s) {

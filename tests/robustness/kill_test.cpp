@@ -154,7 +154,7 @@ void check_after_kill(Lane& lane) {
 
 TEST(Kill, SigkillAtRandomMomentsLosesNothingCommittedAndDamagesNothing) {
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     const std::string script = dir.file("matches.txt");
     // More matches than the program plays before the latest kill: a headless
     // run that nobody looks at plays a match in a few milliseconds.

@@ -31,7 +31,7 @@ class LeftAlone : public ::testing::TestWithParam<AloneCase> {};
 TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {
     const AloneCase c = GetParam();
     engine::set_log_quiet(true);
-    robust::TempFolder dir;
+    TempFolder dir;
     Game game(headless_game_options(dir.path(), 7 + c.seats * 10 + c.level));
     engine::Engine& e = game.engine();
     const bool ai = c.scene[0] == '2';

@@ -16,7 +16,7 @@ class LeftAtOnce : public ::testing::TestWithParam<const char*> {};
 TEST_P(LeftAtOnce, AScreenLeftInTheFrameItStartsLeavesNothingBehind) {
     const std::string scene = GetParam();
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     Game game(headless_game_options(dir.path(), 9));
     engine::Engine& e = game.engine();
     game.open("Home");

@@ -103,7 +103,7 @@ std::vector<Ending> endings() {
 }  // namespace
 
 TEST(MatchEndKills, EveryDurableWriteOfTheEndKilledPaysTheMatchExactlyOnce) {
-    robust::TempFolder dir;
+    TempFolder dir;
     int settled_by_restart = 0;
     for (const Ending& e : endings()) {
         SCOPED_TRACE(e.name);

@@ -30,7 +30,7 @@ TEST(LongPlay, MemoryOverEightGameHoursOfRandomPlayStaysWithinTenPercentOfTheFir
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_ARENA_MAX, 2);
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/"})");
     Game game(headless_game_options(dir.path(), 19, true));
     engine::Engine& e = game.engine();

@@ -53,7 +53,7 @@ class Monkey : public ::testing::TestWithParam<MonkeyCase> {};
 TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     const MonkeyCase c = GetParam();
     engine::set_log_quiet(true);
-    robust::TempFolder dir;
+    TempFolder dir;
     // Any web request of the run (the connectivity check) fails at once, on this machine.
     robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/"})");
     Game game(headless_game_options(dir.path(), c.seed, c.draw));

@@ -97,7 +97,7 @@ Board board_of_save(const board::SavedMatch& m) {
 
 TEST(ResumeAfterKill, TheBoardIsTheLastQuietPointAndTheMatchPlaysToItsEnd) {
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -32,35 +32,9 @@
 #include "match_ai/game_manager_for_2player_ai.h"
 #include "match_local/game_manager_for_4player.h"
 #include "headless_game_options.h"
+#include "temp_folder.h"
 
 namespace robust {
-
-// A folder of the test's own under the system's temporary folder, removed
-// (write permission given back first) when the test is done.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ludo-robust-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            ::chmod(it->path().c_str(), it->is_directory() ? 0700 : 0600);
-        ::chmod(path_.c_str(), 0700);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Keeps the game's log lines off the test's output while alive (captures still hear them).
 class QuietLog {

@@ -35,7 +35,7 @@ struct Base {
 
 // A save a few moves before the end: every seat that plays has three pawns
 // home and its last one on the way.
-json near_the_end(const robust::TempFolder& dir, const std::string& scene, int colour, int seats) {
+json near_the_end(const TempFolder& dir, const std::string& scene, int colour, int seats) {
     const std::string data = dir.file("base-" + scene + std::to_string(seats));
     Game game(headless_game_options(data, 3));
     if (scene == "2Player_AI") {
@@ -103,7 +103,7 @@ int payout(int seats, int place) { return seats == 2 ? 100 : seats == 3 ? (place
 
 TEST(SaveMutations, EachIsSetAsideOrPlayedToAnEndAMatchCanHave) {
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     const int count = std::getenv("LUDO_SAVE_MUTATIONS") ? std::atoi(std::getenv("LUDO_SAVE_MUTATIONS")) : 300;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -187,7 +187,7 @@ std::pair<std::string, int> badge(engine::Engine& e) {
 TEST_P(TurnShape, TheBadgeShowsTheShapeOfTheSeatOnTurnOnItsPanel) {
     const TurnCase c = GetParam();
     robust::QuietLog quiet;
-    robust::TempFolder dir;
+    TempFolder dir;
     Game game(headless_game_options(dir.path(), 5, true));
     engine::Engine& e = game.engine();
     GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = c.colour;

@@ -27,7 +27,6 @@
 
 namespace {
 
-using robust::TempFolder;
 
 constexpr int kBalance = 1500;
 constexpr int kWin = 100;        // a won two-seat match

@@ -20,7 +20,6 @@
 
 namespace {
 
-using robust::TempFolder;
 
 constexpr int kBalance = 1500;
 const std::vector<std::string> kRows = {"Level-1,Win,100,01-02-2027 03:04:05", "Level-2,Lose,1400,02-02-2027 03:04:05"};
