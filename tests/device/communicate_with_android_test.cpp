@@ -7,26 +7,18 @@
 
 #include "device/desktop_device_bridge.h"
 #include "device/pause_controller2.h"
+#include "idle_device_bridge.h"
 
 namespace device_test {
 namespace {
 
 using device::Communicate_With_Android;
 
-class PauseRecordingBridge final : public device::DeviceBridge {
+class PauseRecordingBridge final : public IdleDeviceBridge {
 public:
     std::vector<bool> pause_values;
 
     void set_pause_value(bool pause) override { pause_values.push_back(pause); }
-    void share_game(const std::string&, const std::string&) override {}
-    void send_mail() override {}
-    void show_toast(const std::string&) override {}
-    void set_messaging_status(const std::string&) override {}
-    std::string get_messaging_status() override { return {}; }
-    void set_notification_status(const std::string&) override {}
-    std::string get_notification_status() override { return {}; }
-    void show_date_picker(const std::string&) override {}
-    void copy_text(const std::string&) override {}
 };
 
 class CommunicateWithAndroidTest : public ::testing::Test {

@@ -22,9 +22,10 @@
 #include "match_local/game_manager_for_4player.h"
 #include "menus/game_config.h"
 #include "headless_game_options.h"
+#include "idle_device_bridge.h"
 
 // Stands in for the Android side: remembers what the screens asked of it.
-class RecordingBridge final : public device::DeviceBridge {
+class RecordingBridge final : public IdleDeviceBridge {
 public:
     struct Calls {
         std::vector<std::pair<std::string, std::string>> shares;
@@ -33,14 +34,6 @@ public:
     explicit RecordingBridge(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
     void share_game(const std::string& url, const std::string& subject) override { calls_->shares.emplace_back(url, subject); }
     void send_mail() override { ++calls_->mails; }
-    void set_pause_value(bool) override {}
-    void show_toast(const std::string&) override {}
-    void set_messaging_status(const std::string&) override {}
-    std::string get_messaging_status() override { return {}; }
-    void set_notification_status(const std::string&) override {}
-    std::string get_notification_status() override { return {}; }
-    void show_date_picker(const std::string&) override {}
-    void copy_text(const std::string&) override {}
 
 private:
     std::shared_ptr<Calls> calls_;
