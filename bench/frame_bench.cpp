@@ -23,7 +23,6 @@
 //                         match against the computer, headless, nothing looked at
 #include <sqlite3.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +43,7 @@
 #include "records/database_manager.h"
 #include "records/db_connector.h"
 #include "headless_game_options.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,25 +71,6 @@ double median(std::vector<double> v) {
     std::nth_element(v.begin(), mid, v.end());
     return *mid;
 }
-
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag) {
-        path_ = (std::filesystem::temp_directory_path() / ("ludo-bench-" + tag + "-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::unique_ptr<Game> make_game(const std::string& dir, bool every_frame = true) {
     auto game = std::make_unique<Game>(headless_game_options(dir, 1, true));
@@ -263,7 +244,7 @@ int main() {
     nlohmann::json out;
 
     {   // The home screen.
-        TempDir dir("home");
+        TempFolder dir;
         auto game = make_game(dir.path());
         game->open("Home");
         game->engine().run_for(1.0);
@@ -273,7 +254,7 @@ int main() {
     }
 
     {   // The match against the computer: four seats, crowds, a pawn walking.
-        TempDir dir("match");
+        TempFolder dir;
         auto game = make_game(dir.path());
         GameManager_For_2Player_AI::my_player_id = 1;
         GameManager_For_2Player_AI::number_of_player = 4;
@@ -289,7 +270,7 @@ int main() {
     {   // One virtual minute of a four-seat match as a headless run plays it,
         // nobody looking (no screenshot), the human seat rolling and moving as
         // soon as it may: the process's CPU time, the search thread's included.
-        TempDir dir("minute");
+        TempFolder dir;
         auto game = make_game(dir.path(), false);
         GameManager_For_2Player_AI::my_player_id = 1;
         GameManager_For_2Player_AI::number_of_player = 4;
@@ -305,7 +286,7 @@ int main() {
     }
 
     {   // The pass-and-play match: four seats, crowds, a pawn walking.
-        TempDir dir("local");
+        TempFolder dir;
         auto game = make_game(dir.path());
         GameManager_For_4Player::my_player_id = 1;
         GameManager_For_4Player::number_of_player = 4;
@@ -318,7 +299,7 @@ int main() {
     }
 
     {   // The statistics screen over 10,000 rows.
-        TempDir dir("history");
+        TempFolder dir;
         add_history_rows(dir.path(), 10000);
         auto game = make_game(dir.path());
         game->open("Home");
@@ -339,7 +320,7 @@ int main() {
     {   // The statistics screen over 1,000,000 rows: the time to open it and
         // the memory the opening adds (the first opening: later ones reuse
         // what the allocator kept of the earlier ones).
-        TempDir dir("history-1m");
+        TempFolder dir;
         add_history_rows(dir.path(), 1000000);
         auto game = make_game(dir.path());
         game->open("Home");
