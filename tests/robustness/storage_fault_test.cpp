@@ -235,78 +235,127 @@ std::string as_is(const std::string& root) { return data_of(root); }
 INSTANTIATE_TEST_SUITE_P(
     Faults, StorageFault,
     ::testing::Values(
-        Fault{"data_folder_name_too_long",
-              [](const std::string& root) { return root + "/" + std::string(300, 'x'); },
-              {"--after", "1"}, false, false, kNotSaved, "File name too long", false, 0},
-        Fault{"data_folder_in_a_loop_of_links",
-              [](const std::string& root) {
+        Fault{.name = "data_folder_name_too_long",
+              .set_up = [](const std::string& root) { return root + "/" + std::string(300, 'x'); },
+              .extra_args = {"--after", "1"},
+              .status = kNotSaved,
+              .message = "File name too long",
+              .files_usable = false,
+              .rows_added = 0},
+        Fault{.name = "data_folder_in_a_loop_of_links",
+              .set_up = [](const std::string& root) {
                   ::symlink((root + "/loop").c_str(), (root + "/loop").c_str());
                   return root + "/loop/data";
               },
-              {"--after", "1"}, false, false, kNotSaved, "Too many levels of symbolic links", false, 0, false,
-              [](const std::string& root) { ::unlink((root + "/loop").c_str()); }},
-        Fault{"data_folder_behind_a_folder_that_cannot_be_entered",
-              [](const std::string& root) {
+              .extra_args = {"--after", "1"},
+              .status = kNotSaved,
+              .message = "Too many levels of symbolic links",
+              .files_usable = false,
+              .rows_added = 0,
+              .after_run = [](const std::string& root) { ::unlink((root + "/loop").c_str()); }},
+        Fault{.name = "data_folder_behind_a_folder_that_cannot_be_entered",
+              .set_up = [](const std::string& root) {
                   std::filesystem::create_directories(root + "/locked/data");
                   ::chmod((root + "/locked").c_str(), 0);
                   return root + "/locked/data";
               },
-              {"--after", "1"}, true, false, kNotSaved, "Permission denied", false, 0},
-        Fault{"settings_file_is_a_folder",
-              [](const std::string& root) {
+              .extra_args = {"--after", "1"},
+              .unprivileged = true,
+              .status = kNotSaved,
+              .message = "Permission denied",
+              .files_usable = false,
+              .rows_added = 0},
+        Fault{.name = "settings_file_is_a_folder",
+              .set_up = [](const std::string& root) {
                   std::filesystem::create_directories(data_of(root) + "/settings.json");
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, false, false, kDone, "cannot be read (it is a folder", true, 1},
-        Fault{"settings_file_is_a_fifo",
-              [](const std::string& root) {
+              .extra_args = {"--script", "{root}/match.txt"},
+              .status = kDone,
+              .message = "cannot be read (it is a folder",
+              .rows_added = 1},
+        Fault{.name = "settings_file_is_a_fifo",
+              .set_up = [](const std::string& root) {
                   ::mkfifo((data_of(root) + "/settings.json").c_str(), 0644);
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, false, false, kDone, "cannot be read (it is not a regular file", true, 1},
-        Fault{"settings_file_of_two_megabytes",
-              [](const std::string& root) {
+              .extra_args = {"--script", "{root}/match.txt"},
+              .status = kDone,
+              .message = "cannot be read (it is not a regular file",
+              .rows_added = 1},
+        Fault{.name = "settings_file_of_two_megabytes",
+              .set_up = [](const std::string& root) {
                   robust::write_file(data_of(root) + "/settings.json", "{\"bet_min\": 50" + std::string(2 << 20, ' ') + "}");
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, false, false, kDone, "it is larger than", true, 1},
-        Fault{"preference_index_that_disagrees_with_its_table",
-              [](const std::string& root) {
+              .extra_args = {"--script", "{root}/match.txt"},
+              .status = kDone,
+              .message = "it is larger than",
+              .rows_added = 1},
+        Fault{.name = "preference_index_that_disagrees_with_its_table",
+              .set_up = [](const std::string& root) {
                   make_the_index_disagree(data_of(root) + "/prefs.db");
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, false, false, kDone, "integrity_check", true, 1},
-        Fault{"full_disk",
-              as_is, {"--script", "{root}/match.txt"}, false, true, kNotSaved, "of the game's progress", true, 0},
-        Fault{"history_that_cannot_be_written",
-              [](const std::string& root) {
+              .extra_args = {"--script", "{root}/match.txt"},
+              .status = kDone,
+              .message = "integrity_check",
+              .rows_added = 1},
+        Fault{.name = "full_disk",
+              .set_up = as_is,
+              .extra_args = {"--script", "{root}/match.txt"},
+              .full_disk = true,
+              .status = kNotSaved,
+              .message = "of the game's progress",
+              .rows_added = 0},
+        Fault{.name = "history_that_cannot_be_written",
+              .set_up = [](const std::string& root) {
                   ::chmod(data_of(root).c_str(), 0777);
                   ::chmod((data_of(root) + "/prefs.db").c_str(), 0666);
                   ::chmod((data_of(root) + "/GameHistory").c_str(), 0444);
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, true, false, kNotSaved, "could not be written to the history", true, 0,
-              false, [](const std::string& root) { ::chmod((data_of(root) + "/GameHistory").c_str(), 0644); }},
+              .extra_args = {"--script", "{root}/match.txt"},
+              .unprivileged = true,
+              .status = kNotSaved,
+              .message = "could not be written to the history",
+              .rows_added = 0,
+              .after_run = [](const std::string& root) { ::chmod((data_of(root) + "/GameHistory").c_str(), 0644); }},
         // The row is written, the balance cannot be: the next start settles it.
-        Fault{"preferences_that_cannot_be_written",
-              [](const std::string& root) {
+        Fault{.name = "preferences_that_cannot_be_written",
+              .set_up = [](const std::string& root) {
                   ::chmod(data_of(root).c_str(), 0777);
                   ::chmod((data_of(root) + "/GameHistory").c_str(), 0666);
                   ::chmod((data_of(root) + "/prefs.db").c_str(), 0444);
                   return data_of(root);
               },
-              {"--script", "{root}/match.txt"}, true, false, kNotSaved, "of the game's progress", true, 1,
-              false, [](const std::string& root) { ::chmod((data_of(root) + "/prefs.db").c_str(), 0644); }},
+              .extra_args = {"--script", "{root}/match.txt"},
+              .unprivileged = true,
+              .status = kNotSaved,
+              .message = "of the game's progress",
+              .rows_added = 1,
+              .after_run = [](const std::string& root) { ::chmod((data_of(root) + "/prefs.db").c_str(), 0644); }},
         // The preferences live in memory for the run and the history cannot
         // be read or written; the files are left as they were.
-        Fault{"sqlite_library_that_cannot_be_opened",
-              as_is, {"--script", "{root}/match.txt"}, false, false, kNotSaved,
-              "Told the player: Progress cannot be saved on this device", true, 0,
-              false, {}, true},
-        Fault{"screenshot_to_a_full_device",
-              as_is, {"--screenshot", "/dev/full"}, false, false, kOutputFailed, "No space left on device", true, 0},
-        Fault{"dump_to_a_full_device",
-              as_is, {"--dump", "/dev/full"}, false, false, kOutputFailed, "No space left on device", true, 0}),
+        Fault{.name = "sqlite_library_that_cannot_be_opened",
+              .set_up = as_is,
+              .extra_args = {"--script", "{root}/match.txt"},
+              .status = kNotSaved,
+              .message = "Told the player: Progress cannot be saved on this device",
+              .rows_added = 0,
+              .broken_sqlite = true},
+        Fault{.name = "screenshot_to_a_full_device",
+              .set_up = as_is,
+              .extra_args = {"--screenshot", "/dev/full"},
+              .status = kOutputFailed,
+              .message = "No space left on device",
+              .rows_added = 0},
+        Fault{.name = "dump_to_a_full_device",
+              .set_up = as_is,
+              .extra_args = {"--dump", "/dev/full"},
+              .status = kOutputFailed,
+              .message = "No space left on device",
+              .rows_added = 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The data folder replaced while the game runs (moved away and made again,
