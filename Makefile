@@ -60,9 +60,9 @@ long: build
 # the first one, ASan always does, LeakSanitizer fails the process at its exit.
 # Tests that cannot run under a sanitizer are labelled nosan (with the reason
 # beside the label). lsan.supp names the leaks of system libraries the game
-# cannot free (the windowed program's D-Bus connection). The TSan run puts
-# instrumented builds of FreeType and SDL2_ttf in front of the system's
-# (scripts/install-tsan-libs): text is drawn on several threads at once.
+# cannot free (the windowed program's D-Bus connection). Text is drawn on
+# the drawing thread only: the system's FreeType and SDL2_ttf need no
+# instrumented builds under TSan.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # Then the fuzz targets of the script, settings and saved-match readers (libFuzzer, clang,
@@ -84,8 +84,8 @@ check: deps
 	  ctest --output-on-failure -j $(JOBS) -LE "nosan|long"
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS)
-	@libs=$$(scripts/install-tsan-libs) && cd $(TSAN_BUILD) && \
-	  LD_LIBRARY_PATH=$$libs TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	@cd $(TSAN_BUILD) && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L threaded -LE "nosan|long"
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DLUDO_FUZZ=ON -DLUDO_WITH_JNI=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_script fuzz_settings fuzz_saved_match

@@ -48,7 +48,7 @@ Game::Game(GameOptions options)
     history_failed_before_ = DatabaseManager::getInstance().failed_writes();
     engine_ = std::make_unique<engine::Engine>(options_.engine);
     for (art::Painter& p : art::painters())
-        engine_->add_image_painter(std::move(p.name), std::move(p.paint), std::move(p.size), std::move(p.paint_into));
+        engine_->add_image_painter(std::move(p.name), std::move(p.paint));
     // The largest pictures of the first screen: the background, and the board
     // (a match) or its glimpse (the home screen).
     if (options_.engine.draws_soon)

@@ -1,6 +1,7 @@
 #pragma once
 // Every picture and sound of the game, drawn and synthesised by code (each
 // when first wanted). Nothing is loaded from files.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,21 +19,22 @@ struct Image {
     SDL_Surface* surface = nullptr;
 };
 
+// Runs job(i) for every i < count, each once, and returns when all are
+// done: in turn, or at once on threads the caller has (the engine's job pool).
+using Fan = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+void in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
+
 // One picture's painter, at `scale` pixels a unit of the game's 1080 x 1920
 // screen: the size the screen is shown at, so that the pictures are drawn
 // there pixel for pixel. Painters are independent of each other: any of them
-// may run on any thread, in any order, at the same time as others.
+// may run on any thread, in any order, at the same time as others. A large
+// picture is painted in parts at once through the Fan given.
 struct Painter {
     std::string name;
-    std::function<SDL_Surface*(float scale)> paint;   // a new surface (see Image)
+    std::function<SDL_Surface*(float scale, const Fan& fan)> paint;   // a new surface (see Image)
     // The width and height in pixels `paint` makes at that scale, known
     // before painting (empty where it is not).
     std::function<std::pair<int, int>(float scale)> size = {};
-    // Paints the same pixels into `into`, a transparent ARGB8888 picture of
-    // that size that someone else owns (a texture's own pixels, say); false,
-    // having drawn nothing, where `into` is not of that size. Empty where the
-    // painter can only make a picture of its own.
-    std::function<bool(float scale, SDL_Surface* into)> paint_into = {};
 };
 
 // "board_glimpse": the board as the home screen shows it, `board_glimpse_side`
@@ -45,8 +47,8 @@ constexpr int board_glimpse_box = 374;
 
 // Every picture of the game, those most likely wanted soon first.
 std::vector<Painter> painters();
-// Every picture painted at `scale`, in the order of painters().
-std::vector<Image> make_images(float scale = 1.f);
+// Every picture painted at `scale`, in the order of painters(), through `fan`.
+std::vector<Image> make_images(float scale = 1.f, const Fan& fan = in_turn);
 
 struct Sound {
     std::vector<std::int16_t> samples;  // mono

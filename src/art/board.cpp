@@ -148,11 +148,11 @@ void add_board(std::vector<Painter>& out) {
     // at there, turned.
     // Both the painting and the turn go in bands at once: it is on the
     // critical path of the home screen's first frame.
-    out.push_back({"board_glimpse", [](float scale) {
+    out.push_back({"board_glimpse", [](float scale, const Fan& fan) {
                        Canvas board(N * S, N * S, scale * board_glimpse_side / float(N * S));
-                       draw_in_bands(board, band_count(), paint_board);
+                       draw_in_bands(board, band_count(), fan, paint_board);
                        Canvas turned(board_glimpse_box, board_glimpse_box, scale);
-                       draw_in_bands(turned, band_count(),
+                       draw_in_bands(turned, band_count(), fan,
                                      [&](Canvas& band) { draw_turned(band, board, board_glimpse_turn * pi / 180.f); });
                        return turned.finish();
                    }});

@@ -267,15 +267,6 @@ Canvas::Canvas(int w, int h, float scale)
     stride_ = s_->pitch / 4;
 }
 
-Canvas::Canvas(int w, int h, float scale, SDL_Surface* into)
-    : px_(static_cast<std::uint32_t*>(into->pixels)), w_(w), h_(h), k_(scale), pw_(into->w), ph_(into->h),
-      stride_(into->pitch / 4), band1_(into->h) {}
-
-bool Canvas::fits(int w, int h, float scale, const SDL_Surface* into) {
-    return into && into->pixels && into->format->format == SDL_PIXELFORMAT_ARGB8888 && into->w == pixels(w, scale) &&
-           into->h == pixels(h, scale) && into->pitch % 4 == 0 && !SDL_MUSTLOCK(into);
-}
-
 Canvas::Canvas(Canvas& whole, int band_y0, int band_y1)
     : px_(whole.px_), w_(whole.w_), h_(whole.h_), k_(whole.k_), pw_(whole.pw_), ph_(whole.ph_), stride_(whole.stride_),
       band0_(std::clamp(band_y0, 0, whole.ph_)), band1_(std::clamp(band_y1, band0_, whole.ph_)) {}

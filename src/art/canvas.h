@@ -9,6 +9,8 @@
 // Canvas::finish converts them to SDL's straight alpha.
 #include <SDL.h>
 
+#include "art/art.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -123,18 +125,14 @@ void stroke(Mask& m, const std::vector<Pt>& pts, float width, bool closed = fals
 // speaks in units, whatever the size the picture is made at (the size it is
 // shown at on the screen, so that it is sharp there).
 //
-// A large picture may be painted in horizontal bands at once, each on a
-// thread of its own: a band is a canvas on some rows of another, and drawing
+// A large picture may be painted in horizontal bands at once, on threads of
+// the caller's: a band is a canvas on some rows of another, and drawing
 // on it changes those rows only, each pixel exactly as drawing on the whole
 // would. (Pixels do not depend on their neighbours, except through a blurred
 // mask: a picture painted in bands blurs none.)
 class Canvas {
 public:
     Canvas(int w, int h, float scale = 1.f);  // transparent
-    // Drawing into `into`'s pixels, which it keeps (transparent, ARGB8888,
-    // of the canvas's pixel size: see fits).
-    Canvas(int w, int h, float scale, SDL_Surface* into);
-    static bool fits(int w, int h, float scale, const SDL_Surface* into);
     // The pixels a canvas of `units` has at `scale`, across or down.
     static int pixels(int units, float scale) { return std::max(1, int(std::lround(units * scale))); }
     Canvas(Canvas& whole, int band_y0, int band_y1);   // rows [band_y0, band_y1) of `whole`
@@ -173,7 +171,7 @@ private:
     int pw_, ph_, stride_;
     int band0_ = 0, band1_ = 0;
     bool straight_ = false;   // straighten() has run (on this canvas or on bands covering it)
-    friend void paint_bands(Canvas&, int, const std::function<void(Canvas&)>&);
+    friend void paint_bands(Canvas&, int, const Fan&, const std::function<void(Canvas&)>&);
 };
 
 // Draws `from` (a whole canvas, not yet straightened) into the rows of `to`
@@ -183,18 +181,16 @@ private:
 // the four nearest of `from`, so its edges come out smooth.
 void draw_turned(Canvas& to, Canvas& from, float angle);
 
-// Runs `draw` on `bands` bands of `cv` at once (see Canvas), each on a
-// thread of its own.
-void draw_in_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw);
+// Runs `draw` on `bands` bands of `cv` through `fan` (see Canvas): at once,
+// where the fan runs its jobs so.
+void draw_in_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw);
 
-// Paints a w x h picture at `scale` with `draw`, in `bands` bands at once
-// (see Canvas; `draw` runs once for each band, on threads of its own), and
-// hands its surface over as Canvas::finish does.
-SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw);
-// The same into `into` (see Canvas::fits); false, drawing nothing, where it does not fit.
-bool paint_in_bands_into(int w, int h, float scale, int bands, const std::function<void(Canvas&)>& draw, SDL_Surface* into);
+// Paints a w x h picture at `scale` with `draw`, in `bands` bands through
+// `fan` (see Canvas; `draw` runs once for each band), and hands its surface
+// over as Canvas::finish does.
+SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw);
 // Draws in bands on `cv` (a whole canvas) and leaves it in straight alpha.
-void paint_bands(Canvas& cv, int bands, const std::function<void(Canvas&)>& draw);
+void paint_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw);
 
 inline std::uint32_t pack(float r, float g, float b, float a) {
     auto q = [](float v) { return std::uint32_t(clamp01(v) * 255.f + 0.5f); };

@@ -27,10 +27,6 @@ inline float hash01(int i) {
     return float(x & 0xFFFFFF) / float(0x1000000);
 }
 
-// Runs the jobs at the same time, one on the calling thread; falls back to
-// running them in turn where no thread can be started.
-void run_all(const std::vector<std::function<void()>>& jobs);
-
 // The pixels of a canvas of w x h units, at the scale asked for.
 inline std::function<std::pair<int, int>(float)> canvas_size(int w, int h) {
     return [w, h](float scale) { return std::pair{Canvas::pixels(w, scale), Canvas::pixels(h, scale)}; };
@@ -38,7 +34,7 @@ inline std::function<std::pair<int, int>(float)> canvas_size(int w, int h) {
 // A picture of w x h that `draw` paints on a canvas of its own, at the scale asked for.
 inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
     out.push_back({std::move(name),
-                   [w, h, draw = std::move(draw)](float scale) {
+                   [w, h, draw = std::move(draw)](float scale, const Fan&) {
                        Canvas cv(w, h, scale);
                        draw(cv);
                        return cv.finish();
@@ -46,7 +42,7 @@ inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::
                    canvas_size(w, h)});
 }
 // The same for a large picture whose `draw` blurs nothing: painted in bands
-// on several threads at once (see Canvas).
+// at once through the painter's Fan (see Canvas).
 void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw);
 // How many bands a large picture is painted in at once.
 int band_count();

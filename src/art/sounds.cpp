@@ -195,9 +195,7 @@ std::vector<Sound> make_sounds() {
     using Synth = Buf (*)();
     static constexpr Synth synths[] = {dice, step, capture, home, match_over};  // in SoundIndex order
     std::vector<Sound> s(std::size(synths));
-    std::vector<std::function<void()>> jobs;
-    for (std::size_t i = 0; i < s.size(); ++i) jobs.push_back([&s, i] { s[i] = finish(synths[i]()); });
-    run_all(jobs);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = finish(synths[i]());
     return s;
 }
 

@@ -23,7 +23,6 @@
 #include "engine/browser.h"
 #endif
 #include "engine/log.h"
-#include "engine/page_reserve.h"
 #include "engine/stop_signals.h"
 #include "engine/ui.h"
 
@@ -109,8 +108,6 @@ Engine::Engine(EngineConfig config)
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     }
-    // Large pictures' textures may take pages touched ahead (see page_reserve.h).
-    if (config_.draw) page_reserve::install();
     Uint32 flags = SDL_INIT_EVENTS;
     if (!config_.headless) flags |= SDL_INIT_VIDEO;
     if (SDL_Init(flags) != 0) warn("SDL could not start: ", SDL_GetError());
@@ -184,20 +181,10 @@ Engine::Engine(EngineConfig config)
             if (window_) fit_to_output();
             else renderer2d_->set_output_size(picture_.w, picture_.h);
         }
-        if (offscreen_pixels_ && config_.draws_soon) touch_offscreen_pages();
     }
 }
 
-// Four threads, a quarter of the picture each: the system hands out a fresh
-// page in more than a microsecond, and a screen of 1080 x 1920 is
-// 2,025 of them.
-void Engine::touch_offscreen_pages() {
-    const std::size_t bytes = static_cast<std::size_t>(picture_.w) * picture_.h * 4;
-    offscreen_pages_ = page_reserve::touch_in_parts(offscreen_pixels_, bytes, 4);
-}
-
 Engine::~Engine() {
-    offscreen_ready();
     closing_ = true;
     pending_.clear();
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
@@ -626,7 +613,6 @@ void Engine::draw_frame() {
     renderer2d_->draw(loaded_scenes(), camera_, clock_.seconds());
     if (overlay_) renderer2d_->draw({overlay_.get()}, camera_, clock_.seconds(), false);
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
-    offscreen_ready();   // the copies below are the first writes to the screen's picture
     renderer2d_->finish();
     if (window_ && renderer2d_->last_drew()) {
         SDL_RenderPresent(sdl_renderer_);
@@ -736,11 +722,8 @@ void Engine::paint_soon(const std::vector<std::string>& names) {
     if (renderer2d_) renderer2d_->paint_soon(names);
 }
 
-void Engine::add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
-                               std::function<std::pair<int, int>(float scale)> size,
-                               std::function<bool(float scale, SDL_Surface* into)> paint_into) {
-    if (renderer2d_)
-        renderer2d_->add_image_painter(std::move(name), std::move(paint), std::move(size), std::move(paint_into));
+void Engine::add_image_painter(std::string name, ImagePainters::Paint paint) {
+    if (renderer2d_) renderer2d_->add_image_painter(std::move(name), std::move(paint));
 }
 
 // The layer cache pays off over a run of drawn frames: a headless run keeps it

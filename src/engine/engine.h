@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -49,9 +48,8 @@ struct EngineConfig {
     // screen is drawn into it at its own shape, as a window draws it.
     int output_width = 0, output_height = 0;
     // The run draws a frame soon after it starts (a window, a screenshot, a
-    // start-up measurement): a headless one makes its picture's pages present
-    // meanwhile, and the program paints the first screen's pictures while it
-    // starts. Other runs leave both to the first frame drawn, if any is.
+    // start-up measurement): the program paints the first screen's pictures
+    // while it starts. Other runs leave them to the first frame drawn, if any is.
     bool draws_soon = false;
 };
 
@@ -80,10 +78,7 @@ public:
     Mixer& mixer() { return mixer_; }
     PreferenceStore& prefs() { return *prefs_; }
     Platform& platform() { return platform_; }
-    Renderer2D* renderer() {
-        offscreen_ready();
-        return renderer2d_.get();
-    }
+    Renderer2D* renderer() { return renderer2d_.get(); }
     Camera& camera() { return camera_; }
     int width() const { return config_.logical_width; }       // of the logical screen, in pixels
     int height() const { return config_.logical_height; }
@@ -186,17 +181,12 @@ public:
     // An image painted only when a frame first draws it, at the output's
     // scale (output pixels a logical pixel; again when a window's scale
     // changes): a headless run paints only what its screenshots show, a
-    // window paints the rest ahead on a worker once it shows its first frame.
-    // `size`, where given, is the picture's width and height in pixels at
-    // that scale, as `paint` will make it; `paint_into`, where given as well,
-    // paints the same pixels into a transparent ARGB8888 surface of that
-    // size that it does not own (false where it cannot): a large picture may
-    // then be painted straight into its texture.
-    void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint,
-                           std::function<std::pair<int, int>(float scale)> size = {},
-                           std::function<bool(float scale, SDL_Surface* into)> paint_into = {});
-    // Starts painting these pictures now, on threads of their own: a run that
-    // will draw a frame names those its first screen shows while it starts.
+    // window paints the rest ahead on the job pool once it shows its first
+    // frame. `paint` may run the parts of a large picture at once with the
+    // Fan it is given (the job pool's).
+    void add_image_painter(std::string name, ImagePainters::Paint paint);
+    // Starts painting these pictures now, on the job pool: a run that will
+    // draw a frame names those its first screen shows while it starts.
     void paint_soon(const std::vector<std::string>& names);
 
     // Components: lifetime bookkeeping.
@@ -244,20 +234,6 @@ private:
     SDL_Renderer* sdl_renderer_ = nullptr;
     SDL_Surface* offscreen_ = nullptr;
     void* offscreen_pixels_ = nullptr;
-    // Threads that make the offscreen picture's pages present while the
-    // program starts, so that the first frame does not stop for the system to
-    // hand them out one by one: they touch each page without changing it
-    // (page_reserve::populate), or, where that cannot be done, zero it. The
-    // first frame lists its objects and makes its texts and pictures
-    // meanwhile; nothing is drawn on the picture before they are joined
-    // (offscreen_ready), by then long done.
-    std::vector<std::thread> offscreen_pages_;
-    void touch_offscreen_pages();
-    void offscreen_ready() {
-        for (std::thread& t : offscreen_pages_)
-            if (t.joinable()) t.join();
-        offscreen_pages_.clear();
-    }
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)
     std::unique_ptr<Renderer2D> renderer2d_;

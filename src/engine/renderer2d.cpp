@@ -11,7 +11,6 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-#include "engine/page_reserve.h"
 #include "engine/scene.h"
 #include "engine/shared_library.h"
 #include "engine/start_marks.h"
@@ -199,21 +198,18 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
                        Options options)
     : r_(renderer), logical_w_(width), logical_h_(height), width_(width), height_(height),
       pixels_per_unit_(pixels_per_unit), font_dir_(std::move(font_dir)),
-      options_(options), makers_(font_dir_, kTextMakerThreads) {
+      options_(options), layout_(font_dir_) {
     if (!TTF_WasInit() && TTF_Init() != 0) warn("Text could not be started: ", TTF_GetError());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    painters_.reserve_texture_pages(software_);
 }
 
 Renderer2D::~Renderer2D() {
-    take_all_painted_into();
     for (auto& [k, v] : images_) SDL_DestroyTexture(v.texture);
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
     for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
     if (layer_) SDL_DestroyTexture(layer_);
     if (canvas_) SDL_DestroyTexture(canvas_);
-    for (SDL_Surface* s : spent_) SDL_FreeSurface(s);
 }
 
 void Renderer2D::forget_frames() {
@@ -255,7 +251,6 @@ void Renderer2D::set_output_size(int w, int h) {
     box_lru_.clear();
     box_bytes_ = 0;
     // The painted pictures are painted again at the new scale as they are drawn.
-    take_all_painted_into();
     painters_.restart(scale_);
     for (auto it = images_.begin(); it != images_.end();) {
         if (!painters_.knows(it->first)) {
@@ -306,14 +301,12 @@ void Renderer2D::add_image(const std::string& name, SDL_Surface* surface) { add_
 void Renderer2D::add_image(const std::string& name, SDL_Surface* surface, bool opaque) {
     if (!surface) return;
     if (SDL_Texture* t = texture_of(surface)) keep_image(name, t, surface->w, surface->h, opaque);
-    // Freed once the frame is drawn, off this thread: the first frame does
-    // not wait for the background's 8 MB to go back to the system.
-    spent_.push_back(surface);
+    SDL_FreeSurface(surface);
 }
 
 const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
     if (auto it = images_.find(name); it != images_.end()) return &it->second;
-    if (collect_wanted_) {   // painted on threads of their own while the list goes on
+    if (collect_wanted_) {   // painted on the job pool while the list goes on
         if (painters_.has(name)) {
             painters_.paint_soon({name});
             wanted_.push_back(name);
@@ -322,64 +315,10 @@ const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
     }
     bool opaque = false;
     SDL_Surface* painted = painters_.take(name, &opaque);
-    if (painting_into_.count(name)) add_painted_into(name, painted, opaque);
-    else if (painted) add_image(name, painted, opaque);
-    else return nullptr;
+    if (!painted) return nullptr;
+    add_image(name, painted, opaque);
     auto it = images_.find(name);
     return it == images_.end() ? nullptr : &it->second;
-}
-
-// SDL's software renderer keeps a texture as a picture in memory: a large
-// picture is painted into its texture's own pixels, locked meanwhile, instead
-// of into a picture of its own copied into the texture once painted (a copy
-// and twice the memory, 8 MB each for a screen-sized one). The texture is
-// made at the end of the frame's first listing: its pages are reserved
-// ahead of time (since SDL zeroes a texture's pixels where it is made), and
-// the texts are being made meanwhile.
-void Renderer2D::paint_into_texture(const std::string& name) {
-    if (!software_ || painting_into_.count(name)) return;
-    const auto size = painters_.texture_to_paint_into(name);
-    if (!size) return;
-    const auto [w, h] = *size;
-    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    void* pixels = nullptr;
-    int pitch = 0;
-    SDL_Surface* into = nullptr;
-    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-        into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-        if (!into) SDL_UnlockTexture(t);
-    }
-    if (!into) {   // painted on its own after all
-        if (t) SDL_DestroyTexture(t);
-        painters_.paint_into(name, nullptr);
-        return;
-    }
-    painting_into_[name] = {t, into};
-    painters_.paint_into(name, into);
-}
-
-void Renderer2D::add_painted_into(const std::string& name, SDL_Surface* painted, bool opaque) {
-    const auto it = painting_into_.find(name);
-    const PaintingInto p = it->second;
-    painting_into_.erase(it);
-    SDL_UnlockTexture(p.texture);
-    const int w = p.into->w, h = p.into->h;
-    SDL_FreeSurface(p.into);   // the texture's pixels stay
-    if (painted != p.into) {   // its painter could not paint into it
-        SDL_DestroyTexture(p.texture);
-        if (painted) add_image(name, painted, opaque);
-        return;
-    }
-    set_sampling(p.texture);
-    keep_image(name, p.texture, w, h, opaque);
-}
-
-void Renderer2D::take_all_painted_into() {
-    while (!painting_into_.empty()) {
-        const std::string name = painting_into_.begin()->first;
-        bool opaque = false;
-        add_painted_into(name, painters_.take(name, &opaque), opaque);
-    }
 }
 
 Vec2 Renderer2D::world_to_pixel(const Camera& cam, Vec2 w) const {
@@ -418,7 +357,7 @@ void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& 
         std::tie(px_size, wrap_px) = it->second;
         return;
     }
-    TextLayout& layout = makers_.layout();
+    TextLayout& layout = layout_;
     auto widest = [&](int px) {
         int w = 0;
         for (std::size_t from = 0; from <= t.text.size();) {
@@ -442,7 +381,7 @@ void Renderer2D::fit_text(const TextRenderer& t, int fit_px, int& px_size, int& 
 }
 
 namespace {
-// A text's picture (any thread, with a layout of its own), or nullptr.
+// A text's picture, or nullptr.
 SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size, int wrap_px, bool bold, int outline,
                          Align align, Color c) {
     const SDL_Color col{c.r, c.g, c.b, c.a};
@@ -461,7 +400,7 @@ SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size,
     return TTF_RenderUTF8_Blended_Wrapped(f, owned.c_str(), col, static_cast<Uint32>(wrap_px));
 }
 
-// A text's picture turned by `turn` hundredths of a degree (any thread):
+// A text's picture turned by `turn` hundredths of a degree:
 // where it lies from the upright picture, and that one's size, into
 // `upright`. Upright where turning fails.
 SDL_Surface* turn_text(SDL_Surface* s, int turn, UprightPlace& upright) {
@@ -482,7 +421,7 @@ int hundredths(double degrees) {
     return static_cast<int>(q);
 }
 
-// A rounded box's picture (any thread), or nullptr.
+// A rounded box's picture, or nullptr.
 SDL_Surface* render_box(int w, int h, int radius, Color fill, Color edge, int edge_h) {
     if (w <= 0 || h <= 0 || w >= 8192 || h >= 8192) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
@@ -514,14 +453,8 @@ Renderer2D::Cached Renderer2D::text_texture(const TextRenderer& t, float size, f
     const int outline = outline_pass ? outline_px(px_size) : 0;
     const Color col = outline_pass ? Color{20, 24, 48, 200} : Color{t.color.r, t.color.g, t.color.b, 255};
     TextKey owned{std::string(key.text), key.px_size, key.wrap_px, key.color, key.bold, key.outline, key.align, turn};
-    if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
-        const TextKeyEq same;
-        if (std::none_of(text_jobs_.begin(), text_jobs_.end(), [&](const TextJob& j) { return same(j.key, key); }))
-            text_jobs_.push_back({std::move(owned), outline, t.bold, t.align, col, nullptr, {}});
-        return {};
-    }
     UprightPlace upright;
-    SDL_Surface* s = turn_text(render_text(makers_.layout(), t.text, px_size, wrap_px, t.bold, outline, t.align, col), turn,
+    SDL_Surface* s = turn_text(render_text(layout_, t.text, px_size, wrap_px, t.bold, outline, t.align, col), turn,
                                upright);
     return add_text(std::move(owned), s, upright);
 }
@@ -554,11 +487,6 @@ Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill,
         it->second.used = frame_serial_;
         return it->second.c;
     }
-    if (collect_wanted_) {   // made with the frame's other new texts and boxes (make_missing)
-        if (std::none_of(box_jobs_.begin(), box_jobs_.end(), [&](const BoxJob& j) { return j.key == keybuf; }))
-            box_jobs_.push_back({keybuf, w, h, radius, fill, edge, edge_h});
-        return {};
-    }
     return add_box(keybuf, w, h, render_box(w, h, radius, fill, edge, edge_h));
 }
 
@@ -586,72 +514,6 @@ Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL
     return c;
 }
 
-// The texts and boxes a listing found missing, made at once: their pictures
-// on the makers' threads and this one, their textures here as soon as each
-// group is drawn. Texts of one weight, size and outline go together, a few
-// to a group, since a face keeps the letters it drew until its size or
-// outline changes: each letter of a group is drawn (and outlined) once. Each
-// box, and each text to be turned (about as long again), is a group of its
-// own. The groups likely to take longest go first. `meanwhile` runs here
-// once the threads have them, before this thread makes its share.
-void Renderer2D::make_missing(const std::function<void()>& meanwhile) {
-    auto face_of = [](const TextJob& j) { return std::tuple(j.outline, j.bold, j.key.px_size); };
-    std::stable_sort(text_jobs_.begin(), text_jobs_.end(),
-                     [&](const TextJob& a, const TextJob& b) { return face_of(a) < face_of(b); });
-    const std::size_t texts = text_jobs_.size(), count = texts + box_jobs_.size();
-    const std::size_t most = (count + makers_.threads()) / (makers_.threads() + 1);
-    struct Group { std::size_t from, to; double cost; };
-    std::vector<Group> groups;
-    for (std::size_t i = 0; i < count; ++i) {
-        double cost;
-        if (i < texts) {
-            const TextJob& j = text_jobs_[i];
-            cost = static_cast<double>(j.key.text.size() + 2) * j.key.px_size * (1 + j.outline) * (j.key.turn ? 2 : 1);
-        } else {
-            const BoxJob& b = box_jobs_[i - texts];
-            cost = static_cast<double>(b.w) * b.h / 16;   // mostly the first touch of its pages
-        }
-        const bool joins = i < texts && !groups.empty() && i - groups.back().from < most &&
-                           face_of(text_jobs_[i - 1]) == face_of(text_jobs_[i]) && !text_jobs_[i - 1].key.turn &&
-                           !text_jobs_[i].key.turn;
-        if (joins) {
-            groups.back().to = i + 1;
-            groups.back().cost += cost;
-        } else {
-            groups.push_back({i, i + 1, cost});
-        }
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.cost > b.cost; });
-    for (const Group& g : groups)
-        makers_.post([this, g, texts](TextLayout& layout) {
-            for (std::size_t i = g.from; i < g.to; ++i) {
-                if (i < texts) {
-                    TextJob& j = text_jobs_[i];
-                    j.surface = turn_text(render_text(layout, j.key.text, j.key.px_size, j.key.wrap_px, j.bold, j.outline,
-                                                      j.align, j.color),
-                                          j.key.turn, j.upright);
-                } else {
-                    BoxJob& b = box_jobs_[i - texts];
-                    b.surface = render_box(b.w, b.h, b.radius, b.fill, b.edge, b.edge_h);
-                }
-            }
-        });
-    meanwhile();
-    makers_.finish([&](std::size_t g) {
-        for (std::size_t i = groups[g].from; i < groups[g].to; ++i) {
-            if (i < texts) {
-                TextJob& j = text_jobs_[i];
-                add_text(std::move(j.key), j.surface, j.upright);
-            } else {
-                BoxJob& b = box_jobs_[i - texts];
-                add_box(b.key, b.w, b.h, b.surface);
-            }
-        }
-    });
-    text_jobs_.clear();
-    box_jobs_.clear();
-}
-
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
     if (clear || !pending_) {
         blits_.clear();
@@ -674,15 +536,10 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     collect_wanted_ = true;
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
     collect_wanted_ = false;
-    if (wanted_.empty() && text_jobs_.empty() && box_jobs_.empty()) return;
+    if (wanted_.empty()) return;
     start_marks::mark("listed");
-    // Pictures not painted yet, all being painted at once (the large ones
-    // into their textures, made while the texts start), and the new texts
-    // and boxes made: the frame again.
-    make_missing([&] {
-        for (const std::string& name : wanted_) paint_into_texture(name);
-    });
-    start_marks::mark("texts");
+    // The pictures not painted yet have been painted meanwhile, all at once
+    // (its new texts made here): the frame again, with them.
     blits_.resize(first);
     for (const Item& item : draw_list_) draw_object(*item.object, cam, ppu, now);
     start_marks::mark("pictures");
@@ -974,7 +831,6 @@ void Renderer2D::finish() {
         last_drawn_ = 0;
         last_drew_ = false;
         damage_.clear();
-        painters_.discard(std::exchange(spent_, {}));
         return;
     }
     if (options_.canvas && !canvas_) {
@@ -989,7 +845,6 @@ void Renderer2D::finish() {
         last_drawn_ = 0;
         last_drew_ = false;
         last_blits_.swap(blits_);
-        painters_.discard(std::exchange(spent_, {}));
         return;
     }
     last_drew_ = true;
@@ -1075,9 +930,6 @@ void Renderer2D::finish() {
     }
     last_blits_.swap(blits_);
     target_holds_last_ = true;
-    // Pages reserved for textures this frame did not make are given back.
-    page_reserve::drop();
-    painters_.discard(std::exchange(spent_, {}));
     start_marks::mark("copied");
 }
 

@@ -44,7 +44,6 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/text_layout.h"
-#include "engine/text_makers.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -100,13 +99,16 @@ public:
     void set_output_size(int w, int h);
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
     // An image painted only when a frame first draws it (see ImagePainters).
-    void add_image_painter(std::string name, ImagePainters::Paint paint, ImagePainters::Size size = {},
-                           ImagePainters::PaintInto into = {}) {
-        painters_.add(std::move(name), std::move(paint), std::move(size), std::move(into));
+    void add_image_painter(std::string name, ImagePainters::Paint paint) {
+        painters_.add(std::move(name), std::move(paint));
     }
-    // The pictures not drawn yet are painted on a worker from now on.
+    // The same, for a painter that paints the whole picture itself.
+    void add_image_painter(std::string name, std::function<SDL_Surface*(float scale)> paint) {
+        add_image_painter(std::move(name), [paint = std::move(paint)](float scale, const Fan&) { return paint(scale); });
+    }
+    // The pictures not drawn yet are painted on the job pool from now on.
     void paint_ahead() { painters_.paint_ahead(); }
-    // These pictures are painted from now on, each on a thread of its own.
+    // These pictures are painted from now on, on the job pool.
     void paint_soon(const std::vector<std::string>& names) { painters_.paint_soon(names); }
     bool has_image(const std::string& name) const { return images_.count(name) > 0 || painters_.has(name); }
 
@@ -213,7 +215,6 @@ private:
     Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
     Cached add_text(TextKey key, SDL_Surface* s, UprightPlace upright);   // its texture, into the cache (takes the surface)
     Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
-    void make_missing(const std::function<void()>& meanwhile);
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
                   const int* src = nullptr, bool ex = true);
@@ -246,54 +247,11 @@ private:
     void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;
-    // Large pictures being painted straight into their textures (locked
-    // meanwhile), with the surfaces over the textures' pixels they are
-    // painted into: see paint_into_texture.
-    struct PaintingInto {
-        SDL_Texture* texture = nullptr;
-        SDL_Surface* into = nullptr;
-    };
-    std::unordered_map<std::string, PaintingInto> painting_into_;
-    void paint_into_texture(const std::string& name);
-    // The picture painted into its texture, now made the image of that name
-    // (or, where it was painted on its own after all, made into one as any is).
-    void add_painted_into(const std::string& name, SDL_Surface* painted, bool opaque);
-    void take_all_painted_into();   // waited for, before the painters start again or go
-    std::vector<SDL_Surface*> spent_;   // pictures made into textures, to be freed after the frame
     // In a frame's first listing, image() starts the pictures not painted yet
-    // and waits for none, and the texts and boxes not made yet are noted, to
-    // be made together before the frame is listed again.
+    // and waits for none; the frame is listed again once they are asked for.
     bool collect_wanted_ = false;
     std::vector<std::string> wanted_;
-    struct TextJob {
-        TextKey key;
-        int outline = 0;
-        bool bold = false;
-        Align align = Align::Center;
-        Color color;   // of the letters, or of the outline
-        SDL_Surface* surface = nullptr;
-        UprightPlace upright;   // of a turned text
-    };
-    struct BoxJob {
-        std::string key;
-        int w = 0, h = 0, radius = 0;
-        Color fill, edge;
-        int edge_h = 0;
-        SDL_Surface* surface = nullptr;
-    };
-    std::vector<TextJob> text_jobs_;
-    std::vector<BoxJob> box_jobs_;
-    // The threads beside the drawing one that make them (in the browser, whose
-    // page has only a few threads, the painters' own: none). Each thread, and
-    // the drawing one, has one open face per font file, set to the size and
-    // outline of each text as it is made (a face per size would hold a copy of
-    // the font's tables each).
-#if defined(__EMSCRIPTEN__)
-    static constexpr std::size_t kTextMakerThreads = 0;
-#else
-    static constexpr std::size_t kTextMakerThreads = 3;
-#endif
-    TextMakers makers_;
+    TextLayout layout_;   // the fonts the texts are shaped and drawn with
     using LruList = std::list<TextKey>;
     struct CacheEntry { Cached c; LruList::iterator pos; std::uint64_t used = 0; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;

@@ -10,9 +10,19 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// Runs the parts at once, each on a thread of its own, as the engine's job pool may.
+void at_once(std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < count; ++i) threads.emplace_back([&job, i] { job(i); });
+    if (count > 0) job(0);
+    for (std::thread& t : threads) t.join();
+}
 
 struct Rgba {
     int r, g, b, a;
@@ -112,7 +122,7 @@ TEST_F(ArtImages, PaintersTellTheSizeTheyPaint) {
         const SDL_Surface* at_one = get(p.name);
         ASSERT_NE(at_one, nullptr) << p.name;
         EXPECT_EQ(p.size(1.f), std::pair(at_one->w, at_one->h)) << p.name;
-        SDL_Surface* smaller = p.paint(0.37f);
+        SDL_Surface* smaller = p.paint(0.37f, art::in_turn);
         ASSERT_NE(smaller, nullptr) << p.name;
         EXPECT_EQ(p.size(0.37f), std::pair(smaller->w, smaller->h)) << p.name;
         SDL_FreeSurface(smaller);
@@ -243,10 +253,10 @@ void draw_across_bands(art::Canvas& cv) {
 // the same rows painted whole.
 TEST(ArtBands, APicturePaintedInBandsIsThePicturePaintedWhole) {
     for (const float scale : {1.f, 0.7111f, 1.5f}) {
-        SDL_Surface* whole = art::paint_in_bands(200, 300, scale, 1, draw_across_bands);
+        SDL_Surface* whole = art::paint_in_bands(200, 300, scale, 1, art::in_turn, draw_across_bands);
         ASSERT_NE(whole, nullptr);
         for (const int bands : {2, 3, 7}) {
-            SDL_Surface* banded = art::paint_in_bands(200, 300, scale, bands, draw_across_bands);
+            SDL_Surface* banded = art::paint_in_bands(200, 300, scale, bands, at_once, draw_across_bands);
             ASSERT_NE(banded, nullptr);
             ASSERT_EQ(banded->w, whole->w);
             ASSERT_EQ(banded->h, whole->h);
@@ -278,7 +288,7 @@ TEST(ArtBands, TurningInBandsMovesEachPixelWhereTheTurnTakesIt) {
     patterned(from);
     for (const int bands : {1, 3}) {
         art::Canvas quarter(60, 60);
-        art::draw_in_bands(quarter, bands, [&](art::Canvas& band) { art::draw_turned(band, from, art::pi / 2); });
+        art::draw_in_bands(quarter, bands, at_once, [&](art::Canvas& band) { art::draw_turned(band, from, art::pi / 2); });
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x)
                 ASSERT_EQ(quarter.row(y)[x], from.row(x)[59 - y]) << bands << " bands, pixel " << x << "," << y;
@@ -286,7 +296,7 @@ TEST(ArtBands, TurningInBandsMovesEachPixelWhereTheTurnTakesIt) {
     // Unturned onto one more pixel each way, each centre falls between four
     // pixels of the source: their mean, channel by channel (transparent outside).
     art::Canvas between(61, 61);
-    art::draw_in_bands(between, 2, [&](art::Canvas& band) { art::draw_turned(band, from, 0.f); });
+    art::draw_in_bands(between, 2, at_once, [&](art::Canvas& band) { art::draw_turned(band, from, 0.f); });
     auto source = [&](int x, int y) { return x < 0 || y < 0 || x >= 60 || y >= 60 ? 0u : from.row(y)[x]; };
     for (int y = 0; y < 61; ++y)
         for (int x = 0; x < 61; ++x) {
@@ -300,7 +310,7 @@ TEST(ArtBands, TurningInBandsMovesEachPixelWhereTheTurnTakesIt) {
         }
     art::Canvas whole(70, 70), banded(70, 70);
     art::draw_turned(whole, from, 0.3f);
-    art::draw_in_bands(banded, 4, [&](art::Canvas& band) { art::draw_turned(band, from, 0.3f); });
+    art::draw_in_bands(banded, 4, at_once, [&](art::Canvas& band) { art::draw_turned(band, from, 0.3f); });
     for (int y = 0; y < 70; ++y)
         ASSERT_EQ(std::memcmp(whole.row(y), banded.row(y), 70 * 4), 0) << "row " << y;
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +22,7 @@
 
 #include "engine/engine.h"
 #include "engine/image_painters.h"
-#include "engine/page_reserve.h"
+#include "engine/job_pool.h"
 #include "engine/renderer2d.h"
 #include "engine/turned_picture.h"
 
@@ -227,77 +229,38 @@ TEST(Renderer, PicturesArePaintedOnceWhenFirstDrawnOrAheadAndDrawAsIfGivenReady)
     EXPECT_LE(paints[3], never_before + 1);
 }
 
-// A large picture whose painter can paint into the pixels it is given is
-// painted straight into its texture's (SDL's software renderer keeps a
-// texture as a picture in memory), transparent when it starts and once only,
-// and draws what the same picture given ready draws; the texture took the
-// pages reserved for it. A painter that turns the pixels down paints a
-// picture of its own instead, drawn the same.
-TEST(Renderer, LargePicturesPaintedIntoTheirTexturesDrawAsIfGivenReady) {
-    page_reserve::install();
-    page_reserve::drop();
-    BackAndPiece shown;
-    Scene& scene = shown.scene;
-    Object& piece = shown.piece;
-    Camera cam;
-    cam.half_height = kH / (2 * kPixelsPerUnit);
-    Target given(Renderer2D::Options{});
-    given.draw(scene, cam, 0);
-
-    for (const bool takes_pixels : {true, false}) {
-        SCOPED_TRACE(takes_pixels ? "painted into" : "painted on its own");
-        Target painted(Renderer2D::Options{});
-        painted.renderer = std::make_unique<Renderer2D>(painted.sdl, kW, kH, kPixelsPerUnit, "", Renderer2D::Options{});
-        painted.renderer->add_image("piece", picture(64, 96, 2));
-        std::atomic<int> own = 0, into = 0, transparent = 0;
-        painted.renderer->add_image_painter(
-            "back",
-            [&](float) {
-                ++own;
-                return picture(kW, kH, 1);
-            },
-            [](float) { return std::pair{kW, kH}; },
-            [&](float, SDL_Surface* target) {
-                ++into;
-                if (!takes_pixels) return false;
-                bool clear = true;
-                for (int y = 0; y < target->h && clear; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(target->pixels) + y * target->pitch);
-                    clear = std::all_of(row, row + target->w, [](std::uint32_t p) { return p == 0; });
-                }
-                transparent += clear;
-                SDL_Surface* made = picture(kW, kH, 1);
-                for (int y = 0; y < kH; ++y)
-                    std::memcpy(static_cast<char*>(target->pixels) + y * target->pitch,
-                                static_cast<const char*>(made->pixels) + y * made->pitch, kW * 4);
-                SDL_FreeSurface(made);
-                return true;
+// The job pool runs every part of a run once, also where a job of its own
+// runs parts (a picture painted in bands while others are painted), and
+// returns only when all are done; a pool without threads runs them in turn.
+TEST(JobPool, RunsEveryPartOnceAlsoFromAJobOfItsOwn) {
+    for (const std::size_t threads : {std::size_t{3}, std::size_t{0}}) {
+        SCOPED_TRACE(threads);
+        JobPool pool(threads);
+        std::vector<std::atomic<int>> runs(64);
+        pool.run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+        for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+        // Jobs that each fan out, more of them than threads: none waits for ever.
+        std::vector<std::atomic<int>> nested(8 * 16);
+        std::mutex m;
+        std::condition_variable cv;
+        int finished = 0;
+        for (std::size_t j = 0; j < 8; ++j)
+            pool.post([&, j] {
+                pool.run(16, [&](std::size_t i) { ++nested[j * 16 + i]; });
+                std::lock_guard lock(m);
+                ++finished;
+                cv.notify_all();
             });
-        painted.renderer->paint_soon({"back"});   // as the game does before its first frame: the pages first
-        painted.draw(scene, cam, 0);
-        EXPECT_TRUE(painted.same_pixels(given));
-        EXPECT_EQ(into, 1);
-        EXPECT_EQ(own, takes_pixels ? 0 : 1);
-        if (takes_pixels) {
-            EXPECT_EQ(transparent, 1);
-        }
-        EXPECT_EQ(page_reserve::reserved_bytes(), 0u) << "the texture took no block";
-        piece.rotation += 15;   // a frame later, the texture as painted
-        given.draw(scene, cam, 1);
-        painted.draw(scene, cam, 1);
-        EXPECT_TRUE(painted.same_pixels(given));
-        EXPECT_EQ(into + own, 1 + !takes_pixels);
-        piece.rotation -= 15;
-        given.draw(scene, cam, 2);
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return finished == 8; });
+        for (std::size_t i = 0; i < nested.size(); ++i) EXPECT_EQ(nested[i], 1) << i;
     }
-    page_reserve::drop();
 }
 
-// The set's threads start one another: a set given work and dropped at once,
-// while they are still starting, stops every one of them (a thread left
-// unjoined ends the program), paints each picture at most once and frees what
-// it painted; one kept paints them all, each once.
-TEST(ImagePainters, ThreadsStartedOneByAnotherAreAllStoppedAndPaintEachPictureOnce) {
+// A set given work and dropped at once, while the pool paints it, waits for
+// what is being painted, paints each picture at most once and frees what it
+// painted; one kept paints them all, each once.
+TEST(ImagePainters, ASetDroppedWhileItPaintsPaintsEachPictureAtMostOnce) {
     const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     // SDL makes the pixel format all pictures share on first use, under a
     // lock of its own that ThreadSanitizer cannot see: made here first, as
@@ -309,7 +272,7 @@ TEST(ImagePainters, ThreadsStartedOneByAnotherAreAllStoppedAndPaintEachPictureOn
         {
             ImagePainters set;
             for (int i = 0; i < 8; ++i)
-                set.add(names[i], [&, i](float) {
+                set.add(names[i], [&, i](float, const Fan&) {
                     ++paints[i];
                     return picture(16, 16, static_cast<std::uint32_t>(i));
                 });
@@ -445,10 +408,10 @@ TEST(Renderer, OpaquePicturesDrawTheSamePixelsCopiedAsBlended) {
     }
 }
 
-// The texts and boxes a frame finds new are made together on a few threads;
-// they draw as the same texts and boxes made one at a time, a frame each,
-// also on a second screen, whose texts the threads make with the faces (and
-// the letters) the first one left them.
+// The texts and boxes a frame finds new, made in the one listing, draw as the
+// same texts and boxes made one at a time, a frame each, also on a second
+// screen, whose texts are made with the faces (and the letters) the first
+// one left set.
 TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
     Engine e(quiet_headless());
     Scene home(e, "home"), next(e, "next");
@@ -499,209 +462,6 @@ TEST(Renderer, TextsAndBoxesMadeTogetherDrawAsMadeOneByOne) {
     compare(next, next_labels);
 }
 
-#if defined(__unix__)
-// Pictures made into textures are handed back to be freed after the frame:
-// each is freed exactly once, by one of the set's threads or, where it has
-// none, at once (a surface held once more here shows its count come back).
-TEST(ImagePainters, PicturesHandedBackAreFreedOnceOnTheSetsThreadsOrAtOnce) {
-    for (const bool threads : {true, false}) {
-        SCOPED_TRACE(threads ? "with threads" : "without");
-        std::vector<SDL_Surface*> held;
-        for (int i = 0; i < 4; ++i) {
-            held.push_back(SDL_CreateRGBSurfaceWithFormat(0, 64 << i, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-            ASSERT_NE(held.back(), nullptr);
-        }
-        {
-            engine::ImagePainters set;
-            set.add("picture", [](float) { return SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888); });
-            if (threads) set.paint_soon({"picture"});
-            SDL_Surface* painted = set.take("picture");
-            ASSERT_NE(painted, nullptr);
-            std::vector<SDL_Surface*> spent{painted};
-            for (SDL_Surface* s : held) {
-                ++s->refcount;
-                spent.push_back(s);
-            }
-            set.discard(spent);
-            if (!threads) {
-                for (SDL_Surface* s : held) EXPECT_EQ(s->refcount, 1);
-            }
-        }   // the threads stop; what they had not freed yet is freed here
-        for (SDL_Surface* s : held) {
-            EXPECT_EQ(s->refcount, 1);
-            SDL_FreeSurface(s);
-        }
-    }
-}
-
-// Pages touched ahead for a texture are what SDL's next allocation of about
-// that size gets; anything else goes to SDL's own allocator as before.
-TEST(PageReserve, SdlTakesTheBlockReservedForItsSizeAndGivesItBack) {
-    page_reserve::install();
-    page_reserve::drop();
-    constexpr std::size_t kSize = std::size_t(3) << 20;
-    page_reserve::reserve(1000);   // small: ignored
-    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-    page_reserve::reserve(kSize);
-    ASSERT_GE(page_reserve::reserved_bytes(), kSize);
-
-    void* small = SDL_malloc(kSize / 2);   // far smaller than the block: SDL's own
-    EXPECT_GE(page_reserve::reserved_bytes(), kSize);
-    auto* p = static_cast<unsigned char*>(SDL_malloc(kSize + 200));   // a picture's rows, padded: the block
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-    std::memset(p, 7, kSize + 200);
-    auto* q = static_cast<unsigned char*>(SDL_realloc(p, 2 * kSize));   // moved, kept
-    ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q[0], 7);
-    EXPECT_EQ(q[kSize + 199], 7);
-    SDL_free(q);
-    SDL_free(small);
-
-    page_reserve::reserve(kSize);
-    void* zeroed = SDL_calloc(kSize, 1);
-    ASSERT_NE(zeroed, nullptr);
-    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-    EXPECT_EQ(static_cast<unsigned char*>(zeroed)[kSize - 1], 0);
-    SDL_free(zeroed);
-    page_reserve::reserve(kSize);
-    page_reserve::drop();   // not taken: given back
-    EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-}
-
-// Making a block's pages present changes nothing in it, even while another
-// thread writes to it: the screen's picture is drawn on as its pages come.
-TEST(PageReserve, PopulatingKeepsWhatTheBlockHoldsWhileAnotherThreadWrites) {
-    constexpr std::size_t kWords = std::size_t(1) << 20;   // 4 MB, fresh from the system
-    auto* block = static_cast<std::uint32_t*>(std::calloc(kWords, 4));
-    ASSERT_NE(block, nullptr);
-    // Each page's first word, the one populating touches, and one further in.
-    auto written = [](std::size_t i) { return i % 1024 == 0 || i % 1024 == 700; };
-    std::atomic<bool> go{false};
-    std::thread writer([&] {
-        while (!go) {}
-        for (std::size_t i = 0; i < kWords; ++i)
-            if (written(i)) std::atomic_ref<std::uint32_t>(block[i]).store(static_cast<std::uint32_t>(i + 1), std::memory_order_relaxed);
-    });
-    go = true;
-    const bool populated = page_reserve::populate(block, kWords * 4);
-    writer.join();
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < kWords; ++i) wrong += block[i] != (written(i) ? i + 1 : 0);
-    EXPECT_EQ(wrong, 0u);
-    std::free(block);
-#if defined(__linux__)
-    EXPECT_TRUE(populated);
-#endif
-}
-
-// The pages of a large picture's texture are reserved while it is painted
-// (its size told before painting) or, where its size is not told, once it
-// is: each picture is still painted once and handed over once with its own
-// pixels, its pages are there by the time it is handed over, once, and its
-// texture takes them. Taken in either order, or not at all (the set dropped
-// while it paints and reserves); with reserving off, nothing is reserved.
-TEST(ImagePainters, LargePicturesAreHandedOverWithTheirTexturesPagesReserved) {
-    page_reserve::install();
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(sdl, nullptr);
-    const struct { const char* name; int w, h; bool sized; } pictures[] = {
-        {"told", 1024, 1100, true}, {"untold", 700, 600, false}, {"small", 64, 64, true}};
-    constexpr std::size_t kCount = std::size(pictures);
-    auto bytes = [&](std::size_t i) { return std::size_t(4) * pictures[i].w * pictures[i].h; };
-    for (int round = 0; round < 16; ++round) {
-        const bool reserving = round % 4 != 3, taken = round % 4 != 2, backwards = round % 2 == 1;
-        SCOPED_TRACE("round " + std::to_string(round));
-        page_reserve::drop();
-        // Made here, handed over by the painters: no allocation of SDL's while they run.
-        std::vector<SDL_Surface*> ready, want;
-        for (std::size_t i = 0; i < kCount; ++i) {
-            ready.push_back(picture(pictures[i].w, pictures[i].h, static_cast<std::uint32_t>(i + 10 * round)));
-            want.push_back(picture(pictures[i].w, pictures[i].h, static_cast<std::uint32_t>(i + 10 * round)));
-        }
-        std::atomic<int> paints[kCount] = {};
-        {
-            ImagePainters set;
-            set.reserve_texture_pages(reserving);
-            std::vector<std::string> names;
-            for (std::size_t i = 0; i < kCount; ++i) {
-                names.push_back(pictures[i].name);
-                ImagePainters::Size size;
-                if (pictures[i].sized) size = [w = pictures[i].w, h = pictures[i].h](float) { return std::pair{w, h}; };
-                set.add(pictures[i].name, [&, i](float) {
-                    ++paints[i];
-                    return std::exchange(ready[i], nullptr);
-                }, size);
-            }
-            set.paint_soon(names);
-            // Bytes of the large pictures whose textures are not made yet: at most
-            // what is reserved (each once, rounded up to pages).
-            std::size_t remaining = 0;
-            for (std::size_t i = 0; reserving && i < kCount; ++i)
-                if (bytes(i) >= page_reserve::kLarge) remaining += bytes(i);
-            // All handed over first: a picture's pages are there when it is, but
-            // another's may still be being reserved, which would move the count.
-            std::vector<SDL_Surface*> handed(kCount, nullptr);
-            for (std::size_t k = 0; taken && k < kCount; ++k) {
-                const std::size_t i = backwards ? kCount - 1 - k : k;
-                SDL_Surface* s = handed[i] = set.take(pictures[i].name);
-                ASSERT_NE(s, nullptr) << pictures[i].name;
-                if (reserving && bytes(i) >= page_reserve::kLarge) {   // nothing is taken from the reserve yet
-                    EXPECT_GE(page_reserve::reserved_bytes(), bytes(i)) << pictures[i].name << ": handed over before its pages";
-                }
-                EXPECT_EQ(set.take(pictures[i].name), nullptr) << pictures[i].name;
-                for (int y = 0; y < s->h; ++y)
-                    ASSERT_EQ(std::memcmp(static_cast<char*>(s->pixels) + y * s->pitch,
-                                          static_cast<char*>(want[i]->pixels) + y * want[i]->pitch, s->w * 4), 0)
-                        << pictures[i].name << " row " << y;
-            }
-            for (std::size_t k = 0; taken && k < kCount; ++k) {
-                const std::size_t i = backwards ? kCount - 1 - k : k;
-                const bool large = reserving && bytes(i) >= page_reserve::kLarge;
-                SDL_Surface* s = handed[i];
-                const std::size_t before = page_reserve::reserved_bytes();
-                if (large) {
-                    EXPECT_GE(before, bytes(i)) << pictures[i].name;
-                }
-                EXPECT_LE(before, remaining + kCount * 8192) << pictures[i].name;
-                SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, s);
-                ASSERT_NE(t, nullptr);
-                if (large) {
-                    EXPECT_GE(before - page_reserve::reserved_bytes(), bytes(i)) << pictures[i].name << ": its texture took no block";
-                    remaining -= bytes(i);
-                }
-                SDL_DestroyTexture(t);
-                SDL_FreeSurface(s);
-            }
-            if (taken) {
-                EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-            }
-        }
-        for (std::size_t i = 0; i < kCount; ++i) {
-            EXPECT_LE(paints[i], 1) << pictures[i].name;
-            if (taken) {
-                EXPECT_EQ(paints[i], 1) << pictures[i].name;
-            }
-            if (ready[i]) SDL_FreeSurface(ready[i]);   // never painted
-            SDL_FreeSurface(want[i]);
-        }
-        if (!reserving) {
-            EXPECT_EQ(page_reserve::reserved_bytes(), 0u);
-        }
-    }
-    page_reserve::drop();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
-}
-#endif
-
-// A picture turned where it is made turns the way a turned copy does
-// (clockwise as seen for a positive angle), about its centre, whole (a block
-// in its corner stays inside; the transparent rest is left out), with
-// as much ink as before; and it mixes in premultiplied colour: a red block's
-// edge stays red as it fades, where a plain mix would darken it towards the
-// transparent black round it.
 TEST(TurnedPicture, TurnsClockwiseAboutItsCentreWholeAndKeepsTheColourAtTheEdges) {
     constexpr int w = 40, h = 20;
     constexpr std::uint32_t red = 0xFFE53935u;
