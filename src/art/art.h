@@ -32,10 +32,12 @@ void in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
 struct Painter {
     std::string name;
     std::function<SDL_Surface*(float scale, const Fan& fan)> paint;   // a new surface (see Image)
-    // The width and height in pixels `paint` makes at that scale, known
-    // before painting (empty where it is not).
-    std::function<std::pair<int, int>(float scale)> size = {};
 };
+
+// "background": the screens' background, a gradient with faint shapes,
+// painted at a quarter of the size it is shown at (`background_scale` of the
+// scale asked for): nothing in it is sharp, and it is drawn filtered.
+constexpr float background_scale = 0.25f;
 
 // "board_glimpse": the board as the home screen shows it, `board_glimpse_side`
 // units a side (of the 1080 x 1920 screen), turned anticlockwise by

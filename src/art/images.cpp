@@ -60,8 +60,7 @@ void add_in_bands(std::vector<Painter>& out, std::string name, int w, int h, std
     out.push_back({std::move(name),
                    [w, h, draw = std::move(draw)](float scale, const Fan& fan) {
                        return paint_in_bands(w, h, scale, band_count(), fan, draw);
-                   },
-                   canvas_size(w, h)});
+                   }});
 }
 
 std::vector<Painter> painters() {

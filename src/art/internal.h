@@ -27,10 +27,6 @@ inline float hash01(int i) {
     return float(x & 0xFFFFFF) / float(0x1000000);
 }
 
-// The pixels of a canvas of w x h units, at the scale asked for.
-inline std::function<std::pair<int, int>(float)> canvas_size(int w, int h) {
-    return [w, h](float scale) { return std::pair{Canvas::pixels(w, scale), Canvas::pixels(h, scale)}; };
-}
 // A picture of w x h that `draw` paints on a canvas of its own, at the scale asked for.
 inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::function<void(Canvas&)> draw) {
     out.push_back({std::move(name),
@@ -38,8 +34,7 @@ inline void add(std::vector<Painter>& out, std::string name, int w, int h, std::
                        Canvas cv(w, h, scale);
                        draw(cv);
                        return cv.finish();
-                   },
-                   canvas_size(w, h)});
+                   }});
 }
 // The same for a large picture whose `draw` blurs nothing: painted in bands
 // at once through the painter's Fan (see Canvas).

@@ -71,6 +71,12 @@ void add_panels(std::vector<Painter>& out) {
     add(out, "shadow_card", 64, 64, draw_shadow);
 }
 
-void add_background(std::vector<Painter>& out) { add_in_bands(out, "background", 1080, 1920, draw_background); }
+void add_background(std::vector<Painter>& out) {
+    out.push_back({"background", [](float scale, const Fan&) {
+                       Canvas cv(1080, 1920, scale * background_scale);
+                       draw_background(cv);
+                       return cv.finish();
+                   }});
+}
 
 }  // namespace art

@@ -321,6 +321,36 @@ const Renderer2D::Cached* Renderer2D::image(const std::string& name) {
     return it == images_.end() ? nullptr : &it->second;
 }
 
+// A picture painted at least twice smaller than it is drawn (one with
+// nothing sharp in it, such as a background) is stretched filtered as it is
+// copied. Drawn so again in a later frame, it is kept stretched, at the size
+// drawn: from then on it is copied pixel for pixel, the same pixels for a
+// fraction of the work, and a copy clipped to a damaged rectangle draws there
+// exactly what it draws whole. (A run that draws one frame, a screenshot's,
+// makes only the small picture.)
+const Renderer2D::Cached& Renderer2D::enlarged(const std::string& name, float w, float h) {
+    Cached& c = images_.at(name);
+    if (c.enlarged_in == 0) {
+        SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeLinear);
+        c.enlarged_in = frame_serial_;
+        return c;
+    }
+    const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+    if (c.enlarged_in == frame_serial_ || std::fabs(w - iw) >= 0.01f || std::fabs(h - ih) >= 0.01f) return c;
+    SDL_Texture* big = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, iw, ih);
+    if (!big) return c;
+    SDL_Texture* target = SDL_GetRenderTarget(r_);
+    SDL_SetRenderTarget(r_, big);
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.texture, 255);
+    SDL_RenderCopy(r_, c.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(r_, target);
+    set_sampling(big);
+    keep_image(name, big, iw, ih, c.opaque);   // in place of the small one
+    return images_.at(name);
+}
+
 Vec2 Renderer2D::world_to_pixel(const Camera& cam, Vec2 w) const {
     const float ppu = pixels_per_unit(cam);
     return {(w.x - cam.center.x) * ppu + width_ / 2.0f, (cam.center.y - w.y) * ppu + height_ / 2.0f};
@@ -613,7 +643,9 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const Color mod{tint.r, tint.g, tint.b, static_cast<Uint8>(tint.a * alpha / 255)};
         add_blit(t, std::isnan(left) ? centre.x - w / 2 : left, centre.y - h / 2, w, h, angle, flip, mod, src);
     };
-    auto blit_picture = [&](const Cached& p, float w, float h, Color tint, int flip) {
+    auto blit_picture = [&](const std::string& name, const Cached* picture, float w, float h, Color tint, int flip) {
+        if (w >= 2 * picture->w && h >= 2 * picture->h) picture = &enlarged(name, w, h);
+        const Cached& p = *picture;
         // A picture drawn at its own size, give or take the rounding of the
         // units, is drawn at exactly that size: copied pixel for pixel (SDL
         // would take 373.99997 for 373 and shrink it).
@@ -631,7 +663,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         if (const Cached* underlay = image(v.underlay)) {
             Vec2 size = o.world_size() * (ppu * v.underlay_scale * v.scale);
             Color c{255, 255, 255, static_cast<Uint8>(std::clamp(v.underlay_alpha, 0.0f, 1.0f) * 255)};
-            blit_picture(*underlay, size.x, size.y, c, SDL_FLIP_NONE);
+            blit_picture(v.underlay, underlay, size.x, size.y, c, SDL_FLIP_NONE);
         }
     }
 
@@ -640,7 +672,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const Cached* picture = image(name);
         if (!picture) return;
         const float w = std::fabs(s->size.x * ws.x) * ppu * v.scale, h = std::fabs(s->size.y * ws.y) * ppu * v.scale;
-        blit_picture(*picture, w, h, s->tint, flip);
+        blit_picture(name, picture, w, h, s->tint, flip);
     } else if (auto* b = std::get_if<BoxRenderer>(&o.renderer)) {
         const int w = static_cast<int>(std::lround(std::fabs(b->size.x * ws.x) * ppu));
         const int h = static_cast<int>(std::lround(std::fabs(b->size.y * ws.y) * ppu));
@@ -706,15 +738,19 @@ void Renderer2D::draw_note(const std::string& text) {
              SDL_FLIP_NONE, rgb(0xFFFFFF), nullptr, false);
 }
 
-// Copied at its own size, untinted and unturned, onto pixels just cleared, an
-// opaque picture gives the same pixels with blending as without: it is
-// copied then, which is many times cheaper. (Only there: on pixels that are
-// not opaque, what a blend keeps of the target's alpha is the blitter's.)
+// Copied untinted and unturned onto pixels just cleared, an opaque picture
+// gives the same pixels with blending as without: it is copied then, which is
+// many times cheaper. (Only there: on pixels that are not opaque, what a
+// blend keeps of the target's alpha is the blitter's.) So at its own size, and
+// stretched filtered, which SDL does before it blends; a picture stretched to
+// the nearest pixel is sampled otherwise without blending.
 bool Renderer2D::plain_copy(const Blit& b) const {
     if (!b.opaque || b.ex || b.r != 255 || b.g != 255 || b.b != 255 || b.a != 255) return false;
     int w = b.sw, h = b.sh;
     if (w <= 0 && SDL_QueryTexture(b.texture, nullptr, nullptr, &w, &h) != 0) return false;
-    return b.dw == static_cast<float>(w) && b.dh == static_cast<float>(h);
+    if (b.dw == static_cast<float>(w) && b.dh == static_cast<float>(h)) return true;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    return SDL_GetTextureScaleMode(b.texture, &mode) == 0 && mode == SDL_ScaleModeLinear;
 }
 
 void Renderer2D::run(const Blit& b, bool on_cleared) {

@@ -205,6 +205,7 @@ private:
         // A text's: where its picture's top left corner lies from the upright
         // picture's, and that one's size (a turned text's picture is another).
         int x = 0, y = 0, upright_w = 0, upright_h = 0;
+        std::uint64_t enlarged_in = 0;   // a picture's: the frame that first drew it enlarged (see enlarged())
     };
     Cached text_texture(const TextRenderer& t, float size, float wrap, float fit, float ppu, bool outline_pass, int turn);
     void fit_text(const TextRenderer& t, int fit_px, int& px_size, int& wrap_px);
@@ -244,6 +245,7 @@ private:
     std::string font_dir_;
     Options options_;
     const Cached* image(const std::string& name);   // painted now if it has not been yet (see draw())
+    const Cached& enlarged(const std::string& name, float w, float h);
     void add_image(const std::string& name, SDL_Surface* surface, bool opaque);
     std::unordered_map<std::string, Cached> images_;
     ImagePainters painters_;

@@ -77,7 +77,7 @@ std::map<std::string, std::pair<int, int>> expected_sizes() {
     std::map<std::string, std::pair<int, int>> m;
     m["board"] = {1080, 1080};
     m["board_glimpse"] = {art::board_glimpse_box, art::board_glimpse_box};
-    m["background"] = {1080, 1920};
+    m["background"] = {270, 480};   // a quarter of the screen, drawn filtered
     m["shadow_card"] = {64, 64};
     m["pawn_glow"] = {128, 128};
     for (const char* s : seat_names) {
@@ -109,22 +109,16 @@ TEST_F(ArtImages, EveryNamedImageExistsOnceWithItsSize) {
     }
 }
 
-// A painter that tells its picture's size before painting (the pages of the
-// picture's texture are reserved by it meanwhile) tells the size it paints,
-// at the screen's own scale and at another; the two largest tell it.
-TEST_F(ArtImages, PaintersTellTheSizeTheyPaint) {
+// A window shows the screen at its own scale: every picture painted at
+// another scale is that much smaller, to the pixel.
+TEST_F(ArtImages, PaintersPaintAtTheScaleAsked) {
     for (const art::Painter& p : art::painters()) {
-        if (!p.size) {
-            EXPECT_NE(p.name, "background");
-            EXPECT_NE(p.name, "board");
-            continue;
-        }
         const SDL_Surface* at_one = get(p.name);
         ASSERT_NE(at_one, nullptr) << p.name;
-        EXPECT_EQ(p.size(1.f), std::pair(at_one->w, at_one->h)) << p.name;
         SDL_Surface* smaller = p.paint(0.37f, art::in_turn);
         ASSERT_NE(smaller, nullptr) << p.name;
-        EXPECT_EQ(p.size(0.37f), std::pair(smaller->w, smaller->h)) << p.name;
+        EXPECT_NEAR(smaller->w, at_one->w * 0.37f, 1.f) << p.name;
+        EXPECT_NEAR(smaller->h, at_one->h * 0.37f, 1.f) << p.name;
         SDL_FreeSurface(smaller);
     }
 }

@@ -170,6 +170,34 @@ TEST(Renderer, LayerCacheAndSkippedFramesDrawTheSamePixelsAsDrawingEverything) {
     EXPECT_EQ(plain.renderer->last_from_cache(), 0u);
 }
 
+// A picture painted a quarter of the size it is drawn at is stretched
+// filtered in the first frame that draws it and kept stretched from the next
+// on: the same pixels, whether the frame is drawn whole or only the
+// rectangles that changed (where the kept picture is clipped).
+TEST(Renderer, APicturePaintedSmallDrawsTheSameStretchedAndKeptStretched) {
+    BackAndPiece shown;
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    Target whole(Renderer2D::Options{});
+    Target partly(Renderer2D::Options{false, true, true});
+    for (Target* t : {&whole, &partly}) t->renderer->add_image("back", opaque_picture(kW / 4, kH / 4, 7));
+    std::vector<std::uint32_t> first, kept;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame >= 2) shown.piece.position = {px(40.0f * frame), px(-25.0f * frame)};
+        whole.draw(shown.scene, cam, frame);
+        partly.draw(shown.scene, cam, frame);
+        ASSERT_TRUE(partly.same_pixels(whole)) << "frame " << frame;
+        if (frame == 0) whole.renderer->read_pixels(first);
+        if (frame == 1) whole.renderer->read_pixels(kept);
+        if (frame >= 3) {
+            ASSERT_EQ(partly.renderer->last_damage().size(), 1u) << "frame " << frame;
+            const DamageRect d = partly.renderer->last_damage()[0];
+            EXPECT_LT((d.x1 - d.x0) * (d.y1 - d.y0), kW * kH / 8) << "frame " << frame << ": only the piece is drawn again";
+        }
+    }
+    EXPECT_TRUE(first == kept) << "the stretched picture kept draws as stretched";
+}
+
 // A picture given as a painter is painted when a frame first draws it (the
 // pictures of one frame at once), never before, once only, and draws the same
 // pixels as one given ready; painting ahead makes the rest without drawing.
