@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/job_pool.h"
+
 struct SDL_Surface;
 
 namespace art {
@@ -20,9 +22,9 @@ struct Image {
 };
 
 // Runs job(i) for every i < count, each once, and returns when all are
-// done: in turn, or at once on threads the caller has (the engine's job pool).
-using Fan = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
-void in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
+// done: in turn, or at once on the engine's job pool.
+using engine::Fan;
+using engine::in_turn;
 
 // One picture's painter, at `scale` pixels a unit of the game's 1080 x 1920
 // screen: the size the screen is shown at, so that the pictures are drawn

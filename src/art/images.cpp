@@ -16,38 +16,6 @@ const Seat seats[4] = {
     {"blue", hex(0x1E88E5), hex(0x0D47A1), hex(0xBBDEFB)},
 };
 
-void in_turn(std::size_t count, const std::function<void(std::size_t)>& job) {
-    for (std::size_t i = 0; i < count; ++i) job(i);
-}
-
-void draw_in_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
-    bands = std::clamp(bands, 1, std::max(1, cv.band_y1() - cv.band_y0()));
-    if (bands == 1) {
-        draw(cv);
-        return;
-    }
-    const int from = cv.band_y0(), rows = cv.band_y1() - cv.band_y0();
-    fan(static_cast<std::size_t>(bands), [&](std::size_t i) {
-        const int k = static_cast<int>(i);
-        Canvas band(cv, from + rows * k / bands, from + rows * (k + 1) / bands);
-        draw(band);
-    });
-}
-
-void paint_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
-    draw_in_bands(cv, bands, fan, [&](Canvas& band) {
-        draw(band);
-        band.straighten();
-    });
-    cv.straight_ = true;
-}
-
-SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
-    Canvas cv(w, h, scale);
-    paint_bands(cv, bands, fan, draw);
-    return cv.finish();
-}
-
 int band_count() {
 #if defined(__EMSCRIPTEN__)
     return 1;   // the page's few threads paint the pictures themselves

@@ -2,8 +2,9 @@
 // Shared by the picture makers of src/art: the seat palette and the makers'
 // entry points, each appending the painters of its pictures.
 #include "art/art.h"
-#include "art/canvas.h"
-#include "art/shapes.h"
+#include "art/seat_shape.h"
+#include "engine/canvas.h"
+#include "engine/shapes.h"
 
 #include <functional>
 #include <string>

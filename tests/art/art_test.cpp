@@ -1,5 +1,5 @@
 #include "art/art.h"
-#include "art/shapes.h"
+#include "art/seat_shape.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 
 #include "app/script_runner.h"
 #include "art/art.h"
-#include "art/shapes.h"
+#include "art/seat_shape.h"
 #include "board/match_board.h"
 #include "engine/log.h"
 #include "robust_support.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The drawing core of the procedural art. Shapes are polygon paths whose exact
+// The rasteriser of every picture the program paints. Shapes are polygon paths whose exact
 // pixel coverage is found by a signed-area accumulation rasteriser (one pass
 // over the shape's bounding box, no supersampling), or, for strokes and soft
 // blobs, by a distance function. Coverage lives in float masks that can be
@@ -9,7 +9,7 @@
 // Canvas::finish converts them to SDL's straight alpha.
 #include <SDL.h>
 
-#include "art/art.h"
+#include "engine/job_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace art {
+namespace engine::raster {
 
 constexpr float pi = 3.14159265358979f;
 
@@ -346,4 +346,4 @@ void erase(Canvas& cv, const Mask& m);
 // Soft elliptic blob: full `c` inside (1 - soft) of the radii, fading to 0 at the radii.
 void soft_ellipse(Canvas& cv, Pt centre, float rx, float ry, Color c, float soft);
 
-}  // namespace art
+}  // namespace engine::raster

@@ -1,8 +1,8 @@
-#include "art/canvas.h"
+#include "engine/canvas.h"
 
 #include <cstring>
 
-namespace art {
+namespace engine::raster {
 
 namespace {
 
@@ -252,7 +252,7 @@ Canvas::Canvas(int w, int h, float scale)
     if (s_) s_->flags &= ~SDL_PREALLOC;   // the surface owns its pixels: SDL_FreeSurface frees them
     else SDL_free(block);
     band1_ = ph_;
-    if (!s_) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "art: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
+    if (!s_) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "canvas: cannot create a %dx%d surface: %s", pw_, ph_, SDL_GetError());
     if (!s_) {
         // Nothing sensible can be drawn without pixels; a 1x1 dummy keeps the
         // drawing code simple and the failure visible in the log.
@@ -453,4 +453,32 @@ void soft_ellipse(Canvas& cv, Pt c, float rx, float ry, Color col, float soft) {
     });
 }
 
-}  // namespace art
+void draw_in_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
+    bands = std::clamp(bands, 1, std::max(1, cv.band_y1() - cv.band_y0()));
+    if (bands == 1) {
+        draw(cv);
+        return;
+    }
+    const int from = cv.band_y0(), rows = cv.band_y1() - cv.band_y0();
+    fan(static_cast<std::size_t>(bands), [&](std::size_t i) {
+        const int k = static_cast<int>(i);
+        Canvas band(cv, from + rows * k / bands, from + rows * (k + 1) / bands);
+        draw(band);
+    });
+}
+
+void paint_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
+    draw_in_bands(cv, bands, fan, [&](Canvas& band) {
+        draw(band);
+        band.straighten();
+    });
+    cv.straight_ = true;
+}
+
+SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw) {
+    Canvas cv(w, h, scale);
+    paint_bands(cv, bands, fan, draw);
+    return cv.finish();
+}
+
+}  // namespace engine::raster

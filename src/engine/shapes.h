@@ -1,8 +1,8 @@
 #pragma once
 // Path builders for the shapes the pictures are made of.
-#include "art/canvas.h"
+#include "engine/canvas.h"
 
-namespace art {
+namespace engine::raster {
 
 std::vector<Pt> circle_pts(Pt c, float r);
 std::vector<Pt> ellipse_pts(Pt c, float rx, float ry);
@@ -23,8 +23,4 @@ Path rounded_rect(float x0, float y0, float x1, float y1, float r);
 Path polygon(const std::vector<Pt>& pts);
 Path star(Pt c, float outer, float inner, float corner = 0.f);
 
-// The seat shapes that tell the colours apart: 0 circle, 1 triangle, 2 square,
-// 3 diamond, each about `size` across.
-Path seat_shape(int shape, Pt c, float size);
-
-}  // namespace art
+}  // namespace engine::raster
