@@ -481,4 +481,45 @@ SDL_Surface* paint_in_bands(int w, int h, float scale, int bands, const Fan& fan
     return cv.finish();
 }
 
+TurnedPicture turn_picture(const SDL_Surface* from, double degrees) {
+    TurnedPicture out;
+    if (!from || from->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(from) || from->w <= 0 || from->h <= 0)
+        return out;
+    const int w = from->w, h = from->h;
+    // The picture premultiplied, as a canvas holds it, and the bounds of what it shows.
+    Canvas source(w, h);
+    int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from->pixels) +
+                                                                 static_cast<std::size_t>(y) * from->pitch);
+        std::uint32_t* to = source.row(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x], a = p >> 24;
+            if (a == 0) continue;
+            bx0 = std::min(bx0, x), bx1 = std::max(bx1, x + 1), by0 = std::min(by0, y), by1 = std::max(by1, y + 1);
+            auto times = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            to[x] = a << 24 | times(p >> 16 & 255) << 16 | times(p >> 8 & 255) << 8 | times(p & 255);
+        }
+    }
+    if (bx0 >= bx1) bx0 = by0 = 0, bx1 = by1 = 1;   // nothing shown: a pixel
+    // Those bounds turned, from the centre, and a pixel more for the mix at
+    // the edges; the new picture has the same centre, so it grows or shrinks
+    // by as much on either side.
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    double half_w = 0, half_h = 0;
+    for (const double cx : {bx0 - w / 2.0, bx1 - w / 2.0})
+        for (const double cy : {by0 - h / 2.0, by1 - h / 2.0}) {
+            half_w = std::max(half_w, std::fabs(c * cx - s * cy));
+            half_h = std::max(half_h, std::fabs(s * cx + c * cy));
+        }
+    const int grow_x = static_cast<int>(std::ceil(half_w + 1 - w / 2.0)), grow_y = static_cast<int>(std::ceil(half_h + 1 - h / 2.0));
+    const int ow = std::max(1, w + 2 * grow_x), oh = std::max(1, h + 2 * grow_y);
+    Canvas turned(ow, oh);
+    draw_turned(turned, source, static_cast<float>(-a));
+    out.surface = turned.finish();
+    out.x = (w - ow) / 2;
+    out.y = (h - oh) / 2;
+    return out;
+}
+
 }  // namespace engine::raster

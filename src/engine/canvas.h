@@ -181,6 +181,20 @@ private:
 // the four nearest of `from`, so its edges come out smooth.
 void draw_turned(Canvas& to, Canvas& from, float angle);
 
+// A picture turned about its centre, for a copy that is always drawn at one
+// angle (a tilted text): turned once where the picture is made, it is then
+// copied straight, which costs a software renderer far less than turning it
+// at every copy.
+struct TurnedPicture {
+    SDL_Surface* surface = nullptr;   // ARGB8888, straight alpha; nullptr if it could not be made
+    int x = 0, y = 0;                 // where its top left corner lies from the old picture's
+};
+// `from` (ARGB8888, straight alpha, kept as it is) turned by `degrees`,
+// clockwise as seen (y runs down), about its centre, with draw_turned, into a
+// picture that holds what it shows (the bounds of its pixels that are not
+// transparent, turned).
+TurnedPicture turn_picture(const SDL_Surface* from, double degrees);
+
 // Runs `draw` on `bands` bands of `cv` through `fan` (see Canvas): at once,
 // where the fan runs its jobs so.
 void draw_in_bands(Canvas& cv, int bands, const Fan& fan, const std::function<void(Canvas&)>& draw);

@@ -9,110 +9,18 @@
 #include <cstring>
 #include <tuple>
 
+#include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/shapes.h"
 #include "engine/shared_library.h"
 #include "engine/start_marks.h"
-#include "engine/turned_picture.h"
 
 namespace engine {
 
 namespace {
 
-// Coverage of a rounded rectangle at pixel (x, y): 4x4 supersampling on the corners only.
-float rounded_coverage(int x, int y, int w, int h, int r) {
-    auto inside = [&](float px, float py) {
-        float cx = std::clamp(px, static_cast<float>(r), static_cast<float>(w - r));
-        float cy = std::clamp(py, static_cast<float>(r), static_cast<float>(h - r));
-        float dx = px - cx, dy = py - cy;
-        return dx * dx + dy * dy <= static_cast<float>(r) * r;
-    };
-    if ((x >= r && x < w - r) || (y >= r && y < h - r)) return 1.0f;
-    // Most pixels of a corner lie wholly inside its arc or wholly outside:
-    // every sample would say the same (the samples lie within an eighth of a
-    // pixel of its edges; a small margin keeps doubtful ones to the count).
-    {
-        const float cx = x < r ? static_cast<float>(r) : static_cast<float>(w - r);
-        const float cy = y < r ? static_cast<float>(r) : static_cast<float>(h - r);
-        const float ax = std::fabs(x + 0.125f - cx), bx = std::fabs(x + 0.875f - cx);
-        const float ay = std::fabs(y + 0.125f - cy), by = std::fabs(y + 0.875f - cy);
-        const float far_x = std::max(ax, bx), far_y = std::max(ay, by);
-        const float near_x = x + 0.875f < cx || x + 0.125f > cx ? std::min(ax, bx) : 0.0f;
-        const float near_y = y + 0.875f < cy || y + 0.125f > cy ? std::min(ay, by) : 0.0f;
-        const float rr = static_cast<float>(r) * r, margin = 0.01f * (1 + r);
-        if (far_x * far_x + far_y * far_y <= rr - margin) return 1.0f;
-        if (near_x * near_x + near_y * near_y >= rr + margin) return 0.0f;
-    }
-    int n = 0;
-    for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx) n += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
-    return n / 16.0f;
-}
-
-// Colour `c` at coverage `cov` over the straight-alpha pixel `dst`.
-Uint32 over(Uint32 dst, float cov, Color c) {
-    const float sa = cov * c.a / 255.0f;
-    const float da = ((dst >> 24) & 0xFF) / 255.0f;
-    const float oa = sa + da * (1 - sa);
-    auto mix = [&](int shift, int sc) {
-        const float dc = ((dst >> shift) & 0xFF);
-        return oa > 0 ? static_cast<Uint32>((sc * sa + dc * da * (1 - sa)) / oa + 0.5f) : 0u;
-    };
-    return (static_cast<Uint32>(oa * 255 + 0.5f) << 24) | (mix(16, c.r) << 16) | (mix(8, c.g) << 8) | mix(0, c.b);
-}
-
-void fill_rounded(SDL_Surface* s, int x0, int y0, int w, int h, int r, Color c) {
-    r = std::min({r, w / 2, h / 2});
-    auto* px = static_cast<Uint32*>(s->pixels);
-    const int pitch = s->pitch / 4;
-    // Only the pixels of the target, in the order drawn.
-    const int xa = std::max(0, -x0), xb = std::min(w, s->w - x0);
-    const int ya = std::max(0, -y0), yb = std::min(h, s->h - y0);
-    // Inside the corners every pixel is covered whole, and a box is drawn over
-    // one colour or two: the blend of the last covered pixel is kept and reused
-    // for the next one over the same colour.
-    bool memo = false;
-    Uint32 memo_dst = 0, memo_out = 0;
-    auto whole = [&](Uint32& dst) {
-        if (memo && dst == memo_dst) {
-            dst = memo_out;
-            return;
-        }
-        memo = true;
-        memo_dst = dst;
-        dst = memo_out = over(dst, 1.0f, c);
-    };
-    auto corner = [&](Uint32& dst, int x, int y) {
-        const float cov = rounded_coverage(x, y, w, h, r);
-        if (cov >= 1.0f) whole(dst);
-        else if (cov > 0) dst = over(dst, cov, c);
-    };
-    // A row between the corners over what the one before it held (a box over
-    // one colour, or over the middle of another box) comes out as that one:
-    // copied.
-    std::vector<Uint32> under;           // the last such row as it was
-    const Uint32* drawn = nullptr;       // and as drawn
-    const std::size_t row_bytes = static_cast<std::size_t>(std::max(0, xb - xa)) * sizeof(Uint32);
-    for (int y = ya; y < yb; ++y) {
-        Uint32* row = px + (y0 + y) * pitch + x0;
-        if (y >= r && y < h - r) {   // between the corners: every pixel whole
-            if (drawn && std::memcmp(row + xa, under.data(), row_bytes) == 0) {
-                std::memcpy(row + xa, drawn, row_bytes);
-            } else {
-                under.assign(row + xa, row + std::max(xa, xb));
-                for (int x = xa; x < xb; ++x) whole(row[x]);
-            }
-            drawn = row + xa;
-            continue;
-        }
-        drawn = nullptr;
-        const int left = std::min(xb, std::max(xa, r)), right = std::max(left, std::min(xb, w - r));
-        for (int x = xa; x < left; ++x) corner(row[x], x, y);
-        for (int x = left; x < right; ++x) whole(row[x]);
-        for (int x = right; x < xb; ++x) corner(row[x], x, y);
-    }
-}
 // Mixed in 64 bits also where size_t has 32 (the browser build), folded at the end.
 std::size_t blit_hash(const Renderer2D::Blit& b) {
     std::uint64_t h = std::hash<const void*>{}(b.texture);
@@ -435,7 +343,7 @@ SDL_Surface* render_text(TextLayout& layout, std::string_view text, int px_size,
 // `upright`. Upright where turning fails.
 SDL_Surface* turn_text(SDL_Surface* s, int turn, UprightPlace& upright) {
     if (!s || turn == 0) return s;
-    const TurnedPicture t = turn_picture(s, turn / 100.0);
+    const raster::TurnedPicture t = raster::turn_picture(s, turn / 100.0);
     if (!t.surface) return s;
     upright = {t.x, t.y, s->w, s->h};
     SDL_FreeSurface(s);
@@ -454,15 +362,16 @@ int hundredths(double degrees) {
 // A rounded box's picture, or nullptr.
 SDL_Surface* render_box(int w, int h, int radius, Color fill, Color edge, int edge_h) {
     if (w <= 0 || h <= 0 || w >= 8192 || h >= 8192) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);   // transparent
-    if (!s) return nullptr;
-    if (edge.a > 0 && edge_h > 0) {
-        fill_rounded(s, 0, 0, w, h, radius, edge);
-        fill_rounded(s, 0, 0, w, h - edge_h, radius, fill);
-    } else {
-        fill_rounded(s, 0, 0, w, h, radius, fill);
-    }
-    return s;
+    raster::Canvas cv(w, h);
+    // A box `bottom` pixels high from the top, in colour `c`, over what is there.
+    auto box = [&](int bottom, Color c) {
+        const raster::Color colour{c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+        raster::fill(cv, raster::rounded_rect(0, 0, static_cast<float>(w), static_cast<float>(bottom), static_cast<float>(radius)),
+                     colour);
+    };
+    if (edge.a > 0 && edge_h > 0) box(h, edge);   // the edge shows below the box
+    box(edge.a > 0 && edge_h > 0 ? h - edge_h : h, fill);
+    return cv.finish();
 }
 }  // namespace
 

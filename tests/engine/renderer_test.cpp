@@ -24,7 +24,7 @@
 #include "engine/image_painters.h"
 #include "engine/job_pool.h"
 #include "engine/renderer2d.h"
-#include "engine/turned_picture.h"
+#include "engine/canvas.h"
 
 using namespace engine;
 
@@ -499,7 +499,7 @@ TEST(TurnedPicture, TurnsClockwiseAboutItsCentreWholeAndKeepsTheColourAtTheEdges
         ASSERT_NE(from, nullptr);
         for (int y = 8; y < 20; ++y)   // a block in the bottom right corner, 12 x 12, its centre (34, 14)
             for (int x = 28; x < 40; ++x) static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] = red;
-        const TurnedPicture t = turn_picture(from, degrees);
+        const raster::TurnedPicture t = raster::turn_picture(from, degrees);
         SDL_FreeSurface(from);
         ASSERT_NE(t.surface, nullptr);
         double ink = 0, sx = 0, sy = 0;
