@@ -115,7 +115,7 @@ Renderer2D::Renderer2D(SDL_Renderer* renderer, int width, int height, float pixe
 Renderer2D::~Renderer2D() {
     for (auto& [k, v] : images_) SDL_DestroyTexture(v.texture);
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
-    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
+    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.p.c.texture);
     if (layer_) SDL_DestroyTexture(layer_);
     if (canvas_) SDL_DestroyTexture(canvas_);
 }
@@ -152,7 +152,7 @@ void Renderer2D::set_output_size(int w, int h) {
     if (canvas_) SDL_DestroyTexture(canvas_);
     layer_ = canvas_ = nullptr;
     for (auto& [k, v] : text_cache_) SDL_DestroyTexture(v.c.texture);
-    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.c.texture);
+    for (auto& [k, v] : box_cache_) SDL_DestroyTexture(v.p.c.texture);
     text_cache_.clear();
     text_lru_.clear();
     box_cache_.clear();
@@ -417,40 +417,154 @@ Renderer2D::Cached Renderer2D::add_text(TextKey key, SDL_Surface* s, UprightPlac
     return c;
 }
 
-Renderer2D::Cached Renderer2D::box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h) {
+// A rounded box's straight edges lie on whole pixels: between its corners
+// each row is one colour all along, and each column the same as the next. A
+// box drawn in parts is painted only as wide and as high as its corners and
+// one middle column and row need (a 1080 x 1920 veil is a pixel), and drawn
+// from that: the corners are copied at their own size, the middle column and
+// row filled with their colours, as wide and as high as the box is. A box
+// too narrow (or too low) for a middle column (row) is painted whole across
+// (down). Fills clip exactly, and the pictures are small.
+const Renderer2D::BoxPicture& Renderer2D::box_picture(int w, int h, int radius, Color fill, Color edge, int edge_h,
+                                                     bool parts) {
+    const bool edged = edge.a > 0 && edge_h > 0;
+    const int corner = std::max(0, static_cast<int>(std::ceil(std::min({static_cast<float>(radius), w / 2.0f, h / 2.0f}))));
+    const int bottom = edged ? h - edge_h : h;
+    const bool across = parts && w > 2 * corner + 1, down = parts && bottom > 2 * corner + 1;
+    const int pw = across ? 2 * corner + 1 : w, ph = down ? 2 * corner + 1 + (h - bottom) : h;
     char keybuf[128];
-    std::snprintf(keybuf, sizeof keybuf, "%d,%d,%d,%02x%02x%02x%02x,%02x%02x%02x%02x,%d", w, h, radius, fill.r, fill.g,
-                  fill.b, fill.a, edge.r, edge.g, edge.b, edge.a, edge_h);
+    std::snprintf(keybuf, sizeof keybuf, "%d,%d,%d,%02x%02x%02x%02x,%02x%02x%02x%02x,%d,%d%d", pw, ph, radius, fill.r, fill.g,
+                  fill.b, fill.a, edge.r, edge.g, edge.b, edge.a, edge_h, across, down);
     if (auto it = box_cache_.find(keybuf); it != box_cache_.end()) {
         if (it->second.pos != box_lru_.begin()) box_lru_.splice(box_lru_.begin(), box_lru_, it->second.pos);
         it->second.used = frame_serial_;
-        return it->second.c;
+        return it->second.p;
     }
-    return add_box(keybuf, w, h, render_box(w, h, radius, fill, edge, edge_h));
-}
-
-Renderer2D::Cached Renderer2D::add_box(const std::string& key, int w, int h, SDL_Surface* s) {
-    const std::size_t bytes = w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 : 0;
+    const std::size_t bytes = pw > 0 && ph > 0 ? static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4 : 0;
     while (!box_lru_.empty() && (box_cache_.size() >= kBoxCacheLimit || box_bytes_ + bytes > kBoxCacheBytes)) {
         auto victim = box_cache_.find(box_lru_.back());
         if (!evictable(victim->second.used)) break;
-        if (victim->second.c.texture) {
-            box_bytes_ -= static_cast<std::size_t>(victim->second.c.w) * static_cast<std::size_t>(victim->second.c.h) * 4;
-            destroy_texture(victim->second.c.texture);
+        if (victim->second.p.c.texture) {
+            box_bytes_ -= static_cast<std::size_t>(victim->second.p.c.w) * static_cast<std::size_t>(victim->second.p.c.h) * 4;
+            destroy_texture(victim->second.p.c.texture);
         }
         box_cache_.erase(victim);
         box_lru_.pop_back();
     }
-    Cached c;
-    if (s) {
-        c = {texture_of(s), w, h};
-        SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    BoxPicture p;
+    p.corner = corner;
+    p.across = across;
+    p.down = down;
+    if (SDL_Surface* s = render_box(pw, ph, radius, fill, edge, edge_h)) {
+        auto at = [s](int x, int y) { return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]; };
+        if (across)
+            for (int y = 0; y < ph; ++y) p.middle.push_back(at(corner, y));
+        if (down) {
+            p.middle_row = at(0, corner);
+            for (int x = 1; x < pw && p.down; ++x) p.down = at(x, corner) == p.middle_row;   // else painted whole down
+        }
+        if (!p.down && down) {   // (not met: a box's sides are straight) painted again, whole down
+            SDL_FreeSurface(s);
+            return box_picture(w, h, radius, fill, edge, edge_h, false);
+        }
+        p.c = {texture_of(s), pw, ph};
+        SDL_SetTextureBlendMode(p.c.texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(s);
-        if (c.texture) box_bytes_ += bytes;
+        if (p.c.texture) box_bytes_ += bytes;
     }
-    box_lru_.push_front(key);
-    box_cache_.emplace(key, BoxEntry{c, box_lru_.begin(), frame_serial_});
-    return c;
+    box_lru_.push_front(keybuf);
+    return box_cache_.emplace(keybuf, BoxEntry{std::move(p), box_lru_.begin(), frame_serial_}).first->second.p;
+}
+
+void Renderer2D::add_fill(int x, int y, int w, int h, std::uint32_t argb, std::uint8_t alpha) {
+    const auto a = static_cast<std::uint8_t>(((argb >> 24) * alpha + 127) / 255);
+    if (w <= 0 || h <= 0 || a == 0) return;
+    Blit b;
+    b.dx = static_cast<float>(x); b.dy = static_cast<float>(y); b.dw = static_cast<float>(w); b.dh = static_cast<float>(h);
+    b.ex = false;
+    b.r = static_cast<std::uint8_t>(argb >> 16); b.g = static_cast<std::uint8_t>(argb >> 8); b.b = static_cast<std::uint8_t>(argb); b.a = a;
+    blits_.push_back(b);
+}
+
+void Renderer2D::draw_box(const BoxPicture& p, float x, float y, int w, int h, float k, std::uint8_t alpha, int shown_w) {
+    if (!p.c.texture) return;
+    const Color mod{255, 255, 255, alpha};
+    if (!p.across && !p.down && shown_w < 0) {   // whole
+        add_blit(p.c.texture, x, y, w * k, h * k, 0, SDL_FLIP_NONE, mod, nullptr, false);
+        return;
+    }
+    // The box's columns and rows on the target, as SDL places a copy of it
+    // whole (cut toward zero), each part's edges rounded from there: the
+    // parts meet without a gap or an overlap.
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int bw = static_cast<int>(w * k), bh = static_cast<int>(h * k), c = p.corner;
+    const int ck = static_cast<int>(std::lround(c * k));
+    // Source columns and rows of the picture, and where they go: [from, to) on the target.
+    struct Span { int src, src_n, to0, to1; bool middle; };
+    std::vector<Span> cols, rows;
+    if (p.across) {
+        cols = {{0, c, 0, ck, false}, {c, 1, ck, bw - ck, true}, {c + 1, c, bw - ck, bw, false}};
+    } else {
+        cols = {{0, p.c.w, 0, bw, false}};
+    }
+    if (p.down) {
+        const int below = p.c.h - c - 1, bk = static_cast<int>(std::lround(below * k));
+        rows = {{0, c, 0, ck, false}, {c, 1, ck, bh - bk, true}, {c + 1, below, bh - bk, bh, false}};
+    } else {
+        rows = {{0, p.c.h, 0, bh, false}};
+    }
+    const int shown = shown_w < 0 ? bw : std::min(bw, shown_w);
+    for (const Span& row : rows) {
+        if (row.to1 <= row.to0) continue;
+        if (row.middle) {   // one colour all along
+            add_fill(x0, y0 + row.to0, shown, row.to1 - row.to0, p.middle_row, alpha);
+            continue;
+        }
+        for (const Span& col : cols) {
+            const int to1 = std::min(col.to1, shown);
+            if (to1 <= col.to0) continue;
+            if (col.middle) {   // each row of the part one colour, as in the middle column
+                const int rk = row.to1 - row.to0;
+                for (int i = 0; i < row.src_n;) {   // runs of one colour
+                    int j = i + 1;
+                    while (j < row.src_n && p.middle[row.src + j] == p.middle[row.src + i]) ++j;
+                    const int t0 = row.to0 + (rk == row.src_n ? i : static_cast<int>(std::lround(i * k)));
+                    const int t1 = j == row.src_n ? row.to1 : row.to0 + (rk == row.src_n ? j : static_cast<int>(std::lround(j * k)));
+                    add_fill(x0 + col.to0, y0 + t0, to1 - col.to0, t1 - t0, p.middle[row.src + i], alpha);
+                    i = j;
+                }
+                continue;
+            }
+            // A corner part, at its own size or k times it; a part cut by `shown` keeps its left columns.
+            const int src_w = to1 == col.to1 ? col.src_n : std::max(1, (to1 - col.to0) * col.src_n / (col.to1 - col.to0));
+            const int src[4] = {col.src, row.src, src_w, row.src_n};
+            add_blit(p.c.texture, static_cast<float>(x0 + col.to0), static_cast<float>(y0 + row.to0), static_cast<float>(to1 - col.to0),
+                     static_cast<float>(row.to1 - row.to0), 0, SDL_FLIP_NONE, mod, src, false);
+        }
+    }
+}
+
+// Run once a frame is drawn: no list that may be compared again names these
+// textures, so the frames are not forgotten.
+void Renderer2D::forget_unused() {
+    auto stale = [&](std::uint64_t used) { return used + kKeepFrames < frame_serial_; };
+    while (!text_lru_.empty()) {
+        auto it = text_cache_.find(text_lru_.back());
+        if (!stale(it->second.used)) break;
+        if (it->second.c.texture) SDL_DestroyTexture(it->second.c.texture);
+        text_cache_.erase(it);
+        text_lru_.pop_back();
+    }
+    while (!box_lru_.empty()) {
+        auto it = box_cache_.find(box_lru_.back());
+        if (!stale(it->second.used)) break;
+        if (it->second.p.c.texture) {
+            box_bytes_ -= static_cast<std::size_t>(it->second.p.c.w) * static_cast<std::size_t>(it->second.p.c.h) * 4;
+            SDL_DestroyTexture(it->second.p.c.texture);
+        }
+        box_cache_.erase(it);
+        box_lru_.pop_back();
+    }
 }
 
 void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, double now, bool clear) {
@@ -588,25 +702,32 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
         const int radius = static_cast<int>(std::lround(b->radius * ppu));
         if (b->shadow) {
             const int grow = scaled(12), drop = scaled(12);
-            Cached sh = box_texture(w + grow, h + grow, radius + grow / 2, rgb(0x000000, 70), rgb(0, 0), 0);
-            add_blit(sh.texture, centre.x - (w + grow) / 2.0f, centre.y - (h + grow) / 2.0f + drop, static_cast<float>(w + grow),
-                     static_cast<float>(h + grow), 0, SDL_FLIP_NONE, Color{255, 255, 255, alpha}, nullptr, false);
+            const BoxPicture& sh = box_picture(w + grow, h + grow, radius + grow / 2, rgb(0x000000, 70), rgb(0, 0), 0, true);
+            draw_box(sh, centre.x - (w + grow) / 2.0f, centre.y - (h + grow) / 2.0f + drop, w + grow, h + grow, 1, alpha);
         }
         // An edge is at least one pixel high.
         const int edge_h = b->edge_height > 0 ? std::max(1, static_cast<int>(std::lround(b->edge_height * ppu))) : 0;
-        Cached c = box_texture(w, h, radius, b->fill, b->edge, edge_h);
-        blit(c.texture, static_cast<float>(c.w) * v.scale, static_cast<float>(c.h) * v.scale, rgb(0xFFFFFF), SDL_FLIP_NONE);
+        const BoxPicture& c = box_picture(w, h, radius, b->fill, b->edge, edge_h, angle == 0);
+        if (angle == 0) draw_box(c, centre.x - w * v.scale / 2, centre.y - h * v.scale / 2, w, h, v.scale, alpha);
+        else blit(c.c.texture, static_cast<float>(c.c.w) * v.scale, static_cast<float>(c.c.h) * v.scale, rgb(0xFFFFFF), SDL_FLIP_NONE);
     } else if (auto* f = std::get_if<FillBar>(&o.renderer)) {
         const int w = static_cast<int>(std::lround(std::fabs(f->size.x * ws.x) * ppu));
         const int h = static_cast<int>(std::lround(std::fabs(f->size.y * ws.y) * ppu));
-        Cached bg = box_texture(w, h, h / 2, f->bg, rgb(0, 0), 0);
-        blit(bg.texture, static_cast<float>(w), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE);
+        const bool parts = angle == 0;
+        const BoxPicture& bg = box_picture(w, h, h / 2, f->bg, rgb(0, 0), 0, parts);
+        if (parts) draw_box(bg, centre.x - w / 2.0f, centre.y - h / 2.0f, w, h, 1, alpha);
+        else blit(bg.c.texture, static_cast<float>(w), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE);
         const float fill = std::clamp(f->fill, 0.0f, 1.0f);
         if (fill > 0) {
-            Cached fg = box_texture(w, h, h / 2, f->fg, rgb(0, 0), 0);
-            const int src[4] = {0, 0, std::max(1, static_cast<int>(w * fill)), h};
-            blit(fg.texture, static_cast<float>(src[2]), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE, src,
-                 centre.x - w / 2.0f);
+            const BoxPicture& fg = box_picture(w, h, h / 2, f->fg, rgb(0, 0), 0, parts);
+            const int shown = std::max(1, static_cast<int>(w * fill));
+            if (parts) {
+                draw_box(fg, centre.x - w / 2.0f, centre.y - h / 2.0f, w, h, 1, alpha, shown);
+            } else {
+                const int src[4] = {0, 0, shown, h};
+                blit(fg.c.texture, static_cast<float>(shown), static_cast<float>(h), rgb(0xFFFFFF), SDL_FLIP_NONE, src,
+                     centre.x - w / 2.0f);
+            }
         }
     } else if (auto* t = std::get_if<TextRenderer>(&o.renderer)) {
         if (t->text.empty()) return;
@@ -639,10 +760,9 @@ void Renderer2D::draw_note(const std::string& text) {
     Cached c = text_texture(t, t.size, t.wrap, 0, ppu * scale_, false, 0);
     if (!c.texture) return;
     const int w = c.w + scaled(80), h = c.h + scaled(48);
-    Cached bg = box_texture(w, h, scaled(40), rgb(0x101426, 225), rgb(0, 0), 0);
+    const BoxPicture& bg = box_picture(w, h, scaled(40), rgb(0x101426, 225), rgb(0, 0), 0, true);
     const float top = static_cast<float>(height_ - scaled(360));
-    add_blit(bg.texture, (width_ - w) / 2.0f, top, static_cast<float>(w), static_cast<float>(h), 0, SDL_FLIP_NONE,
-             rgb(0xFFFFFF), nullptr, false);
+    draw_box(bg, (width_ - w) / 2.0f, top, w, h, 1, 255);
     add_blit(c.texture, (width_ - c.w) / 2.0f, top + scaled(24), static_cast<float>(c.w), static_cast<float>(c.h), 0,
              SDL_FLIP_NONE, rgb(0xFFFFFF), nullptr, false);
 }
@@ -663,6 +783,12 @@ bool Renderer2D::plain_copy(const Blit& b) const {
 }
 
 void Renderer2D::run(const Blit& b, bool on_cleared) {
+    if (!b.texture) {   // a fill
+        const SDL_FRect rect{b.dx, b.dy, b.dw, b.dh};
+        SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, b.a);
+        SDL_RenderFillRectF(r_, &rect);
+        return;
+    }
     if (b.opaque) SDL_SetTextureBlendMode(b.texture, on_cleared && plain_copy(b) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(b.texture, b.r, b.g, b.b);
     SDL_SetTextureAlphaMod(b.texture, b.a);
@@ -710,7 +836,7 @@ DamageRect Renderer2D::bounds(const Blit& b) const {
 // pixel, but it samples a scaled or turned copy from where the clip begins;
 // such a copy is drawn whole or not at all. Other renderers clip by pixel.
 bool Renderer2D::clips_exactly(const Blit& b) const {
-    if (!software_) return true;
+    if (!software_ || !b.texture) return true;   // a fill clips by pixel
     if (b.ex) return false;
     int w = b.sw, h = b.sh;
     if (w <= 0 && SDL_QueryTexture(b.texture, nullptr, nullptr, &w, &h) != 0) return false;
@@ -875,6 +1001,7 @@ void Renderer2D::finish() {
     }
     last_blits_.swap(blits_);
     target_holds_last_ = true;
+    forget_unused();
     start_marks::mark("copied");
 }
 

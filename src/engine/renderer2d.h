@@ -137,6 +137,9 @@ public:
     static constexpr std::size_t kTextCacheLimit = 1024;
     static constexpr std::size_t kBoxCacheLimit = 1024;
     static constexpr std::size_t kBoxCacheBytes = 64u << 20;   // of pixels
+    // A text or box no frame has drawn in this many frames goes: the caches
+    // keep what the screens shown draw.
+    static constexpr std::uint64_t kKeepFrames = 120;
     std::size_t cached_box_bytes() const { return box_bytes_; }
     // What the last finish() did: copies drawn, and copies taken from the layer cache.
     std::size_t last_drawn() const { return last_drawn_; }
@@ -213,9 +216,25 @@ private:
     // Where a text object's texture of one pass goes on the screen.
     TextPlace place_text(const Object& o, const TextRenderer& t, Vec2 centre, float scale, float ppu, bool outline_pass,
                          int turn);
-    Cached box_texture(int w, int h, int radius, Color fill, Color edge, int edge_h);
+    // A rounded box's picture, or, where it is drawn in parts (`parts`), the
+    // picture of a box as small as keeps its corners and edges (see draw_box).
+    struct BoxPicture {
+        Cached c;
+        int corner = 0;                      // the corners' side, in pixels
+        bool across = false, down = false;   // drawn in parts across (a middle column) and down (a middle row)
+        std::vector<std::uint32_t> middle;   // the middle column's pixels, top to bottom (across)
+        std::uint32_t middle_row = 0;        // the colour of the middle row, the same all along (down)
+    };
+    const BoxPicture& box_picture(int w, int h, int radius, Color fill, Color edge, int edge_h, bool parts);
+    // The box w x h at (x, y), `k` times its size about its centre, at
+    // `alpha`: the corners copied from its picture, the rest filled with its
+    // colours. `shown_w`, where given, is how much of it shows from the left
+    // (a fill bar's part), at k 1.
+    void draw_box(const BoxPicture& p, float x, float y, int w, int h, float k, std::uint8_t alpha, int shown_w = -1);
+    void add_fill(int x, int y, int w, int h, std::uint32_t argb, std::uint8_t alpha);
     Cached add_text(TextKey key, SDL_Surface* s, UprightPlace upright);   // its texture, into the cache (takes the surface)
-    Cached add_box(const std::string& key, int w, int h, SDL_Surface* s);
+    // Texts and boxes no frame has drawn for a while go.
+    void forget_unused();
     void draw_object(const Object& o, const Camera& cam, float ppu, double now);
     void add_blit(SDL_Texture* t, float x, float y, float w, float h, double angle, int flip, Color mod,
                   const int* src = nullptr, bool ex = true);
@@ -258,7 +277,7 @@ private:
     struct CacheEntry { Cached c; LruList::iterator pos; std::uint64_t used = 0; };
     std::unordered_map<TextKey, CacheEntry, TextKeyHash, TextKeyEq> text_cache_;
     LruList text_lru_;
-    struct BoxEntry { Cached c; std::list<std::string>::iterator pos; std::uint64_t used = 0; };
+    struct BoxEntry { BoxPicture p; std::list<std::string>::iterator pos; std::uint64_t used = 0; };
     std::unordered_map<std::string, BoxEntry> box_cache_;
     std::list<std::string> box_lru_;
     std::size_t box_bytes_ = 0;

@@ -364,10 +364,12 @@ TEST(Renderer, ALongTextShrinksToTheFloorThenWrapsInsideItsWidth) {
     SDL_FreeSurface(surface);
 }
 
-// A box that takes a new size every frame (a fill bar, a pulsing panel) makes
-// a new rounded-box picture each time: the cache stays within its caps, and a
-// frame drawn after thousands of evictions is the frame a fresh renderer draws.
-TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
+// Boxes that take a new size every frame (a fill bar, a pulsing panel) and
+// new corners now and then, and a text that changes (a countdown): the
+// caches stay within their caps and keep only what the last frames drew (a
+// box of any size is drawn from the same small picture of its corners), and
+// a frame drawn after thousands of them is the frame a fresh renderer draws.
+TEST(Renderer, TheBoxAndTextCachesKeepWhatRecentFramesDrewAndStillDrawRight) {
     Engine e(quiet_headless());
     Scene scene(e, "test");
     Object& steady = scene.create("steady");
@@ -377,26 +379,79 @@ TEST(Renderer, TheBoxAndTextCachesKeepToTheirCapsAndStillDrawRight) {
     growing.depth = 1;
     Object& bar = scene.create("bar");
     bar.position = {0, px(-500)};
+    Object& count = scene.create("count");
+    count.position = {0, px(500)};
 
-    Target long_run(Renderer2D::Options{true, true});
+    Target long_run(Renderer2D::Options{true, true}, LUDO_ASSET_DIR);
     Camera cam;
     cam.half_height = kH / (2 * kPixelsPerUnit);
     const int frames = static_cast<int>(Renderer2D::kBoxCacheLimit) * 3;
     for (int frame = 0; frame < frames; ++frame) {
-        growing.renderer = BoxRenderer{{px(40 + frame % 1000), px(40 + frame / 1000)}, rgb(0xCC3366, 160), px(12)};
+        growing.renderer = BoxRenderer{{px(40 + frame % 1000), px(40 + frame / 1000)}, rgb(0xCC3366, 160), px(12 + frame / 50)};
         bar.renderer = FillBar{(frame % 997) / 997.0f, {px(900), px(30 + frame % 7)}};
+        TextRenderer t;
+        t.text = std::to_string(frame / 10);
+        t.size = px(40);
+        count.renderer = t;
         long_run.draw(scene, cam, frame / 60.0);
         ASSERT_LE(long_run.renderer->cached_textures(), Renderer2D::kTextCacheLimit + Renderer2D::kBoxCacheLimit);
         ASSERT_LE(long_run.renderer->cached_box_bytes(), Renderer2D::kBoxCacheBytes);
     }
-    // One of the caps was reached: the evictions were needed, not just allowed.
-    EXPECT_TRUE(long_run.renderer->cached_box_bytes() > Renderer2D::kBoxCacheBytes * 9 / 10 ||
-                long_run.renderer->cached_textures() >= Renderer2D::kBoxCacheLimit - 2)
-        << long_run.renderer->cached_textures() << " pictures, " << long_run.renderer->cached_box_bytes() << " bytes";
-    Target fresh(Renderer2D::Options{false, false});
+    // What the last frames drew: some corners, bars and counts, far fewer than were made.
+    EXPECT_LT(long_run.renderer->cached_textures(), 2 * Renderer2D::kKeepFrames);
+    EXPECT_LT(long_run.renderer->cached_box_bytes(), 1u << 20);
+    Target fresh(Renderer2D::Options{false, false}, LUDO_ASSET_DIR);
     fresh.draw(scene, cam, frames / 60.0);
     long_run.draw(scene, cam, frames / 60.0);
     EXPECT_TRUE(long_run.same_pixels(fresh));
+}
+
+// A box is drawn in parts (its corners copied, its middle filled): the parts
+// meet without a gap or an overlap, at whole and half pixel places, odd and
+// even sizes, with an edge below it and without: between its corners every
+// row and column of a see-through box is one colour, and nothing is drawn
+// beside it.
+TEST(Renderer, ABoxDrawnInPartsIsWholeBetweenItsCorners) {
+    Engine e(quiet_headless());
+    Scene scene(e, "test");
+    Object& box = scene.create("box");
+    Camera cam;
+    cam.half_height = kH / (2 * kPixelsPerUnit);
+    for (const float x : {0.0f, 0.5f, 17.25f})
+        for (const int w : {301, 300, 90})
+            for (const bool edged : {false, true}) {
+                SCOPED_TRACE(std::to_string(x) + " " + std::to_string(w) + (edged ? " edged" : ""));
+                box.renderer = BoxRenderer{{px(static_cast<float>(w)), px(120)}, rgb(0x66CC33, 150), px(24),
+                                           edged ? rgb(0x224411, 200) : rgb(0, 0), edged ? px(9) : 0};
+                box.position = {px(x), 0};
+                Target t(Renderer2D::Options{});
+                t.draw(scene, cam, 0);
+                std::vector<std::uint32_t> px_;
+                ASSERT_TRUE(t.renderer->read_pixels(px_));
+                auto at = [&](int X, int Y) { return px_[static_cast<std::size_t>(Y) * kW + X]; };
+                const int left = static_cast<int>(kW / 2.0f + x - w / 2.0f), top = kH / 2 - 60;
+                const std::uint32_t back = at(left - 1, kH / 2), inside = at(left + w / 2, kH / 2);
+                EXPECT_NE(inside, back);
+                // Rows across the middle, and within the corners' rows above and below it (and the edge's).
+                for (const int Y : {kH / 2, top + 12, top + 120 - (edged ? 9 : 0) - 12}) {
+                    for (int X = left + 24; X < left + w - 24; ++X) {
+                        ASSERT_EQ(at(X, Y), inside) << "column " << X << " row " << Y;
+                    }
+                }
+                if (edged) {
+                    for (int X = left + 24; X < left + w - 24; ++X) {
+                        ASSERT_EQ(at(X, top + 116), at(left + w / 2, top + 116)) << "column " << X << " of the edge";
+                    }
+                }
+                for (int Y = top + 25; Y < top + 120 - 25 - (edged ? 9 : 0); ++Y) {
+                    ASSERT_EQ(at(left, Y), at(left, kH / 2)) << "row " << Y;
+                    ASSERT_EQ(at(left + w / 2, Y), inside) << "row " << Y;
+                    ASSERT_EQ(at(left + w - 1, Y), at(left + w - 1, kH / 2)) << "row " << Y;
+                    ASSERT_EQ(at(left + w, Y), back) << "row " << Y;
+                }
+                EXPECT_EQ(at(left + w / 2, top - 1), back);
+                EXPECT_EQ(at(left + w / 2, top + 120), back);
+            }
 }
 
 // A painted picture found opaque everywhere is copied without blending where

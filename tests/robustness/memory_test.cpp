@@ -1,13 +1,15 @@
 // Eight game hours of random play with drawing, and the memory of the
 // process at the end of each hour: no cache or list may grow without bound,
 // so every hour after the first stays within 10 % of it. A long run (make
-// long): about ten minutes.
+// long): about ten minutes. LUDO_LONG_PLAY_HOURS sets another count of hours
+// (scripts/bench plays two, which show the same plateau).
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -43,7 +45,9 @@ TEST(LongPlay, MemoryOverEightGameHoursOfRandomPlayStaysWithinTenPercentOfTheFir
     std::size_t next_screen = 0;
     double next_jump = 0;
     long long frames = 0;
-    for (int hour = 1; hour <= 8; ++hour) {
+    const char* asked = std::getenv("LUDO_LONG_PLAY_HOURS");
+    const int hours = asked && std::atoi(asked) > 0 ? std::min(std::atoi(asked), 24) : 8;
+    for (int hour = 1; hour <= hours; ++hour) {
         const engine::Nanos end = engine::seconds_to_nanos(hour * 3600.0);
         while (e.clock().now() < end) {
             if (chance(0.05)) {
