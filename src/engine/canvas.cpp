@@ -296,53 +296,49 @@ void Canvas::straighten() {
     }
 }
 
-namespace {
-// Four channels side by side (the compilers' vector extension: SIMD where the
-// processor has it, lane by lane where not; each lane's arithmetic is the
-// same either way).
-typedef float Lanes __attribute__((vector_size(16)));
-typedef std::int32_t IntLanes __attribute__((vector_size(16)));
-
-inline Lanes channels(std::uint32_t p) {
-    const IntLanes v{std::int32_t(p & 255), std::int32_t((p >> 8) & 255), std::int32_t((p >> 16) & 255), std::int32_t(p >> 24)};
-    return __builtin_convertvector(v, Lanes);
-}
-}  // namespace
-
 void draw_turned(Canvas& to, Canvas& from, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float tcx = to.pixel_w() / 2.f, tcy = to.pixel_h() / 2.f;
-    const float fcx = from.pixel_w() / 2.f, fcy = from.pixel_h() / 2.f;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double tcx = to.pixel_w() / 2.0, tcy = to.pixel_h() / 2.0;
+    const double fcx = from.pixel_w() / 2.0, fcy = from.pixel_h() / 2.0;
     const int fw = from.pixel_w(), fh = from.pixel_h();
     // A pixel of `from`, premultiplied, transparent outside it.
     auto at = [&](int x, int y) -> std::uint32_t { return x < 0 || y < 0 || x >= fw || y >= fh ? 0u : from.row(y)[x]; };
+    // Where each pixel's centre comes from, turned back (y runs down); along
+    // a row it moves by (c, s) a pixel. Positions are in 1/65536 of a pixel,
+    // one pixel right and down of the source's own (every sample that touches
+    // the picture is then above 0); the mix weighs the four nearest pixels in
+    // 1/256, two channels side by side in each word, across then down.
+    constexpr double one = 65536.0;
+    constexpr std::uint32_t m = 0xFF00FFu;
+    const auto step_x = static_cast<std::int64_t>(std::llround(c * one)), step_y = static_cast<std::int64_t>(std::llround(s * one));
+    const std::int64_t limit_x = static_cast<std::int64_t>(fw + 1) << 16, limit_y = static_cast<std::int64_t>(fh + 1) << 16;
+    auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+        return (((a & m) * (256 - t) + (b & m) * t + 0x800080u) >> 8) & m;
+    };
     for (int y = to.band_y0(); y < to.band_y1(); ++y) {
         std::uint32_t* out = to.row(y);
-        const float dy = y + 0.5f - tcy;
-        for (int x = 0; x < to.pixel_w(); ++x) {
-            // Where this pixel's centre comes from, turned back (y runs down).
-            const float dx = x + 0.5f - tcx;
-            const float sx = dx * c - dy * s + fcx - 0.5f, sy = dx * s + dy * c + fcy - 0.5f;
-            if (sx <= -1 || sy <= -1 || sx >= fw || sy >= fh) continue;
-            // floor, without the library call: both are above -1
-            int x0 = int(sx), y0 = int(sy);
-            x0 -= sx < float(x0);
-            y0 -= sy < float(y0);
-            const float u = sx - x0, v = sy - y0;
-            std::uint32_t p[4];
+        const double dy = y + 0.5 - tcy, dx = 0.5 - tcx;
+        std::int64_t sx = std::llround((dx * c - dy * s + fcx + 0.5) * one);
+        std::int64_t sy = std::llround((dx * s + dy * c + fcy + 0.5) * one);
+        for (int x = 0; x < to.pixel_w(); ++x, sx += step_x, sy += step_y) {
+            if (sx <= 0 || sy <= 0 || sx >= limit_x || sy >= limit_y) continue;
+            const int x0 = static_cast<int>(sx >> 16) - 1, y0 = static_cast<int>(sy >> 16) - 1;
+            std::uint32_t p00, p10, p01, p11;
             if (x0 >= 0 && y0 >= 0 && x0 + 1 < fw && y0 + 1 < fh) {
                 const std::uint32_t* r0 = from.row(y0) + x0;
                 const std::uint32_t* r1 = from.row(y0 + 1) + x0;
-                p[0] = r0[0], p[1] = r0[1], p[2] = r1[0], p[3] = r1[1];
-            } else {
-                p[0] = at(x0, y0), p[1] = at(x0 + 1, y0), p[2] = at(x0, y0 + 1), p[3] = at(x0 + 1, y0 + 1);
+                p00 = r0[0], p10 = r0[1], p01 = r1[0], p11 = r1[1];
+            } else {   // at the edge
+                p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
             }
-            if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
-            const Lanes sum = (1 - u) * (1 - v) * channels(p[0]) + u * (1 - v) * channels(p[1]) +
-                              (1 - u) * v * channels(p[2]) + u * v * channels(p[3]);
-            const IntLanes q = __builtin_convertvector(sum + 0.5f, IntLanes);
-            auto byte = [](std::int32_t b) { return std::uint32_t(b > 255 ? 255 : b); };
-            const std::uint32_t result = byte(q[0]) | byte(q[1]) << 8 | byte(q[2]) << 16 | byte(q[3]) << 24;
+            if ((p00 | p10 | p01 | p11) == 0) continue;
+            std::uint32_t result = p00;
+            if (p10 != p00 || p01 != p00 || p11 != p00) {   // else inside one colour: that colour
+                const auto u = static_cast<std::uint32_t>((sx >> 8) & 255), v = static_cast<std::uint32_t>((sy >> 8) & 255);
+                const std::uint32_t rb = lerp(lerp(p00, p10, u), lerp(p01, p11, u), v);
+                const std::uint32_t ag = lerp(lerp(p00 >> 8, p10 >> 8, u), lerp(p01 >> 8, p11 >> 8, u), v);
+                result = ag << 8 | rb;
+            }
             if (result >> 24) out[x] = result;
         }
     }

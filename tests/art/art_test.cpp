@@ -288,19 +288,19 @@ TEST(ArtBands, TurningInBandsMovesEachPixelWhereTheTurnTakesIt) {
                 ASSERT_EQ(quarter.row(y)[x], from.row(x)[59 - y]) << bands << " bands, pixel " << x << "," << y;
     }
     // Unturned onto one more pixel each way, each centre falls between four
-    // pixels of the source: their mean, channel by channel (transparent outside).
+    // pixels of the source: their mean, channel by channel (transparent
+    // outside), to a level (mixed across, then down, in eight bits).
     art::Canvas between(61, 61);
     art::draw_in_bands(between, 2, at_once, [&](art::Canvas& band) { art::draw_turned(band, from, 0.f); });
     auto source = [&](int x, int y) { return x < 0 || y < 0 || x >= 60 || y >= 60 ? 0u : from.row(y)[x]; };
     for (int y = 0; y < 61; ++y)
         for (int x = 0; x < 61; ++x) {
-            std::uint32_t mean = 0;
             for (int shift = 0; shift < 32; shift += 8) {
                 std::uint32_t sum = 2;
                 for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}) sum += source(x + dx, y + dy) >> shift & 255;
-                mean |= sum / 4 << shift;
+                const int got = static_cast<int>(between.row(y)[x] >> shift & 255), mean = static_cast<int>(sum / 4);
+                ASSERT_LE(std::abs(got - mean), 1) << "pixel " << x << "," << y << ", channel at bit " << shift;
             }
-            ASSERT_EQ(between.row(y)[x], mean) << "pixel " << x << "," << y;
         }
     art::Canvas whole(70, 70), banded(70, 70);
     art::draw_turned(whole, from, 0.3f);
