@@ -179,7 +179,7 @@ TEST(CommandLine, AStartAskedForItsPhasesMarksEachMomentOnceInOrderBeforeItsFirs
             err >> first_frame;
         }
     }
-    const std::vector<std::string> order{"main", "game", "scene", "listed", "texts", "pictures", "copied"};
+    const std::vector<std::string> order{"main", "game", "scene", "listed", "pictures", "copied"};
     ASSERT_EQ(marks.size(), order.size()) << err.str();
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(marks[i].first, order[i]);
