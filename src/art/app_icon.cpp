@@ -8,7 +8,7 @@ namespace {
 
 SDL_Surface* find(const std::vector<Image>& images, std::string_view name) {
     for (const Image& im : images)
-        if (im.name == name) return im.surface;
+        if (im.name == name) return im.surface.get();
     return nullptr;
 }
 
@@ -38,17 +38,14 @@ SDL_Surface* draw_app_icon(const std::vector<Image>& images, int size, float boa
     SDL_Surface* icon = compose(board, die, size > kDrawn ? size : kDrawn, board_share);
     // Halved (each pixel the mean of about four) until within twice the size,
     // then brought to it: the lines of the board stay lines at 16 pixels.
-    while (icon && icon->w != size) {
-        const int next = icon->w / 2 >= size ? icon->w / 2 : size;
-        SDL_Surface* smaller = make_surface(next);
-        if (smaller && SDL_SoftStretchLinear(icon, nullptr, smaller, nullptr) != 0) {
-            SDL_FreeSurface(smaller);
-            smaller = nullptr;
-        }
-        SDL_FreeSurface(icon);
-        icon = smaller;
+    engine::SurfacePtr drawn{icon};
+    while (drawn && drawn->w != size) {
+        const int next = drawn->w / 2 >= size ? drawn->w / 2 : size;
+        engine::SurfacePtr smaller{make_surface(next)};
+        if (smaller && SDL_SoftStretchLinear(drawn.get(), nullptr, smaller.get(), nullptr) != 0) smaller.reset();
+        drawn = std::move(smaller);
     }
-    return icon;
+    return drawn.release();
 }
 
 }  // namespace art

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "engine/job_pool.h"
+#include "engine/sdl_handles.h"
 
 struct SDL_Surface;
 
 namespace art {
 
-// ARGB8888 surface with straight (not premultiplied) alpha; the caller owns it
-// and frees it with SDL_FreeSurface.
+// ARGB8888 surface with straight (not premultiplied) alpha, owned.
 struct Image {
     std::string name;
-    SDL_Surface* surface = nullptr;
+    engine::SurfacePtr surface;
 };
 
 // Runs job(i) for every i < count, each once, and returns when all are

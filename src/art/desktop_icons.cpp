@@ -23,13 +23,11 @@ int main(int argc, char** argv) {
         const std::string path = (folder / (std::string(argv[2]) + ".png")).string();
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        SDL_Surface* icon = art::draw_app_icon(images, size);
-        if (!icon || IMG_SavePNG(icon, path.c_str()) != 0) {
+        const engine::SurfacePtr icon{art::draw_app_icon(images, size)};
+        if (!icon || IMG_SavePNG(icon.get(), path.c_str()) != 0) {
             std::fprintf(stderr, "desktop_icons: cannot write %s: %s\n", path.c_str(), icon ? SDL_GetError() : "no icon");
             ok = false;
         }
-        SDL_FreeSurface(icon);
     }
-    for (auto& im : images) SDL_FreeSurface(im.surface);
     return ok ? 0 : 1;
 }

@@ -41,7 +41,7 @@ std::vector<Painter> painters() {
 std::vector<Image> make_images(float scale, const Fan& fan) {
     const std::vector<Painter> all = painters();
     std::vector<Image> out(all.size());
-    fan(all.size(), [&](std::size_t i) { out[i] = {all[i].name, all[i].paint(scale, fan)}; });
+    fan(all.size(), [&](std::size_t i) { out[i] = {all[i].name, engine::SurfacePtr{all[i].paint(scale, fan)}}; });
     return out;
 }
 

@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
         t0 = std::chrono::steady_clock::now();
         auto again = art::make_images();
         best = std::min(best, ms_since(t0));
-        for (auto& im : again) SDL_FreeSurface(im.surface);
         t0 = std::chrono::steady_clock::now();
         art::make_sounds();
         best_s = std::min(best_s, ms_since(t0));
@@ -69,26 +68,27 @@ int main(int argc, char** argv) {
 
     std::map<std::string, SDL_Surface*> by_name;
     for (const auto& im : images) {
-        by_name[im.name] = im.surface;
-        if (IMG_SavePNG(im.surface, (dir + "/" + im.name + ".png").c_str()) != 0)
+        by_name[im.name] = im.surface.get();
+        if (IMG_SavePNG(im.surface.get(), (dir + "/" + im.name + ".png").c_str()) != 0)
             std::fprintf(stderr, "cannot write %s: %s\n", im.name.c_str(), SDL_GetError());
     }
     const char* sound_names[] = {"dice", "step", "capture", "home", "match_over"};
     for (std::size_t i = 0; i < sounds.size() && i < 5; ++i) write_wav(dir + "/sound_" + sound_names[i] + ".wav", sounds[i]);
 
     // Glyphs and pictures on the night blue, seven to a row.
-    SDL_Surface* icons = sheet(7 * 144 + 16, 5 * 144 + 16, 0xFF1B2A6B);
+    const engine::SurfacePtr icons_sheet{sheet(7 * 144 + 16, 5 * 144 + 16, 0xFF1B2A6B)};
+    SDL_Surface* icons = icons_sheet.get();
     int k = 0;
     for (const auto& im : images)
         if (im.name.rfind("icon_", 0) == 0 || im.surface->w == 128) {
-            put(im.surface, icons, 16 + (k % 7) * 144, 16 + (k / 7) * 144);
+            put(im.surface.get(), icons, 16 + (k % 7) * 144, 16 + (k / 7) * 144);
             ++k;
         }
     IMG_SavePNG(icons, (dir + "/sheet_icons.png").c_str());
-    SDL_FreeSurface(icons);
 
     // A mock match screen: is the board readable with pawns on it?
-    SDL_Surface* scene = sheet(1080, 1920, 0xFF000000);
+    const engine::SurfacePtr scene_sheet{sheet(1080, 1920, 0xFF000000)};
+    SDL_Surface* scene = scene_sheet.get();
     put(by_name["background"], scene, 0, 0);
     const int board_y = 420;
     put(by_name["board"], scene, 0, board_y);
@@ -126,10 +126,10 @@ int main(int argc, char** argv) {
     put(by_name["icon_menu"], scene, 30, 40, 96, 96);
     put(by_name["coin"], scene, 420, 50, 80, 80);
     IMG_SavePNG(scene, (dir + "/sheet_scene.png").c_str());
-    SDL_FreeSurface(scene);
 
     // Pawns, dice and avatars on the board's white and on the night blue.
-    SDL_Surface* small = sheet(10 * 170 + 20, 4 * 180 + 20, 0xFFFFFFFF);
+    const engine::SurfacePtr small_sheet{sheet(10 * 170 + 20, 4 * 180 + 20, 0xFFFFFFFF)};
+    SDL_Surface* small = small_sheet.get();
     SDL_Rect dark{0, 360, small->w, small->h - 360};
     SDL_FillRect(small, &dark, 0xFF1B2A6B);
     const char* pieces[] = {"pawn_red", "pawn_green", "pawn_yellow", "pawn_blue", "pawn_glow"};
@@ -139,15 +139,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) put(by_name[pieces[i]], small, 20 + i * 170, 560);
     for (int i = 0; i < 4; ++i) put(by_name[pieces[i]], small, 700 + i * 80, 590, 56, 56);
     IMG_SavePNG(small, (dir + "/sheet_pieces.png").c_str());
-    SDL_FreeSurface(small);
 
     // Pieces at three times their size, to check edges and shading.
-    SDL_Surface* zoom = sheet(5 * 384, 384, 0xFFDDE1E8);
+    const engine::SurfacePtr zoom_sheet{sheet(5 * 384, 384, 0xFFDDE1E8)};
+    SDL_Surface* zoom = zoom_sheet.get();
     for (int i = 0; i < 5; ++i) put(by_name[pieces[i]], zoom, i * 384, 0, 384, 384);
     IMG_SavePNG(zoom, (dir + "/sheet_zoom.png").c_str());
-    SDL_FreeSurface(zoom);
 
-    for (auto& im : images) SDL_FreeSurface(im.surface);
     std::printf("written to %s\n", dir.c_str());
     return 0;
 }

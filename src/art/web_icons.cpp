@@ -14,11 +14,10 @@
 namespace {
 
 bool write_icon(const std::vector<art::Image>& images, int size, float board_share, const std::string& path) {
-    SDL_Surface* icon = art::draw_app_icon(images, size, board_share);
+    const engine::SurfacePtr icon{art::draw_app_icon(images, size, board_share)};
     if (!icon) return false;
-    const bool ok = IMG_SavePNG(icon, path.c_str()) == 0;
+    const bool ok = IMG_SavePNG(icon.get(), path.c_str()) == 0;
     if (!ok) std::fprintf(stderr, "web_icons: cannot write %s: %s\n", path.c_str(), SDL_GetError());
-    SDL_FreeSurface(icon);
     return ok;
 }
 
@@ -36,6 +35,5 @@ int main(int argc, char** argv) {
     for (int size : {192, 512}) ok = ok && write_icon(images, size, 0.7f, dir + "/icon-" + std::to_string(size) + ".png");
     ok = ok && write_icon(images, 512, 0.56f, dir + "/icon-maskable-512.png");
     if (!ok) std::fprintf(stderr, "web_icons: the icons could not be drawn\n");
-    for (auto& im : images) SDL_FreeSurface(im.surface);
     return ok ? 0 : 1;
 }

@@ -248,7 +248,7 @@ Canvas::Canvas(int w, int h, float scale)
     // Pixels from calloc: fresh pages are zero (transparent) already, and are
     // touched first by the drawing, band by band where it is painted in bands.
     void* block = SDL_calloc(std::size_t(pw_) * ph_, 4);
-    s_ = block ? SDL_CreateRGBSurfaceWithFormatFrom(block, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    s_.reset(block ? SDL_CreateRGBSurfaceWithFormatFrom(block, pw_, ph_, 32, pw_ * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr);
     if (s_) s_->flags &= ~SDL_PREALLOC;   // the surface owns its pixels: SDL_FreeSurface frees them
     else SDL_free(block);
     band1_ = ph_;
@@ -271,9 +271,7 @@ Canvas::Canvas(Canvas& whole, int band_y0, int band_y1)
     : px_(whole.px_), w_(whole.w_), h_(whole.h_), k_(whole.k_), pw_(whole.pw_), ph_(whole.ph_), stride_(whole.stride_),
       band0_(std::clamp(band_y0, 0, whole.ph_)), band1_(std::clamp(band_y1, band0_, whole.ph_)) {}
 
-Canvas::~Canvas() {
-    if (s_) SDL_FreeSurface(s_);
-}
+Canvas::~Canvas() = default;
 
 void Canvas::straighten() {
     if (straight_) return;
@@ -347,10 +345,8 @@ void draw_turned(Canvas& to, Canvas& from, float angle) {
 SDL_Surface* Canvas::finish() {
     if (!s_) return nullptr;
     straighten();
-    SDL_SetSurfaceBlendMode(s_, SDL_BLENDMODE_BLEND);
-    SDL_Surface* out = s_;
-    s_ = nullptr;
-    return out;
+    SDL_SetSurfaceBlendMode(s_.get(), SDL_BLENDMODE_BLEND);
+    return s_.release();
 }
 
 Mask mask_in_bounds(const Canvas& cv, const Path& units) {

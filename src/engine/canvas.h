@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "engine/job_pool.h"
+#include "engine/sdl_handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +165,7 @@ public:
     SDL_Surface* finish();
 
 private:
-    SDL_Surface* s_ = nullptr;
+    SurfacePtr s_;
     std::uint32_t* px_ = nullptr;
     int w_, h_;
     float k_;

@@ -130,13 +130,13 @@ Engine::Engine(EngineConfig config)
             // without the pass over the screen-sized picture SDL would make.
             offscreen_pixels_ = std::calloc(static_cast<std::size_t>(picture_.w) * picture_.h, 4);
             if (offscreen_pixels_)
-                offscreen_ = SDL_CreateRGBSurfaceWithFormatFrom(offscreen_pixels_, picture_.w, picture_.h, 32, picture_.w * 4,
-                                                                SDL_PIXELFORMAT_ARGB8888);
-            sdl_renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+                offscreen_.reset(SDL_CreateRGBSurfaceWithFormatFrom(offscreen_pixels_, picture_.w, picture_.h, 32, picture_.w * 4,
+                                                                    SDL_PIXELFORMAT_ARGB8888));
+            sdl_renderer_.reset(SDL_CreateSoftwareRenderer(offscreen_.get()));
         } else {
             const SDL_Rect place = window_place(config_.window_width, config_.window_height);
-            window_ = SDL_CreateWindow(config_.title.c_str(), place.x, place.y, place.w, place.h,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            window_.reset(SDL_CreateWindow(config_.title.c_str(), place.x, place.y, place.w, place.h,
+                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
             if (!window_) {
                 warn("The window could not be opened: ", SDL_GetError());
             } else {
@@ -145,38 +145,37 @@ Engine::Engine(EngineConfig config)
                 const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
                 const bool no_card = !(asked && *asked) && !graphics_card_present();
                 if (no_card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-                else sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-                if (sdl_renderer_ && gl_rasterises_on_cpu(sdl_renderer_)) {
+                else sdl_renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+                if (sdl_renderer_ && gl_rasterises_on_cpu(sdl_renderer_.get())) {
                     // OpenGL without a graphics card (Mesa's llvmpipe, as under
                     // Xvfb) spends far more to copy and present a frame than
                     // SDL's own software renderer on the window's framebuffer.
-                    SDL_DestroyRenderer(sdl_renderer_);
-                    sdl_renderer_ = nullptr;
+                    sdl_renderer_.reset();
                     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 }
-                if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+                if (!sdl_renderer_) sdl_renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
             }
         }
         if (sdl_renderer_) {
-            SDL_SetRenderDrawBlendMode(sdl_renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(sdl_renderer_.get(), SDL_BLENDMODE_BLEND);
             // The offscreen picture of a headless run keeps its pixels from frame
             // to frame, and its software renderer gains from the layer cache.
             // A window shows its last presented frame until the next present, so a
             // frame equal to it is neither drawn nor presented there either.
             SDL_RendererInfo info{};
-            const bool software = SDL_GetRendererInfo(sdl_renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+            const bool software = SDL_GetRendererInfo(sdl_renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
             // Only what changed is drawn again: on the offscreen picture itself,
             // in a window on a canvas texture that keeps the frame.
             Renderer2D::Options options;
             options.persistent_target = true;
-            options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_);
+            options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_.get());
             options.canvas = !config_.headless && options.partial_redraw;
             // A window that redraws only what changed gains next to nothing
             // from a layer cache (a waiting match: 4.4 % of a core without,
             // 4.1 % with), which would hold another screen-sized texture.
             options.layer_cache = software && !config_.headless && !options.partial_redraw;
             options.look_rates = !config_.headless;
-            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_, width(), height(), config_.pixels_per_unit,
+            renderer2d_ = std::make_unique<Renderer2D>(sdl_renderer_.get(), width(), height(), config_.pixels_per_unit,
                                                        config_.asset_dir, options);
             if (window_) fit_to_output();
             else renderer2d_->set_output_size(picture_.w, picture_.h);
@@ -190,10 +189,10 @@ Engine::~Engine() {
     while (!scenes_.empty()) scenes_.pop_back();   // components get their destroy calls
     overlay_.reset();
     renderer2d_.reset();
-    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
-    if (offscreen_) SDL_FreeSurface(offscreen_);
+    sdl_renderer_.reset();
+    offscreen_.reset();
     std::free(offscreen_pixels_);
-    if (window_) SDL_DestroyWindow(window_);
+    window_.reset();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -309,12 +308,12 @@ Component* Engine::live_component(std::uint64_t serial) const {
 void Engine::fit_to_output() {
     if (!window_ || !sdl_renderer_ || !renderer2d_) return;
     int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    if (SDL_GetRendererOutputSize(sdl_renderer_.get(), &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
     if (ow == output_w_ && oh == output_h_) return;
     output_w_ = ow;
     output_h_ = oh;
     picture_ = fit_picture(width(), height(), ow, oh);
-    SDL_RenderSetLogicalSize(sdl_renderer_, picture_.w, picture_.h);
+    SDL_RenderSetLogicalSize(sdl_renderer_.get(), picture_.w, picture_.h);
     renderer2d_->set_output_size(picture_.w, picture_.h);
 }
 
@@ -615,7 +614,7 @@ void Engine::draw_frame() {
     if (!note_.empty() && clock_.now() < note_until_) renderer2d_->draw_note(note_);
     renderer2d_->finish();
     if (window_ && renderer2d_->last_drew()) {
-        SDL_RenderPresent(sdl_renderer_);
+        SDL_RenderPresent(sdl_renderer_.get());
         // Once a window shows its first frame, the pictures of the other
         // screens are painted ahead, so that none of them waits for its art,
         // and the sound device is opened.
@@ -639,7 +638,7 @@ void Engine::run_windowed() {
     using namespace std::chrono;
     constexpr Nanos kIdleWait = kSecond / 10;
     int rate = 60;
-    if (SDL_DisplayMode mode{}; window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_DisplayMode mode{}; window_ && SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0)
         rate = mode.refresh_rate;
     const auto frame_time = duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
     auto next = steady_clock::now();
@@ -737,8 +736,8 @@ void Engine::set_draw_every_frame(bool on) {
 }
 
 void Engine::add_image(const std::string& name, SDL_Surface* surface) {
-    if (renderer2d_) renderer2d_->add_image(name, surface);
-    else SDL_FreeSurface(surface);
+    SurfacePtr owned{surface};   // freed here where nothing is drawn
+    if (renderer2d_) renderer2d_->add_image(name, owned.release());
 }
 
 nlohmann::json Engine::dump() const {

@@ -25,6 +25,7 @@
 #include "engine/prefs.h"
 #include "engine/renderer2d.h"
 #include "engine/scene.h"
+#include "engine/sdl_handles.h"
 #include "engine/sequence.h"
 
 struct SDL_Window;
@@ -230,9 +231,9 @@ private:
     Platform platform_;
     Camera camera_;
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdl_renderer_ = nullptr;
-    SDL_Surface* offscreen_ = nullptr;
+    WindowPtr window_;
+    RendererPtr sdl_renderer_;
+    SurfacePtr offscreen_;
     void* offscreen_pixels_ = nullptr;
     int output_w_ = 0, output_h_ = 0;        // the window's pixels the picture was fitted to
     PictureSize picture_{0, 0};              // the pixels the screen is drawn in (pointer events come in them)

@@ -25,13 +25,12 @@ ImagePainters::~ImagePainters() {   // no call may be under way on another threa
     std::unique_lock lock(mutex_);
     stop_ = true;
     changed_.wait(lock, [&] { return posted_ == 0 && painting_ == 0; });
-    for (auto& s : slots_)
-        if (s->state == State::Painted) SDL_FreeSurface(s->surface);
 }
 
 void ImagePainters::add(std::string name, Paint paint) {
     std::lock_guard lock(mutex_);
-    slots_.push_back(std::make_unique<Slot>(Slot{std::move(paint)}));
+    slots_.push_back(std::make_unique<Slot>());
+    slots_.back()->paint = std::move(paint);
     by_name_[std::move(name)] = slots_.back().get();
 }
 
@@ -59,18 +58,18 @@ SDL_Surface* ImagePainters::take(const std::string& name, bool* opaque) {
     if (s.state != State::Painted) return nullptr;
     s.state = State::Taken;
     if (opaque) *opaque = s.opaque;
-    return std::exchange(s.surface, nullptr);
+    return s.surface.release();
 }
 
 void ImagePainters::paint(Slot& s, std::unique_lock<std::mutex>& lock) {
     const float scale = scale_;
     ++painting_;
     lock.unlock();
-    SDL_Surface* surface = s.paint(scale, pool_.fan());
-    const bool opaque = opaque_everywhere(surface);
+    SurfacePtr surface{s.paint(scale, pool_.fan())};
+    const bool opaque = opaque_everywhere(surface.get());
     lock.lock();
     --painting_;
-    s.surface = surface;
+    s.surface = std::move(surface);
     s.opaque = opaque;
     s.state = State::Painted;
     changed_.notify_all();
@@ -130,8 +129,7 @@ void ImagePainters::restart(float scale) {
     ahead_ = false;
     ahead_from_ = 0;
     for (auto& s : slots_) {
-        if (s->state == State::Painted) SDL_FreeSurface(s->surface);
-        s->surface = nullptr;
+        s->surface.reset();
         s->state = State::Waiting;
     }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/job_pool.h"
+#include "engine/sdl_handles.h"
 
 struct SDL_Surface;
 
@@ -52,7 +53,7 @@ private:
     enum class State { Waiting, Painting, Painted, Taken };
     struct Slot {
         Paint paint;
-        SDL_Surface* surface = nullptr;
+        SurfacePtr surface;
         bool opaque = false;
         State state = State::Waiting;
     };

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/log.h"
+#include "engine/sdl_handles.h"
 #include "engine/utf8.h"
 
 #if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
@@ -115,8 +116,12 @@ bool neutral(char32_t c) {
 // is one colour, so a glyph that reaches over the edge of its run, or a
 // descender into the next line, keeps its edge.
 void compose(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
-    SDL_Surface* s = src->format->format == SDL_PIXELFORMAT_ARGB8888 ? src : SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!s) return;
+    SurfacePtr converted;
+    if (src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted.reset(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!converted) return;
+    }
+    const SDL_Surface* s = converted ? converted.get() : src;
     for (int row = 0; row < s->h; ++row) {
         const int oy = row + y;
         if (oy < 0 || oy >= dst->h) continue;
@@ -127,7 +132,6 @@ void compose(SDL_Surface* dst, SDL_Surface* src, int x, int y) {
             if (ox >= 0 && ox < dst->w && (from[col] >> 24) > (to[ox] >> 24)) to[ox] = from[col];
         }
     }
-    if (s != src) SDL_FreeSurface(s);
 }
 
 }  // namespace
@@ -299,7 +303,7 @@ std::vector<std::string> TextLayout::wrap(std::string_view text, int px_size, bo
 
 SDL_Surface* TextLayout::render_line(const std::string& line, int px_size, bool bold, int outline, std::uint32_t argb,
                                      bool shape, int& ascent) {
-    struct Piece { SDL_Surface* s; int ascent; };
+    struct Piece { SurfacePtr s; int ascent; };
     std::vector<Piece> pieces;
     int width = 0, top = 0, bottom = 0;
     const SDL_Color col{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8), static_cast<Uint8>(argb),
@@ -308,14 +312,14 @@ SDL_Surface* TextLayout::render_line(const std::string& line, int px_size, bool 
         TTF_Font* f = font(r.family, px_size, bold, outline);
         if (!f) continue;
         set_shaping(r.family, bold, shape);
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), col);
+        SurfacePtr s{TTF_RenderUTF8_Blended(f, r.text.c_str(), col)};
         set_shaping(r.family, bold, true);
         if (!s) continue;
         const int a = TTF_FontAscent(f) + outline;
-        pieces.push_back({s, a});
         width += s->w;
         top = std::max(top, a);
         bottom = std::max(bottom, s->h - a);
+        pieces.push_back({std::move(s), a});
     }
     ascent = top;
     if (pieces.empty()) {
@@ -328,9 +332,8 @@ SDL_Surface* TextLayout::render_line(const std::string& line, int px_size, bool 
     SDL_FillRect(out, nullptr, 0);
     int x = 0;
     for (const Piece& p : pieces) {
-        compose(out, p.s, x, top - p.ascent);
+        compose(out, p.s.get(), x, top - p.ascent);
         x += p.s->w;
-        SDL_FreeSurface(p.s);
     }
     return out;
 }
@@ -343,25 +346,24 @@ SDL_Surface* TextLayout::render(std::string_view text, int px_size, bool bold, i
     for (const std::string& line : lines)
         for (const Run& r : runs(line))
             if (TTF_Font* f = font(r.family, px_size, bold, outline)) skip = std::max(skip, TTF_FontLineSkip(f));
-    std::vector<SDL_Surface*> drawn;
+    std::vector<SurfacePtr> drawn;
     int width = 0;
     for (const std::string& line : lines) {
         int ascent = 0;
-        SDL_Surface* s = render_line(line, px_size, bold, outline, argb, shape, ascent);
+        SurfacePtr s{render_line(line, px_size, bold, outline, argb, shape, ascent)};
         if (!s) continue;
         width = std::max(width, s->w);
-        drawn.push_back(s);
+        drawn.push_back(std::move(s));
     }
     if (drawn.empty()) return nullptr;
-    if (drawn.size() == 1) return drawn[0];
+    if (drawn.size() == 1) return drawn[0].release();
     const int height = skip * static_cast<int>(drawn.size() - 1) + drawn.back()->h;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(out, nullptr, 0);
     int y = 0;
-    for (SDL_Surface* s : drawn) {
-        compose(out, s, align == Align::Left ? 0 : align == Align::Right ? width - s->w : (width - s->w) / 2, y);
+    for (const SurfacePtr& s : drawn) {
+        compose(out, s.get(), align == Align::Left ? 0 : align == Align::Right ? width - s->w : (width - s->w) / 2, y);
         y += skip;
-        SDL_FreeSurface(s);
     }
     return out;
 }

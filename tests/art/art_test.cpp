@@ -53,10 +53,9 @@ class ArtImages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         images_ = new std::vector<art::Image>(art::make_images());
-        for (const auto& im : *images_) by_name_[im.name] = im.surface;
+        for (const auto& im : *images_) by_name_[im.name] = im.surface.get();
     }
     static void TearDownTestSuite() {
-        for (auto& im : *images_) SDL_FreeSurface(im.surface);
         delete images_;
         images_ = nullptr;
         by_name_.clear();
@@ -177,7 +176,7 @@ TEST_F(ArtImages, GlyphIconsAreWhiteOnTransparent) {
     for (const auto& im : *images_) {
         if (im.name.rfind("icon_", 0) != 0) continue;
         SCOPED_TRACE(im.name);
-        const SDL_Surface* s = im.surface;
+        const SDL_Surface* s = im.surface.get();
         int opaque = 0, coloured = 0;
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {

@@ -29,7 +29,7 @@ struct WholeFrames {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         renderer = std::make_unique<engine::Renderer2D>(sdl, kScreenWidth, kScreenHeight, kPixelsPerUnit,
                                                         LUDO_ASSET_DIR, engine::Renderer2D::Options{});
-        for (art::Image& image : art::make_images()) renderer->add_image(image.name, image.surface);
+        for (art::Image& image : art::make_images()) renderer->add_image(image.name, image.surface.release());
     }
     ~WholeFrames() {
         renderer.reset();

@@ -79,12 +79,11 @@ protected:
         images_ = new std::vector<art::Image>(art::make_images());
     }
     static void TearDownTestSuite() {
-        for (auto& im : *images_) SDL_FreeSurface(im.surface);
         delete images_;
     }
     static const SDL_Surface* get(const std::string& name) {
         for (auto& im : *images_)
-            if (im.name == name) return im.surface;
+            if (im.name == name) return im.surface.get();
         return nullptr;
     }
     static std::vector<art::Image>* images_;
