@@ -39,7 +39,7 @@
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "engine/log.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
 #include "headless_game_options.h"
@@ -153,9 +153,9 @@ const char* kCrowds =
 // The human seat of the match against the computer: rolls as soon as it may,
 // moves the first pawn that can move.
 void act_match_human(Game& game) {
-    auto* gm = GameManager_For_2Player_AI::gm;
+    auto* gm = ComputerMatch::gm;
     if (!gm) return;
-    const int me = GameManager_For_2Player_AI::my_player_id;
+    const int me = ComputerMatch::my_player_id;
     if (!gm->game_continue || gm->player_turn != me || !gm->turn_complete) return;
     engine::Engine& e = game.engine();
     if (gm->rolling_dice && !gm->rolling_complete) {
@@ -172,7 +172,7 @@ void act_match_human(Game& game) {
 }
 
 bool match_pawn_walks() {
-    auto* gm = GameManager_For_2Player_AI::gm;
+    auto* gm = ComputerMatch::gm;
     if (!gm) return false;
     for (auto& seat : gm->parentPlayer2)
         for (auto* p : seat)
@@ -183,7 +183,7 @@ bool match_pawn_walks() {
 // Every seat of the pass-and-play match is played on the device: the seat on
 // turn taps its dice, then its first pawn that can move.
 void act_local(Game& game) {
-    auto* gm = GameManager_For_4Player::gm;
+    auto* gm = LocalMatch::gm;
     if (!gm || gm->game_over) return;
     const int t = gm->player_turn;
     if (t < 1 || t > 4 || !gm->turn_complete2) return;
@@ -203,7 +203,7 @@ void act_local(Game& game) {
 }
 
 bool local_pawn_walks() {
-    auto* gm = GameManager_For_4Player::gm;
+    auto* gm = LocalMatch::gm;
     if (!gm) return false;
     for (auto& seat : gm->parentPlayer2)
         for (auto* p : seat)
@@ -256,9 +256,9 @@ int main() {
     {   // The match against the computer: four seats, crowds, a pawn walking.
         TempFolder dir;
         auto game = make_game(dir.path());
-        GameManager_For_2Player_AI::my_player_id = 1;
-        GameManager_For_2Player_AI::number_of_player = 4;
-        GameManager_For_2Player_AI::level = 1;
+        ComputerMatch::my_player_id = 1;
+        ComputerMatch::number_of_player = 4;
+        ComputerMatch::level = 1;
         game->open("2Player_AI");
         run(*game, kCrowds);
         Timing t = sample_frames(game->engine(), [&] { act_match_human(*game); }, match_pawn_walks, kFrames, 60 * 600);
@@ -272,9 +272,9 @@ int main() {
         // soon as it may: the process's CPU time, the search thread's included.
         TempFolder dir;
         auto game = make_game(dir.path(), false);
-        GameManager_For_2Player_AI::my_player_id = 1;
-        GameManager_For_2Player_AI::number_of_player = 4;
-        GameManager_For_2Player_AI::level = 2;
+        ComputerMatch::my_player_id = 1;
+        ComputerMatch::number_of_player = 4;
+        ComputerMatch::level = 2;
         game->open("2Player_AI");
         run(*game, kCrowds);
         const double start = process_cpu_seconds();
@@ -288,8 +288,8 @@ int main() {
     {   // The pass-and-play match: four seats, crowds, a pawn walking.
         TempFolder dir;
         auto game = make_game(dir.path());
-        GameManager_For_4Player::my_player_id = 1;
-        GameManager_For_4Player::number_of_player = 4;
+        LocalMatch::my_player_id = 1;
+        LocalMatch::number_of_player = 4;
         game->open("4Player_Online");
         run(*game, kCrowds);
         Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, local_pawn_walks, kFrames, 60 * 600);

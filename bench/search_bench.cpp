@@ -23,7 +23,7 @@
 #include "app/game.h"
 #include "engine/log.h"
 #include "fixture_board.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -44,7 +44,7 @@ struct Case {
 
 // The board the search of the seat on turn has just been run on, as the
 // fixture holds it, and the face it was run for.
-Case record(const GameManager_For_2Player_AI& gm) {
+Case record(const ComputerMatch& gm) {
     Case c;
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) {
@@ -57,14 +57,14 @@ Case record(const GameManager_For_2Player_AI& gm) {
         for (int k = 0; k < cells[cell]->count(); ++k)
             c.position.board.cells[cell].push_back({cells[cell]->at(k)->player_type - 1, cells[cell]->at(k)->my_id});
     c.position.current_player = gm.player_turn;
-    c.position.oponent_player = GameManager_For_2Player_AI::my_player_id;
+    c.position.oponent_player = ComputerMatch::my_player_id;
     c.face = gm.dice_value + 1;
     c.best = gm.best_index;
     return c;
 }
 
-void act_human(Game& game, GameManager_For_2Player_AI& gm) {
-    const int me = GameManager_For_2Player_AI::my_player_id;
+void act_human(Game& game, ComputerMatch& gm) {
+    const int me = ComputerMatch::my_player_id;
     if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return;
     engine::Engine& e = game.engine();
     if (gm.rolling_dice && !gm.rolling_complete) {
@@ -94,13 +94,13 @@ std::vector<Case> match_cases(int level) {
         o.seed = 20240601 + static_cast<std::uint64_t>(level);
         o.seeded = true;
         Game game(o);
-        GameManager_For_2Player_AI::my_player_id = 1;
-        GameManager_For_2Player_AI::number_of_player = 4;
-        GameManager_For_2Player_AI::level = level;
+        ComputerMatch::my_player_id = 1;
+        ComputerMatch::number_of_player = 4;
+        ComputerMatch::level = level;
         int seen = 0;
         for (int match = 0; match < 40 && static_cast<int>(made.size()) < kPositions; ++match) {
             game.open("2Player_AI");
-            auto* gm = GameManager_For_2Player_AI::gm;
+            auto* gm = ComputerMatch::gm;
             engine::Engine& e = game.engine();
             bool was_given = false;
             for (int frame = 0; frame < 60 * 3600 && gm->game_continue && static_cast<int>(made.size()) < kPositions; ++frame) {
@@ -138,7 +138,7 @@ const std::vector<Case>& generated_cases() {
     return all;
 }
 
-std::unique_ptr<MinimaxParent> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
+std::unique_ptr<SearchBoard> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
     return levels[level - 1].search(board, dice, "", level, false);
 }
 

@@ -24,7 +24,7 @@ struct Level {
     // Makes the level's search over `board`; it draws the computer seats' die
     // from `computer_dice` through `dice`. `level` is the match's level, for
     // the search's diagnostic line.
-    using MakeSearch = std::unique_ptr<MinimaxParent> (*)(const LiveBoard& board, DiceRoller& dice,
+    using MakeSearch = std::unique_ptr<SearchBoard> (*)(const LiveBoard& board, DiceRoller& dice,
                                                           std::span<const int> computer_dice, std::string file_path,
                                                           int level, bool print);
     MakeSearch make_search;
@@ -42,7 +42,7 @@ struct Level {
     // The message a locked level shows when it is chosen (translated when shown).
     const char* lock_message;
 
-    std::unique_ptr<MinimaxParent> search(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level,
+    std::unique_ptr<SearchBoard> search(const LiveBoard& board, DiceRoller& dice, std::string file_path, int level,
                                           bool print) const {
         return make_search(board, dice, computer_dice, std::move(file_path), level, print);
     }
@@ -50,7 +50,7 @@ struct Level {
 
 namespace detail {
 template <typename Search>
-std::unique_ptr<MinimaxParent> make(const LiveBoard& board, DiceRoller& dice, std::span<const int> computer_dice,
+std::unique_ptr<SearchBoard> make(const LiveBoard& board, DiceRoller& dice, std::span<const int> computer_dice,
                                     std::string file_path, int level, bool print) {
     return std::make_unique<Search>(board, dice, computer_dice, std::move(file_path), level, print);
 }

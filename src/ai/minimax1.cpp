@@ -6,7 +6,7 @@ namespace ai {
 
 Minimax1::Minimax1(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
                    int level, bool print)
-    : MinimaxParent(board, dice, dice_sequence, std::move(file_path), level, print) {
+    : SearchBoard(board, dice, dice_sequence, std::move(file_path), level, print) {
     log_cell_of_missing_human_entry = true;
 }
 

@@ -2,11 +2,11 @@
 // Level 1: the searching seat's die, each of its pawns tried with
 // it, each try scored by the human's best reply and the searching seat's best
 // next move (any face for either side), then the evaluation.
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 
 namespace ai {
 
-class Minimax1 : public MinimaxParent {
+class Minimax1 : public SearchBoard {
 public:
     static constexpr EvaluationWeights weights = {
         .in_base_penalty = 6000,

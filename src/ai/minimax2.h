@@ -2,11 +2,11 @@
 // Level 2: level 1's skeleton with one ply: the human's replies,
 // each extended by the human's extra moves after a six (while fewer than three
 // sixes are counted on the line) and after every capture, then the score.
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 
 namespace ai {
 
-class Minimax2 : public MinimaxParent {
+class Minimax2 : public SearchBoard {
 public:
     static constexpr EvaluationWeights weights = {
         .in_base_penalty = 5000,

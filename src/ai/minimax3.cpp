@@ -4,7 +4,7 @@ namespace ai {
 
 Minimax3::Minimax3(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
                    int level, bool print)
-    : MinimaxParent(board, dice, dice_sequence, std::move(file_path), level, print) {}
+    : SearchBoard(board, dice, dice_sequence, std::move(file_path), level, print) {}
 
 int Minimax3::get_dice_value() { return draw_level_die_index(); }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Level 3: level 1's search and depth, with the same side moving
 // again at the same depth after every capture, and heavier weights.
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 
 namespace ai {
 
-class Minimax3 : public MinimaxParent {
+class Minimax3 : public SearchBoard {
 public:
     static constexpr EvaluationWeights weights = {
         .in_base_penalty = 6000,

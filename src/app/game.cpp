@@ -13,7 +13,7 @@
 #include "device/desktop_device_bridge.h"
 #include "device/pause_controller.h"
 #include "device/pause_controller2.h"
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/computer_match_pawn.h"
 #include "board/saved_match.h"
 #include "engine/log.h"
 #include "match_ai/scene_2player_ai.h"
@@ -151,7 +151,7 @@ void Game::register_scenes() {
     };
     MatchServices match;
     match.dice = &dice_;
-    match.on_interstitial_preload = [dev](GameManager_For_2Player_AI&) {
+    match.on_interstitial_preload = [dev](ComputerMatch&) {
         if (auto* a = AdManager::Instance(); a && !dev) a->loadInterstialAd();
     };
     match.on_show_interstitial = [dev](const std::string& scene) {
@@ -162,7 +162,7 @@ void Game::register_scenes() {
         add_ads(s);
     });
     engine_->register_scene("History", [](engine::Scene& s) { build_history_scene(s); });
-    engine_->add_static_dump("GameManager_For_2Player_AI", [] { return GameManager_For_2Player_AI::dump_statics(); });
+    engine_->add_static_dump("GameManager_For_2Player_AI", [] { return ComputerMatch::dump_statics(); });
     LocalMatchServices local;
     local.dice = &dice_;
     engine_->register_scene("4Player_Online", [this, local, add_ads, dev](engine::Scene& s) {
@@ -170,7 +170,7 @@ void Game::register_scenes() {
         if (!dev) add_ads(s);
         else add_pause_handling(s);
     });
-    engine_->add_static_dump("GameManager_For_4Player", [] { return GameManager_For_4Player::dump_statics(); });
+    engine_->add_static_dump("GameManager_For_4Player", [] { return LocalMatch::dump_statics(); });
     MenuServices menus;
     menus.sound_sources = sounds_;
     menus.ads = &ads();
@@ -227,10 +227,10 @@ void Game::add_dump_extensions() {
     engine::Engine* e = engine_.get();
     e->add_dump_extension([e](nlohmann::json& out) {
         nlohmann::json pawns = nlohmann::json::array();
-        for (auto* p : e->components_of<ParentPlayerPieces_For_2Player_AI>()) pawns.push_back(pawn_json(*p, p->my_total_move));
+        for (auto* p : e->components_of<ComputerMatchPawn>()) pawns.push_back(pawn_json(*p, p->my_total_move));
         out["pawns"] = pawns;
         for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
-        for (auto* p : e->components_of<ParentPlayerPieces_For_4Player>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
+        for (auto* p : e->components_of<LocalMatchPawn>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
         for (auto* h : e->components_of<Parent_Path_Object>()) cells_json(*h, out);
         // The saved match in brief, in place of its text among the preferences.
         const char* key = board::SavedMatchStore::kKey;

@@ -12,7 +12,7 @@
 #include "ai/dice_roller.h"
 #include "engine/engine.h"
 #include "lang/language.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 #include "screen/game_screen.h"
 
 // Exit status of a headless run in which a write of the game's own files

@@ -26,7 +26,7 @@
 #include "engine/platform.h"
 #include "engine/start_marks.h"
 #include "engine/stop_signals.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 #ifndef LUDO_VERSION
 #define LUDO_VERSION "0.0.0"
@@ -137,9 +137,9 @@ bool take_data_folder(const std::string& folder, const CommandLine& cl, bool win
 }
 
 void apply_match_choices(const CommandLine& cl) {
-    if (cl.color) GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = *cl.color;
-    if (cl.players) GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = *cl.players;
-    if (cl.level) GameManager_For_2Player_AI::level = *cl.level;
+    if (cl.color) ComputerMatch::my_player_id = LocalMatch::my_player_id = *cl.color;
+    if (cl.players) ComputerMatch::number_of_player = LocalMatch::number_of_player = *cl.players;
+    if (cl.level) ComputerMatch::level = *cl.level;
 }
 
 // For start-up measurements (scripts/bench, scripts/start-phases): with

@@ -11,7 +11,7 @@
 #include "board/pawn_places.h"
 #include "engine/log.h"
 #include "engine/ui.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 #include "menus/home_controller.h"
 
 namespace {
@@ -102,8 +102,8 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             if (argc != 2 || !to_int(words[1], p) || !to_int(words[2], k) || p < 1 || p > 4 || k < 0 || k > 3)
                 return fail("tap_pawn needs a player id 1..4 and a pawn 0..3");
             engine::Object* pawn = nullptr;
-            if (auto* gm = GameManager_For_2Player_AI::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
-            if (auto* gm = GameManager_For_4Player::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
+            if (auto* gm = ComputerMatch::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
+            if (auto* gm = LocalMatch::gm; gm && gm->parentPlayer2[p - 1][k]) pawn = &gm->parentPlayer2[p - 1][k]->object();
             if (!pawn) return fail("no match is running");
             if (std::string miss = tap_object(game, *pawn); !miss.empty()) return fail("tap_pawn: " + miss);
         } else if (cmd == "tap_at") {
@@ -147,10 +147,10 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
                 return fail("place needs a player id 1..4, a pawn 0..3 and a total 0..57");
             std::string error;
             bool placed = false;
-            if (auto* local = GameManager_For_4Player::gm)
-                placed = board::place_pawn(*local, local->parentPlayer2[p - 1][k], &ParentPlayerPieces_For_4Player::my_total_move2, p, k, total, error);
-            else if (auto* gm = GameManager_For_2Player_AI::gm)
-                placed = board::place_pawn(*gm, gm->parentPlayer2[p - 1][k], &ParentPlayerPieces_For_2Player_AI::my_total_move, p, k, total, error);
+            if (auto* local = LocalMatch::gm)
+                placed = board::place_pawn(*local, local->parentPlayer2[p - 1][k], &LocalMatchPawn::my_total_move2, p, k, total, error);
+            else if (auto* gm = ComputerMatch::gm)
+                placed = board::place_pawn(*gm, gm->parentPlayer2[p - 1][k], &ComputerMatchPawn::my_total_move, p, k, total, error);
             else return fail("no match is running");
             if (!placed) return fail(error);
         } else if (cmd == "pref") {

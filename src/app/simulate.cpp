@@ -29,8 +29,8 @@ class HumanPolicy {
 public:
     HumanPolicy(std::string name, std::uint64_t seed) : name_(std::move(name)), rng_(seed), dice_(seed ^ 0x9E3779B97F4A7C15ull) {}
 
-    void act(Game& game, GameManager_For_2Player_AI& gm) {
-        const int me = GameManager_For_2Player_AI::my_player_id;
+    void act(Game& game, ComputerMatch& gm) {
+        const int me = ComputerMatch::my_player_id;
         if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return;
         engine::Engine& e = game.engine();
         if (gm.rolling_dice && !gm.rolling_complete) {
@@ -53,14 +53,14 @@ public:
     }
 
 private:
-    int search_choice(GameManager_For_2Player_AI& gm, int face, int fallback) {
-        const int me = GameManager_For_2Player_AI::my_player_id;
-        int opponent = GameManager_For_2Player_AI::get_next_player(me);
-        while (opponent != me && gm.win[opponent - 1] != -1) opponent = GameManager_For_2Player_AI::get_next_player(opponent);
+    int search_choice(ComputerMatch& gm, int face, int fallback) {
+        const int me = ComputerMatch::my_player_id;
+        int opponent = ComputerMatch::get_next_player(me);
+        while (opponent != me && gm.win[opponent - 1] != -1) opponent = ComputerMatch::get_next_player(opponent);
         if (opponent == me) return fallback;
         LiveBoard_2Player_AI board(*gm.path_holder, gm.parentPlayer2);
         const ai::Level& level = ai::level_or_first(human_policy_level(name_));
-        std::unique_ptr<ai::MinimaxParent> search = level.search(board, dice_, "", level.number, false);
+        std::unique_ptr<ai::SearchBoard> search = level.search(board, dice_, "", level.number, false);
         dice_.force({face});
         const auto result = search->find_best_move(me, opponent);
         const int pick = result[0];
@@ -82,7 +82,7 @@ struct Outcome {
 Outcome play_one(Game& game, HumanPolicy& policy) {
     engine::Engine& e = game.engine();
     game.open("2Player_AI");
-    auto* gm = GameManager_For_2Player_AI::gm;
+    auto* gm = ComputerMatch::gm;
     Outcome out;
     const int start_rolls = e.mixer().plays(0);
     const engine::Nanos start_time = e.clock().now();
@@ -112,12 +112,12 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
         }
     }
     out.finished = true;
-    const int seats = GameManager_For_2Player_AI::number_of_player;
+    const int seats = ComputerMatch::number_of_player;
     for (int id = 1; id <= 4; ++id) {
         const int w = gm->win[id - 1];
         out.place[id - 1] = w > 0 ? w : (w == -1 ? seats : 0);
     }
-    const int me = GameManager_For_2Player_AI::my_player_id;
+    const int me = ComputerMatch::my_player_id;
     out.human_won = gm->win[me - 1] == 1;
     return out;
 }
@@ -148,9 +148,9 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     struct SavingAgain {
         ~SavingAgain() { board::MatchSaver::saving = true; }
     } saving_again;
-    GameManager_For_2Player_AI::my_player_id = cl.color.value_or(1);
-    GameManager_For_2Player_AI::number_of_player = cl.players.value_or(4);
-    GameManager_For_2Player_AI::level = cl.level.value_or(1);
+    ComputerMatch::my_player_id = cl.color.value_or(1);
+    ComputerMatch::number_of_player = cl.players.value_or(4);
+    ComputerMatch::level = cl.level.value_or(1);
     HumanPolicy policy(cl.human, seed);
 
     std::map<int, std::map<int, int>> places;   // player id -> place -> count
@@ -175,10 +175,10 @@ nlohmann::json simulate_matches(const CommandLine& cl) {
     nlohmann::json j;
     j["matches"] = played;
     j["seed"] = seed;
-    j["players"] = GameManager_For_2Player_AI::number_of_player;
-    j["level"] = GameManager_For_2Player_AI::level.load();
+    j["players"] = ComputerMatch::number_of_player;
+    j["level"] = ComputerMatch::level.load();
     j["human"] = cl.human;
-    j["human_seat"] = GameManager_For_2Player_AI::my_player_id.load();
+    j["human_seat"] = ComputerMatch::my_player_id.load();
     nlohmann::json p = nlohmann::json::object();
     for (auto& [id, counts] : places) {
         nlohmann::json c = nlohmann::json::object();

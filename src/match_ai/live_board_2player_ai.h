@@ -3,11 +3,11 @@
 #include <array>
 
 #include "ai/live_board.h"
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/computer_match_pawn.h"
 
 class LiveBoard_2Player_AI : public ai::LiveBoard {
 public:
-    using Grid = std::array<std::array<ParentPlayerPieces_For_2Player_AI*, 4>, 4>;
+    using Grid = std::array<std::array<ComputerMatchPawn*, 4>, 4>;
     LiveBoard_2Player_AI(const Parent_Path_Object_2Player_AI& holder, const Grid& pawns) : holder_(holder), pawns_(pawns) {}
 
     int cell_count() const override { return static_cast<int>(holder_.common_path_points.size()); }
@@ -16,7 +16,7 @@ public:
     ai::LivePawn pawn(int row, int k) const override { return view(*pawns_[row][k]); }
 
 private:
-    static ai::LivePawn view(const ParentPlayerPieces_For_2Player_AI& p) {
+    static ai::LivePawn view(const ComputerMatchPawn& p) {
         return {p.my_id, p.player_type, p.my_total_move, p.my_initial_index, p.my_current_position};
     }
     const Parent_Path_Object_2Player_AI& holder_;

@@ -1,33 +1,33 @@
 // The four colour classes of the match against the computer: the same tests
 // and moves, each with the diagnostic lines of its own.
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/computer_match_pawn.h"
 #include "engine/log.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 namespace {
-GameManager_For_2Player_AI* controller() { return GameManager_For_2Player_AI::gm; }
+ComputerMatch* controller() { return ComputerMatch::gm; }
 }  // namespace
 
-bool ParentPlayerPieces_For_2Player_AI::start_move_test_passes() const {
+bool ComputerMatchPawn::start_move_test_passes() const {
     auto* gm = controller();
     return gm && gm->player_turn == player_type && !gm->rolling_dice && can_move_with(gm->dice_value);
 }
 
-void ParentPlayerPieces_For_2Player_AI::log_a() const {
+void ComputerMatchPawn::log_a() const {
     auto* gm = controller();
     if (!gm) return;
     engine::log("On Mouse Call", gm->player_turn.load(), ",player type:", player_type, ",", !gm->rolling_dice, ",",
                 gm->dice_value.load());
 }
 
-void ParentPlayerPieces_For_2Player_AI::log_b() const {
+void ComputerMatchPawn::log_b() const {
     auto* gm = controller();
     if (!gm) return;
     engine::log("On Mouse Call RED", gm->player_turn.load(), ",", controller_text(), ",", !gm->rolling_dice, ",",
                 gm->dice_value.load());
 }
 
-void ParentPlayerPieces_For_2Player_AI::log_c() const {
+void ComputerMatchPawn::log_c() const {
     auto* gm = controller();
     if (!gm) return;
     engine::log("Turn Change", gm->thread_continue.load(), ",", gm->player_turn.load());

@@ -15,7 +15,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     board::MatchBoard m = board::build_match_board(s);
 
     board::add_cells<Parent_Path_Object_2Player_AI, PathPoint_2Player_AI>(m);
-    board::add_pawns<ParentPlayerPieces_For_2Player_AI, RedPlayerPieces_For_2Player_AI, GreenPlayerPieces_For_2Player_AI,
+    board::add_pawns<ComputerMatchPawn, RedPlayerPieces_For_2Player_AI, GreenPlayerPieces_For_2Player_AI,
                      YellowPlayerPieces_For_2Player_AI, BluePlayerPieces_For_2Player_AI>(m);
 
     s.create("sfx").add_component<SFXManager>(sound_sources);
@@ -28,7 +28,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     exit_panel.active = false;
 
     Object& controller = s.create("GameManager");
-    auto& gm = controller.add_component<GameManager_For_2Player_AI>(services);
+    auto& gm = controller.add_component<ComputerMatch>(services);
     kit::button(s, "exit2", card, tr("Yes"), kit::off(-200, 160), kit::size(340, 130), [&gm] { gm.exit2(); });
     kit::button(s, "no", card, tr("No"), kit::off(200, 160), kit::size(340, 130), [&gm] { gm.no(); }, kit::Style::Secondary);
     kit::on_back(exit_panel, [&gm] { gm.no(); });
@@ -74,14 +74,14 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     auto& hints = board::build_first_match_hints(s, pref_keys::tutorial_rolled, pref_keys::tutorial_moved);
     hints.dice = m.dice;
     hints.dice_to_roll = [&gm]() -> Object* {
-        const int me = GameManager_For_2Player_AI::my_player_id;
+        const int me = ComputerMatch::my_player_id;
         Object* c = gm.container[static_cast<std::size_t>(me - 1)];
         const bool may_roll = gm.game_continue && gm.player_turn == me && gm.rolling_dice && gm.turn_complete;
         return may_roll && c && c->active_in_hierarchy() ? c : nullptr;
     };
     hints.person_pawns = [&gm] {
         std::array<Object*, 4> out{};
-        const int me = GameManager_For_2Player_AI::my_player_id;
+        const int me = ComputerMatch::my_player_id;
         if (gm.player_turn != me || !gm.game_continue) return out;
         for (std::size_t k = 0; k < 4; ++k)
             if (auto* p = gm.parentPlayer2[static_cast<std::size_t>(me - 1)][k]) out[k] = &p->object();

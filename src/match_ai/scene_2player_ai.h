@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 // Lays out the scene "2Player_AI" and fills its controller's fields.
 void build_2player_ai_scene(engine::Scene& scene, const MatchServices& services, const std::vector<int>& sound_sources);

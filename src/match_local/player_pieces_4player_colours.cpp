@@ -1,11 +1,11 @@
 // The four colour classes of the local match: the same tests and moves, each
 // with the diagnostic lines of its own.
-#include "match_local/parent_player_pieces_for_4player.h"
+#include "match_local/local_match_pawn.h"
 #include "engine/log.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 namespace {
-GameManager_For_4Player* controller() { return GameManager_For_4Player::gm; }
+LocalMatch* controller() { return LocalMatch::gm; }
 }  // namespace
 
 void RedPlayerPieces_For_4Player::on_mouse_down() {

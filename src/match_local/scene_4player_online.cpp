@@ -14,7 +14,7 @@ using lang::tr;
 namespace {
 
 std::string seat_name(int player_id) {
-    return lang::fill(lang::tr("Player {seat}"), {{"seat", GameManager_For_4Player::seat_letter(player_id)}});
+    return lang::fill(lang::tr("Player {seat}"), {{"seat", LocalMatch::seat_letter(player_id)}});
 }
 
 }  // namespace
@@ -26,13 +26,13 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
 
     // Cells and the path holder.
     board::add_cells<Parent_Path_Object, PathPoint>(m);
-    board::add_pawns<ParentPlayerPieces_For_4Player, RedPlayerPieces_For_4Player, GreenPlayerPieces_For_4Player,
+    board::add_pawns<LocalMatchPawn, RedPlayerPieces_For_4Player, GreenPlayerPieces_For_4Player,
                      YellowPlayerPieces_For_4Player, BluePlayerPieces_For_4Player>(m);
 
     // The seat panels show who sits where: the letters of the end-of-match
     // texts, by player id, from the configured colour on.
     for (int j = 0; j < 4; ++j) {
-        const int id = (GameManager_For_4Player::my_player_id - 1 + j) % 4 + 1;
+        const int id = (LocalMatch::my_player_id - 1 + j) % 4 + 1;
         m.user_names[j]->set_text(seat_name(id));
         m.profile_pic[j]->set_sprite("avatar_" + std::to_string(2 * (id - 1)));
     }
@@ -40,7 +40,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     s.create("sfx").add_component<SFXManager>(sound_sources);
 
     Object& controller = s.create("GameManager");
-    auto& gm = controller.add_component<GameManager_For_4Player>(services);
+    auto& gm = controller.add_component<LocalMatch>(services);
 
     // The in-match menu and the sound panel.
     const board::MatchMenu chrome = board::build_match_menu(s, gm, "menu", -55);

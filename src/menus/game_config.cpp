@@ -7,8 +7,8 @@
 
 #include "ads/ad_manager.h"
 #include "lang/language.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "screen/scene_loader.h"
 #include "records/game_item.h"
 
@@ -110,12 +110,12 @@ void Game_Config::ok() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
 
 void Game_Config::play() {
     if (level == "2Player_AI") {
-        GameManager_For_2Player_AI::my_player_id = pawn_choosed;
-        GameManager_For_2Player_AI::number_of_player = number_of_player;
-        GameManager_For_2Player_AI::level = level_name;
+        ComputerMatch::my_player_id = pawn_choosed;
+        ComputerMatch::number_of_player = number_of_player;
+        ComputerMatch::level = level_name;
     } else if (level == "4Player_Online") {
-        GameManager_For_4Player::my_player_id = pawn_choosed;
-        GameManager_For_4Player::number_of_player = number_of_player;
+        LocalMatch::my_player_id = pawn_choosed;
+        LocalMatch::number_of_player = number_of_player;
     }
     AdManager* ads = dev_run ? nullptr : AdManager::Instance();
     if (ads) ads->show_ads(level);

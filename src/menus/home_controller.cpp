@@ -6,8 +6,8 @@
 #include "ads/ad_manager.h"
 #include "board/board_layout.h"
 #include "board/match_saver.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "device/communicate_with_android.h"
 #include "lang/language.h"
 #include "menus/game_config.h"
@@ -88,12 +88,12 @@ bool HomeController::resume_saved_match(engine::Engine& engine) {
     auto saved = board::SavedMatchStore(engine.prefs()).load();
     if (!saved) return false;
     if (saved->scene == "2Player_AI") {
-        GameManager_For_2Player_AI::my_player_id = saved->my_player_id;
-        GameManager_For_2Player_AI::number_of_player = saved->number_of_player;
-        GameManager_For_2Player_AI::level = saved->level;
+        ComputerMatch::my_player_id = saved->my_player_id;
+        ComputerMatch::number_of_player = saved->number_of_player;
+        ComputerMatch::level = saved->level;
     } else {
-        GameManager_For_4Player::my_player_id = saved->my_player_id;
-        GameManager_For_4Player::number_of_player = saved->number_of_player;
+        LocalMatch::my_player_id = saved->my_player_id;
+        LocalMatch::number_of_player = saved->number_of_player;
     }
     Game_Config::level = saved->scene;
     const std::string scene = saved->scene;

@@ -209,13 +209,13 @@ namespace ai {
 // The search's shortcut classification of moves (pawn_faces, prey_cells,
 // plain_move) read against plan_move, the move rules.
 struct SearchInternals {
-    static Move plan(const MinimaxParent& search, int seat, int pawn, int face) {
+    static Move plan(const SearchBoard& search, int seat, int pawn, int face) {
         return search.plan_move(seat, pawn, face, CaptureRule::inner);
     }
-    static void check_against_plan(const MinimaxParent& search, int seat, const std::string& where) {
+    static void check_against_plan(const SearchBoard& search, int seat, const std::string& where) {
         const std::uint64_t prey = search.prey_cells(seat);
         for (int k = 0; k < 4; ++k) {
-            const MinimaxParent::PawnFaces faces = MinimaxParent::pawn_faces(search.players[seat - 1][k], prey);
+            const SearchBoard::PawnFaces faces = SearchBoard::pawn_faces(search.players[seat - 1][k], prey);
             for (int face = 1; face <= 6; ++face) {
                 const unsigned bit = 1u << face;
                 const Move planned = search.plan_move(seat, k, face, CaptureRule::inner);

@@ -20,7 +20,7 @@
 namespace ai::testing {
 namespace {
 
-std::unique_ptr<MinimaxParent> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
+std::unique_ptr<SearchBoard> make_level(int level, const LiveBoard& board, DiceRoller& dice) {
     return levels[level - 1].search(board, dice, "", level, false);
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 #include "fixture_board.h"
 
 namespace ai::testing {
@@ -27,7 +27,7 @@ inline std::vector<Entry> sorted_entries(const std::vector<std::pair<int, int>>&
 
 // The search board holds the live position: the same entries per cell (in any
 // order), the same totals and places.
-inline ::testing::AssertionResult holds_live_position(const MinimaxParent& search, const FixtureBoard& live) {
+inline ::testing::AssertionResult holds_live_position(const SearchBoard& search, const FixtureBoard& live) {
     for (int i = 0; i < 52; ++i) {
         if (sorted_entries(search.common_Paths[i]) != sorted_entries(live.cells[i]))
             return ::testing::AssertionFailure() << "cell " << i << " differs";
@@ -46,7 +46,7 @@ inline ::testing::AssertionResult holds_live_position(const MinimaxParent& searc
 }
 
 // Cells on which the entry [row, k] stands.
-inline std::vector<int> cells_holding(const MinimaxParent& search, int row, int k) {
+inline std::vector<int> cells_holding(const SearchBoard& search, int row, int k) {
     std::vector<int> found;
     for (int i = 0; i < 52; ++i)
         for (const Entry& e : search.common_Paths[i].pieces)

@@ -3,7 +3,7 @@
 #include "match_fixture.h"
 
 #include "board/match_saver.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ protected:
     }
     void open_match(const std::string& scene, int colour, int players) {
         start_game();
-        GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = colour;
-        GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = players;
-        GameManager_For_2Player_AI::level = 1;
+        ComputerMatch::my_player_id = LocalMatch::my_player_id = colour;
+        ComputerMatch::number_of_player = LocalMatch::number_of_player = players;
+        ComputerMatch::level = 1;
         game->open(scene);
     }
     void run(const std::string& script) {

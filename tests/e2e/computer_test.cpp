@@ -34,7 +34,7 @@ TEST_F(MatchFixture, LeavingDuringThePauseOrTheSearchDeliversNothing) {
         EXPECT_FALSE(gm().search_thread_running());
         EXPECT_FALSE(log.contains("thread still alive"));
         engine().frame();   // the scene changes to the home screen
-        EXPECT_EQ(GameManager_For_2Player_AI::gm, nullptr);
+        EXPECT_EQ(ComputerMatch::gm, nullptr);
     }
 }
 

@@ -3,7 +3,7 @@
 // press on the cell still moves the glowing pawn.
 #include "match_fixture.h"
 
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ TEST_P(CrowdedCellPress, MovesTheGlowingPawnBeneathAnotherSeatsPawns) {
         const ScriptResult r = run_script_text(game, script, "script");
         ASSERT_TRUE(r.ok) << r.error;
     };
-    GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = 4;   // blue, on turn first
-    GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = 4;
-    GameManager_For_2Player_AI::level = 1;
+    ComputerMatch::my_player_id = LocalMatch::my_player_id = 4;   // blue, on turn first
+    ComputerMatch::number_of_player = LocalMatch::number_of_player = 4;
+    ComputerMatch::level = 1;
     game.open(GetParam());
 
     // Blue's pawn 0 on the cell first, then two yellow pawns on it; blue's pawn 1

@@ -171,11 +171,11 @@ TEST_F(MatchEndAI, TheSeatAfterOneThatFinishedOnASixCountsItsSixesAfresh) {
 TEST(MatchEndDate, TwelveHourClockWithoutAmPm) {
     std::tm t{};
     t.tm_year = 2027 - 1900; t.tm_mon = 0; t.tm_mday = 3; t.tm_hour = 14; t.tm_min = 5; t.tm_sec = 9;
-    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 02:05:09");
+    EXPECT_EQ(ComputerMatch::history_date(t), "03-01-2027 02:05:09");
     t.tm_hour = 0;
-    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 12:05:09");
+    EXPECT_EQ(ComputerMatch::history_date(t), "03-01-2027 12:05:09");
     t.tm_hour = 12;
-    EXPECT_EQ(GameManager_For_2Player_AI::history_date(t), "03-01-2027 12:05:09");
+    EXPECT_EQ(ComputerMatch::history_date(t), "03-01-2027 12:05:09");
 }
 
 TEST_F(MatchEndAI, TheExitPanelWarnsByTheNumberOfRolls) {

@@ -25,17 +25,17 @@ class MatchFixture : public ::testing::Test {
 protected:
     void start(int color, int players, int level = 1, std::uint64_t seed = 1, bool draw = false, bool dev = true) {
         game = std::make_unique<Game>(headless_game_options(fresh_data_dir(), seed, draw, dev, !real_clock));
-        GameManager_For_2Player_AI::my_player_id = color;
-        GameManager_For_2Player_AI::number_of_player = players;
-        GameManager_For_2Player_AI::level = level;
+        ComputerMatch::my_player_id = color;
+        ComputerMatch::number_of_player = players;
+        ComputerMatch::level = level;
         game->open("2Player_AI");
     }
     void run(const std::string& script) {
         const ScriptResult r = run_script_text(*game, script, "script");
         ASSERT_TRUE(r.ok) << r.error;
     }
-    GameManager_For_2Player_AI& gm() { return *GameManager_For_2Player_AI::gm; }
-    ParentPlayerPieces_For_2Player_AI& pawn(int player, int k) { return *gm().parentPlayer2[player - 1][k]; }
+    ComputerMatch& gm() { return *ComputerMatch::gm; }
+    ComputerMatchPawn& pawn(int player, int k) { return *gm().parentPlayer2[player - 1][k]; }
     PathPoint_2Player_AI& common(int cell) { return *gm().path_holder->common_path_points[cell]; }
     engine::Engine& engine() { return game->engine(); }
     double now() { return engine().clock().seconds(); }

@@ -271,7 +271,7 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
             }
             e.frame();
             ++frames;
-            if (!GameManager_For_2Player_AI::gm) {   // a random tap left the match: start another
+            if (!ComputerMatch::gm) {   // a random tap left the match: start another
                 start(1, 4, 1, seed + frames);
                 continue;
             }

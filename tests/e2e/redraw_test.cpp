@@ -65,7 +65,7 @@ protected:
     // roll, then the first pawn that can move.
     void play_human() {
         auto& g = gm();
-        const int me = GameManager_For_2Player_AI::my_player_id;
+        const int me = ComputerMatch::my_player_id;
         if (!g.game_continue || g.player_turn != me || !g.turn_complete) return;
         engine::Engine& e = engine();
         if (g.rolling_dice && !g.rolling_complete) {

@@ -12,8 +12,8 @@
 #include "app/script_runner.h"
 #include "app/storage_notices.h"
 #include "board/match_saver.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "match_fixture.h"
 #include "records/db_connector.h"
 #include "records/pref_keys.h"
@@ -45,12 +45,12 @@ protected:
     void start_match(const Kind& k) {
         start_game();
         if (k.scene == "2Player_AI") {
-            GameManager_For_2Player_AI::my_player_id = k.color;
-            GameManager_For_2Player_AI::number_of_player = k.players;
-            GameManager_For_2Player_AI::level = k.level;
+            ComputerMatch::my_player_id = k.color;
+            ComputerMatch::number_of_player = k.players;
+            ComputerMatch::level = k.level;
         } else {
-            GameManager_For_4Player::my_player_id = k.color;
-            GameManager_For_4Player::number_of_player = k.players;
+            LocalMatch::my_player_id = k.color;
+            LocalMatch::number_of_player = k.players;
         }
         game->open(k.scene);
     }

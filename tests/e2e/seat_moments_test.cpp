@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST_F(SeatMoments, ThePersonsSeatShowsTheFirstEnteredNameAndNoComputerSeatTakes
     }
     // With no name entered the person's seat keeps a drawn name; it says "You" either way.
     start_with(2, {});
-    const auto list = GameManager_For_2Player_AI::computer_names(lang::Language::English);
+    const auto list = ComputerMatch::computer_names(lang::Language::English);
     EXPECT_NE(std::find(list.begin(), list.end(), seat_names()[0]), list.end());
     EXPECT_TRUE(shown("you_tag"));
     EXPECT_EQ(text("you_tag_text"), "You");

@@ -14,11 +14,11 @@
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "engine/log.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
-class LocalMatch : public ::testing::Test {
+class LocalMatchTest : public ::testing::Test {
 protected:
-    using Pawn = ParentPlayerPieces_For_4Player;
+    using Pawn = LocalMatchPawn;
 
     void SetUp() override {
         engine::set_log_quiet(true);
@@ -48,8 +48,8 @@ protected:
 
     // Opens the local match scene with these choices, as the configuration screen hands them in.
     void start_match(int colour, int players) {
-        GameManager_For_4Player::my_player_id = colour;
-        GameManager_For_4Player::number_of_player = players;
+        LocalMatch::my_player_id = colour;
+        LocalMatch::number_of_player = players;
         game_->open("4Player_Online");
         match_start_ = now();
     }
@@ -78,7 +78,7 @@ protected:
 
     engine::Engine& engine() { return game_->engine(); }
     double now() { return engine().clock().seconds(); }
-    GameManager_For_4Player& gm() { return *GameManager_For_4Player::gm; }
+    LocalMatch& gm() { return *LocalMatch::gm; }
     Pawn& pawn(int player_id, int k) { return *gm().parentPlayer2[player_id - 1][k]; }
     engine::Object& object(const std::string& name) { return *engine().find_object(name); }
     bool shown(const std::string& name) { return object(name).active_in_hierarchy(); }

@@ -5,7 +5,7 @@
 
 namespace {
 
-class MatchEnd : public LocalMatch {
+class MatchEnd : public LocalMatchTest {
 protected:
     // The seat on turn brings its last pawn home with a 2 (moved by itself: it is the only choice).
     void finish_seat_on_turn() {
@@ -59,7 +59,7 @@ TEST_F(MatchEnd, TwoSeatsThreeAndOneSeatThreeFinishingWinsTheMatch) {
 
     ASSERT_TRUE(run("tap yes_exit\nwait 0.1"));
     EXPECT_NE(engine().find_scene("Home"), nullptr);
-    EXPECT_EQ(GameManager_For_4Player::gm, nullptr);
+    EXPECT_EQ(LocalMatch::gm, nullptr);
 }
 
 TEST_F(MatchEnd, FourSeatsPlayOnUntilTheThirdFinishesThenGameOver) {
@@ -118,7 +118,7 @@ TEST_F(MatchEnd, LeavingThroughTheExitPanelLeavesBalanceAndHistoryAlone) {
     EXPECT_TRUE(shown("exit_panel"));
     EXPECT_FALSE(shown("menu"));
     ASSERT_TRUE(run("tap yes\nwait 0.1"));
-    EXPECT_EQ(GameManager_For_4Player::gm, nullptr) << "the match scene is still loaded";
+    EXPECT_EQ(LocalMatch::gm, nullptr) << "the match scene is still loaded";
     EXPECT_EQ(engine().prefs().get_int("total_point", -1), 1000);
     EXPECT_EQ(DBConnector::getInstance().get_data()->size(), rows);
 }

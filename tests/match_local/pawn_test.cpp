@@ -4,7 +4,7 @@
 
 #include "local_match_fixture.h"
 
-using LocalPawn = LocalMatch;
+using LocalPawn = LocalMatchTest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-class LocalSeatMoments : public LocalMatch {
+class LocalSeatMoments : public LocalMatchTest {
 protected:
     void start_with(int colour, int players, const std::string& first, const std::string& second) {
         ASSERT_TRUE(run("pref_text player1_name " + first + "\npref_text player2_name " + second));

@@ -5,12 +5,12 @@
 #include "ai/dice_sequences.h"
 #include "local_match_fixture.h"
 
-using TurnCycle = LocalMatch;
+using TurnCycle = LocalMatchTest;
 
 TEST_F(TurnCycle, ColourThreeWithTwoPlayersSeatsThreeAndOneAndAlternates) {
     start_match(3, 2);
 
-    EXPECT_EQ(GameManager_For_4Player::total_join, (std::vector<int>{3, 1}));
+    EXPECT_EQ(LocalMatch::total_join, (std::vector<int>{3, 1}));
     EXPECT_EQ(gm().index_controller, (std::vector<int>{3, 4, 1, 2}));
     EXPECT_EQ(gm().win, (std::array<int, 4>{-1, 0, -1, 0}));
     EXPECT_TRUE(log_.contains("player join:3") && log_.contains("player join:1"));
@@ -43,10 +43,10 @@ TEST_F(TurnCycle, ColourThreeWithTwoPlayersSeatsThreeAndOneAndAlternates) {
 
 TEST_F(TurnCycle, SecondMatchInTheSameRunSeatsOnlyTheNewChoices) {
     start_match(1, 4);
-    EXPECT_EQ(GameManager_For_4Player::total_join, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(LocalMatch::total_join, (std::vector<int>{1, 2, 3, 4}));
 
     start_match(2, 3);
-    EXPECT_EQ(GameManager_For_4Player::total_join, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(LocalMatch::total_join, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(gm().index_controller, (std::vector<int>{2, 3, 4, 1}));
     EXPECT_EQ(gm().win, (std::array<int, 4>{0, -1, -1, -1}));
     EXPECT_EQ(gm().player_turn, 2);

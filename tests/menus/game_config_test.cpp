@@ -116,7 +116,7 @@ TEST_F(MenuTest, TheLevelListShowsEveryLevelOfTheTableWithItsLabelAndLock) {
         EXPECT_EQ(dump_of("Game_Config")["level_name"], l.number);
     }
     ASSERT_TRUE(run("tap play\nwait 0.05"));
-    EXPECT_EQ(GameManager_For_2Player_AI::level, ai::levels.back().number);
+    EXPECT_EQ(ComputerMatch::level, ai::levels.back().number);
     EXPECT_EQ(scenes(), std::vector<std::string>{"2Player_AI"});
 }
 
@@ -208,19 +208,19 @@ TEST_F(MenuTest, PlayHandsColourSeatsAndLevelToTheMatchAgainstTheComputer) {
     ASSERT_TRUE(run("pref level-2 1\nscene Home\ntap single_player\nwait 0.05\ntap select_blue\ntap four_player\n"
                     "tap show_menu_option\ntap choose_level:2\ntap play\nwait 0.05"));
     EXPECT_EQ(scenes(), std::vector<std::string>{"2Player_AI"});
-    EXPECT_EQ(GameManager_For_2Player_AI::my_player_id, 4);
-    EXPECT_EQ(GameManager_For_2Player_AI::number_of_player, 4);
-    EXPECT_EQ(GameManager_For_2Player_AI::level, 2);
+    EXPECT_EQ(ComputerMatch::my_player_id, 4);
+    EXPECT_EQ(ComputerMatch::number_of_player, 4);
+    EXPECT_EQ(ComputerMatch::level, 2);
 }
 
 TEST_F(MenuTest, PlayHandsOnlyColourAndSeatsToTheLocalMatch) {
     make_game();
     ASSERT_TRUE(run("scene Home\ntap twoplayer\nwait 0.05\ntap select_green\ntap three_player\ntap play\nwait 0.05"));
     EXPECT_EQ(scenes(), std::vector<std::string>{"4Player_Online"});
-    EXPECT_EQ(GameManager_For_4Player::my_player_id, 2);
-    EXPECT_EQ(GameManager_For_4Player::number_of_player, 3);
-    EXPECT_EQ(GameManager_For_2Player_AI::my_player_id, 1) << "the other match's statics stay as they were";
-    EXPECT_EQ(GameManager_For_2Player_AI::number_of_player, 4);
+    EXPECT_EQ(LocalMatch::my_player_id, 2);
+    EXPECT_EQ(LocalMatch::number_of_player, 3);
+    EXPECT_EQ(ComputerMatch::my_player_id, 1) << "the other match's statics stay as they were";
+    EXPECT_EQ(ComputerMatch::number_of_player, 4);
 }
 
 TEST_F(MenuTest, OutsideADevelopmentRunPlayShowsTheInterstitialFirst) {

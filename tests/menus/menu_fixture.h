@@ -18,8 +18,8 @@
 #include "app/script_runner.h"
 #include "device/communicate_with_android.h"
 #include "engine/log.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "menus/game_config.h"
 #include "headless_game_options.h"
 #include "idle_device_bridge.h"
@@ -54,11 +54,11 @@ protected:
         // The statics live for the run of the program; every test starts from their first values.
         Game_Config::level = "2Player_AI";
         Game_Config::bet_amount = 100;
-        GameManager_For_2Player_AI::my_player_id = 1;
-        GameManager_For_2Player_AI::number_of_player = 4;
-        GameManager_For_2Player_AI::level = 1;
-        GameManager_For_4Player::my_player_id = 1;
-        GameManager_For_4Player::number_of_player = 4;
+        ComputerMatch::my_player_id = 1;
+        ComputerMatch::number_of_player = 4;
+        ComputerMatch::level = 1;
+        LocalMatch::my_player_id = 1;
+        LocalMatch::number_of_player = 4;
         device::Communicate_With_Android::install(std::make_unique<RecordingBridge>(bridge_));
     }
 

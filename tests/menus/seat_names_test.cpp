@@ -62,14 +62,14 @@ TEST_P(SeatNames, KeepBetweenTheAvatarAndTheDiceAtEverySeat) {
     };
     // Every colour, so that every seat's name stands at every board position.
     for (int colour = 1; colour <= 4; ++colour) {
-        GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = colour;
-        GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = 4;
+        ComputerMatch::my_player_id = LocalMatch::my_player_id = colour;
+        ComputerMatch::number_of_player = LocalMatch::number_of_player = 4;
         ASSERT_TRUE(run(std::string("scene ") + scene + "\nwait 0.2"));
         for (int j = 0; j < 4; ++j) look(j, "colour " + std::to_string(colour));
     }
     // Every name the computer seats take, and long names a player may enter
     // (in any script), at every board position.
-    std::vector<std::string> names = GameManager_For_2Player_AI::computer_names(lang::language());
+    std::vector<std::string> names = ComputerMatch::computer_names(lang::language());
     for (const char* typed : {"Bartholomew Khan", "মুহাম্মদ আবদুল্লাহ", "रामचंद्र प्रसाद"}) names.push_back(typed);
     for (int j = 0; j < 4; ++j)
         for (const std::string& n : names) {

@@ -95,7 +95,7 @@ TEST_P(TypedNames, AreKeptWholeUpToTheLimitStoredAndReadBackAndTheGameGoesOn) {
         EXPECT_EQ(e.loaded_scenes().front()->name(), "game_config");
         // The local match starts with them.
         ASSERT_TRUE(run_script_text(game, "tap play\nwait 1", "play").ok);
-        EXPECT_NE(GameManager_For_4Player::gm, nullptr);
+        EXPECT_NE(LocalMatch::gm, nullptr);
     }
     // The next run reads them back as they were stored.
     Game again(headless_game_options(dir.path(), 2));

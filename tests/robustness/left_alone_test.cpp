@@ -35,15 +35,15 @@ TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {
     Game game(headless_game_options(dir.path(), 7 + c.seats * 10 + c.level));
     engine::Engine& e = game.engine();
     const bool ai = c.scene[0] == '2';
-    GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = c.colour;
-    GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = c.seats;
-    GameManager_For_2Player_AI::level = c.level;
+    ComputerMatch::my_player_id = LocalMatch::my_player_id = c.colour;
+    ComputerMatch::number_of_player = LocalMatch::number_of_player = c.seats;
+    ComputerMatch::level = c.level;
     e.prefs().set_int(pref_keys::total_point, 1000);
     game.open(c.scene);
     const double bound = 12 * 3600;
     long long frames = 0;
     auto over = [&] {
-        return ai ? !GameManager_For_2Player_AI::gm->show_game_over_menu : GameManager_For_4Player::gm->game_over;
+        return ai ? !ComputerMatch::gm->show_game_over_menu : LocalMatch::gm->game_over;
     };
     while (!over()) {
         ASSERT_LT(e.clock().seconds(), bound) << "the match did not end";
@@ -53,7 +53,7 @@ TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {
         ASSERT_EQ(problem, "") << "frame " << frames;
     }
     if (ai) {
-        auto& gm = *GameManager_For_2Player_AI::gm;
+        auto& gm = *ComputerMatch::gm;
         EXPECT_TRUE(gm.menu->active_in_hierarchy());
         EXPECT_FALSE(gm.search_thread_running());
         const auto rows = DBConnector::getInstance().get_data();
@@ -69,7 +69,7 @@ TEST_P(LeftAlone, TheTurnTimersPlayTheMatchToItsEnd) {
             EXPECT_NE(row.find(",Lose,900,"), std::string::npos) << row;
         }
     } else {
-        auto& gm = *GameManager_For_4Player::gm;
+        auto& gm = *LocalMatch::gm;
         int placed = 0;
         for (int id = 1; id <= 4; ++id) placed += gm.win[id - 1] > 0;
         EXPECT_EQ(placed, c.seats - 1);

@@ -94,8 +94,8 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     // A match left alone when the hours are up is played on to its end (the
     // full runs; a sanitizer build's share of the hours leaves it there).
     while (e.clock().now() < end || (alone && ROBUST_RUN_SHARE >= 1)) {
-        auto* ai = GameManager_For_2Player_AI::gm;
-        auto* local = GameManager_For_4Player::gm;
+        auto* ai = ComputerMatch::gm;
+        auto* local = LocalMatch::gm;
         engine::Component* match = ai ? static_cast<engine::Component*>(ai) : local;
 
         // A match seen for the first time, once it has started: leave it alone now and then.
@@ -105,7 +105,7 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
             // Only once every screen has been seen, and only matches that end
             // within a few game hours (the longer local matches are left
             // alone to their end in left_alone_test.cpp).
-            const bool short_match = ai || GameManager_For_4Player::number_of_player == 2;
+            const bool short_match = ai || LocalMatch::number_of_player == 2;
             if (running && short_match && visited.size() == kJumps.size() && chance(c.alone_chance)) {
                 alone = match->serial();
                 alone_since = e.clock().seconds();
@@ -179,9 +179,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
                 tap({static_cast<float>(pick(1080)), static_cast<float>(pick(1920))});
             } else if (chance(0.004)) {
                 e.inject_back();
-            } else if (ai && ai->player_turn == GameManager_For_2Player_AI::my_player_id && ai->rolling_dice &&
+            } else if (ai && ai->player_turn == ComputerMatch::my_player_id && ai->rolling_dice &&
                        chance(0.05)) {
-                tap(e.world_to_screen(ai->container[GameManager_For_2Player_AI::my_player_id - 1]->world_position()));
+                tap(e.world_to_screen(ai->container[ComputerMatch::my_player_id - 1]->world_position()));
             } else if (local && local->player_turn >= 1 && local->rolling_dice && chance(0.05)) {
                 tap(e.world_to_screen(local->container[local->player_turn - 1]->world_position()));
             }
@@ -228,8 +228,8 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     }
     if (alone) {
         nlohmann::json state;
-        if (auto* gm = GameManager_For_2Player_AI::gm) gm->dump(state);
-        if (auto* gm = GameManager_For_4Player::gm) gm->dump(state);
+        if (auto* gm = ComputerMatch::gm) gm->dump(state);
+        if (auto* gm = LocalMatch::gm) gm->dump(state);
         std::printf("[ monkey   ] left alone since %.0f s: %s %s\n", alone_since, context().c_str(), state.dump().c_str());
     }
     EXPECT_EQ(matches_ended + (alone ? 1 : 0), matches_alone);

@@ -27,10 +27,10 @@
 
 #include "app/game.h"
 #include "engine/log.h"
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
-#include "match_local/parent_player_pieces_for_4player.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match_pawn.h"
+#include "match_local/local_match_pawn.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "headless_game_options.h"
 #include "temp_folder.h"
 
@@ -181,10 +181,10 @@ inline void make_read_only(const std::string& folder) {
 // ---------------------------------------------------------------------------
 // Invariants. Each returns "" when it holds, else what is wrong.
 
-inline int total_of(const ParentPlayerPieces_For_2Player_AI& p) { return p.my_total_move; }
-inline int total_of(const ParentPlayerPieces_For_4Player& p) { return p.my_total_move2; }
-inline bool capture_walk_may_run(const GameManager_For_2Player_AI&) { return false; }   // totals reset at once
-inline bool capture_walk_may_run(const GameManager_For_4Player& gm) { return !gm.turn_complete2; }
+inline int total_of(const ComputerMatchPawn& p) { return p.my_total_move; }
+inline int total_of(const LocalMatchPawn& p) { return p.my_total_move2; }
+inline bool capture_walk_may_run(const ComputerMatch&) { return false; }   // totals reset at once
+inline bool capture_walk_may_run(const LocalMatch& gm) { return !gm.turn_complete2; }
 
 // Every pawn stands in exactly the list of the cell its place names (its
 // common cell for totals 1..51, its home-column cell for 52..57, no list in
@@ -197,7 +197,7 @@ template <typename Controller>
 std::string board_problem(Controller& gm) {
     using Pawn = typename Controller::Pawn;
     auto* holder = [&] {
-        if constexpr (std::is_same_v<Pawn, ParentPlayerPieces_For_2Player_AI>) return gm.path_holder;
+        if constexpr (std::is_same_v<Pawn, ComputerMatchPawn>) return gm.path_holder;
         else return gm.parentPlayer2[0][0] ? gm.parentPlayer2[0][0]->parent_Path_Object : nullptr;
     }();
     if (!holder) return "the match has no path holder";
@@ -288,13 +288,13 @@ inline std::string lifetime_problem(engine::Engine& e) {
 // At most one match controller, the static `gm` of each class naming it (or
 // nothing), and at most one search thread, owned by that controller.
 inline std::string controller_problem(engine::Engine& e) {
-    const auto ai = e.components_of<GameManager_For_2Player_AI>();
-    const auto local = e.components_of<GameManager_For_4Player>();
+    const auto ai = e.components_of<ComputerMatch>();
+    const auto local = e.components_of<LocalMatch>();
     if (ai.size() + local.size() > 1)
         return std::to_string(ai.size() + local.size()) + " match controllers are alive";
-    if (GameManager_For_2Player_AI::gm != (ai.empty() ? nullptr : ai.front()))
+    if (ComputerMatch::gm != (ai.empty() ? nullptr : ai.front()))
         return "GameManager_For_2Player_AI::gm names no live controller";
-    if (GameManager_For_4Player::gm != (local.empty() ? nullptr : local.front()))
+    if (LocalMatch::gm != (local.empty() ? nullptr : local.front()))
         return "GameManager_For_4Player::gm names no live controller";
     return "";
 }
@@ -342,9 +342,9 @@ inline std::string frame_problem(Game& game) {
     engine::Engine& e = game.engine();
     if (auto p = lifetime_problem(e); !p.empty()) return p;
     if (auto p = controller_problem(e); !p.empty()) return p;
-    if (auto* gm = GameManager_For_2Player_AI::gm; gm && gm->started())
+    if (auto* gm = ComputerMatch::gm; gm && gm->started())
         if (auto p = board_problem(*gm); !p.empty()) return "match against the computer: " + p;
-    if (auto* gm = GameManager_For_4Player::gm; gm && gm->started())
+    if (auto* gm = LocalMatch::gm; gm && gm->started())
         if (auto p = board_problem(*gm); !p.empty()) return "local match: " + p;
     return "";
 }

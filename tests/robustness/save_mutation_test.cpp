@@ -18,8 +18,8 @@
 #include "app/storage_notices.h"
 #include "board/saved_match.h"
 #include "board/seating.h"
-#include "match_ai/game_manager_for_2player_ai.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_ai/computer_match.h"
+#include "match_local/local_match.h"
 #include "records/db_connector.h"
 #include "robust_support.h"
 
@@ -39,12 +39,12 @@ json near_the_end(const TempFolder& dir, const std::string& scene, int colour, i
     const std::string data = dir.file("base-" + scene + std::to_string(seats));
     Game game(headless_game_options(data, 3));
     if (scene == "2Player_AI") {
-        GameManager_For_2Player_AI::my_player_id = colour;
-        GameManager_For_2Player_AI::number_of_player = seats;
-        GameManager_For_2Player_AI::level = 1 + seats % 3;
+        ComputerMatch::my_player_id = colour;
+        ComputerMatch::number_of_player = seats;
+        ComputerMatch::level = 1 + seats % 3;
     } else {
-        GameManager_For_4Player::my_player_id = colour;
-        GameManager_For_4Player::number_of_player = seats;
+        LocalMatch::my_player_id = colour;
+        LocalMatch::number_of_player = seats;
     }
     game.open(scene);
     std::string script;
@@ -137,15 +137,15 @@ TEST(SaveMutations, EachIsSetAsideOrPlayedToAnEndAMatchCanHave) {
         const bool ai = save.value("scene", "") == "2Player_AI";
         const int seats = save.value("number_of_player", 0);
         auto over = [&] {
-            if (ai) return GameManager_For_2Player_AI::gm && !GameManager_For_2Player_AI::gm->game_continue &&
-                           !GameManager_For_2Player_AI::gm->show_game_over_menu;
-            return GameManager_For_4Player::gm && GameManager_For_4Player::gm->game_over;
+            if (ai) return ComputerMatch::gm && !ComputerMatch::gm->game_continue &&
+                           !ComputerMatch::gm->show_game_over_menu;
+            return LocalMatch::gm && LocalMatch::gm->game_over;
         };
         // A timed-out turn takes a minute: a few moves each is some game hours at most.
         const double end = e.clock().seconds() + 4 * 3600;
         while (!over() && e.clock().seconds() < end) e.run_for(1);
         ASSERT_TRUE(over()) << "the resumed match never ended";
-        ASSERT_EQ(ai ? robust::board_problem(*GameManager_For_2Player_AI::gm) : robust::board_problem(*GameManager_For_4Player::gm), "");
+        ASSERT_EQ(ai ? robust::board_problem(*ComputerMatch::gm) : robust::board_problem(*LocalMatch::gm), "");
         ASSERT_EQ(robust::frame_problem(game), "");
         const int balance = e.prefs().get_int("total_point", -1);
         const auto rows = DBConnector::getInstance().get_data().value_or(std::vector<std::string>{});

@@ -189,8 +189,8 @@ TEST_P(TurnShape, TheBadgeShowsTheShapeOfTheSeatOnTurnOnItsPanel) {
     TempFolder dir;
     Game game(headless_game_options(dir.path(), 5, true));
     engine::Engine& e = game.engine();
-    GameManager_For_2Player_AI::my_player_id = GameManager_For_4Player::my_player_id = c.colour;
-    GameManager_For_2Player_AI::number_of_player = GameManager_For_4Player::number_of_player = 4;
+    ComputerMatch::my_player_id = LocalMatch::my_player_id = c.colour;
+    ComputerMatch::number_of_player = LocalMatch::number_of_player = 4;
     game.open(c.scene);
     e.run_for(0.1);
     // The configured seat is on turn, at board position 0.
@@ -201,8 +201,8 @@ TEST_P(TurnShape, TheBadgeShowsTheShapeOfTheSeatOnTurnOnItsPanel) {
     EXPECT_EQ(badge(e).first, "");
     const int next = c.colour % 4 + 1;
     auto on_turn = [&] {
-        if (auto* gm = GameManager_For_2Player_AI::gm) return gm->player_turn == next && gm->rolling_dice;
-        auto* gm = GameManager_For_4Player::gm;
+        if (auto* gm = ComputerMatch::gm) return gm->player_turn == next && gm->rolling_dice;
+        auto* gm = LocalMatch::gm;
         return gm->player_turn == next && gm->rolling_dice;
     };
     for (int f = 0; f < 600 && !on_turn(); ++f) e.frame();

@@ -53,9 +53,9 @@ std::vector<std::string> stored_rows(const std::string& history_file) {
 }
 
 void play_a_won_match(Game& game) {
-    GameManager_For_2Player_AI::my_player_id = 1;
-    GameManager_For_2Player_AI::number_of_player = 2;
-    GameManager_For_2Player_AI::level = 1;
+    ComputerMatch::my_player_id = 1;
+    ComputerMatch::number_of_player = 2;
+    ComputerMatch::level = 1;
     game.open("2Player_AI");
     const ScriptResult r = run_script_text(game, robust::kWinningRoll, "win");
     ASSERT_TRUE(r.ok) << r.error;
@@ -120,7 +120,7 @@ TEST_P(DamagedAtStart, IsSetAsideWithALogLineAndOneMessageAndTheGameStarts) {
 
     // The game plays: a match to its end writes into healthy files.
     play_a_won_match(game);
-    EXPECT_TRUE(GameManager_For_2Player_AI::gm->menu->active_in_hierarchy());
+    EXPECT_TRUE(ComputerMatch::gm->menu->active_in_hierarchy());
     EXPECT_EQ(e.prefs().get_int(pref_keys::total_point, 0), (prefs ? 1000 : kBalance) + 100);
     EXPECT_EQ(robust::quick_check(dir.file("prefs.db")), "ok");
     EXPECT_EQ(robust::quick_check(dir.file("GameHistory")), "ok");
@@ -181,7 +181,7 @@ void play_on_storage_that_refuses(const std::string& folder, std::ostream& out, 
     out << "level2=" << e.prefs().get_int(pref_keys::level_2, 0) << "\n";
     out << "rows=" << DBConnector::getInstance().get_data().value_or(std::vector<std::string>{}).size() << "\n";
     play_a_won_match(game);
-    auto* gm = GameManager_For_2Player_AI::gm;
+    auto* gm = ComputerMatch::gm;
     out << "match_over=" << (gm && gm->menu->active_in_hierarchy()) << "\n";
     out << "match_balance=" << robust::text_of(e, "current_balance_text") << "\n";
     out << "match_note=" << e.note() << "\n";
@@ -190,7 +190,7 @@ void play_on_storage_that_refuses(const std::string& folder, std::ostream& out, 
     e.run_for(1);
     out << "again_balance=" << robust::text_of(e, "total_point_text") << "\n";
     play_a_won_match(game);
-    out << "second_match_over=" << (GameManager_For_2Player_AI::gm && GameManager_For_2Player_AI::gm->menu->active_in_hierarchy())
+    out << "second_match_over=" << (ComputerMatch::gm && ComputerMatch::gm->menu->active_in_hierarchy())
         << "\n";
     out << "told=" << log.count(told) << "\n";
     out << "told_anything=" << [&] {

@@ -1,4 +1,4 @@
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 
 #include <utility>
 
@@ -14,7 +14,7 @@ bool is_initial_index(int v) { return v == -1 || v == 12 || v == 25 || v == 38; 
 
 // The common path cell of a pawn with total 1..51: (m + t) mod 52.
 int cell_of(int initial_index, int total) {
-    return (initial_index + total + MinimaxParent::length) % MinimaxParent::length;
+    return (initial_index + total + SearchBoard::length) % SearchBoard::length;
 }
 
 std::string pawn_name(int seat_row, int pawn) {
@@ -28,7 +28,7 @@ std::string entry_line(const Entry& entry) {
 
 }  // namespace
 
-MinimaxParent::MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence,
+SearchBoard::SearchBoard(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence,
                              std::string file_path, int level, bool print)
     : path_pieces(board),
       dice(dice),
@@ -39,7 +39,7 @@ MinimaxParent::MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::span
 
 // ---- copy, remove, dice ------------------------------------------
 
-void MinimaxParent::copy() {
+void SearchBoard::copy() {
     // 1. The cells, entries in list order. Whatever the live board reports, no
     // more than the 52 cells and 16 entries a cell can hold are read.
     const int live_cells = path_pieces.cell_count();
@@ -73,13 +73,13 @@ void MinimaxParent::copy() {
     }
 }
 
-int MinimaxParent::get_dice_value_all_in_home() { return draw_die_index(all_in_base_dice); }
+int SearchBoard::get_dice_value_all_in_home() { return draw_die_index(all_in_base_dice); }
 
-int MinimaxParent::draw_die_index(std::span<const int> sequence) { return dice.roll(sequence) - 1; }
+int SearchBoard::draw_die_index(std::span<const int> sequence) { return dice.roll(sequence) - 1; }
 
 // ---- find_best_move, steps 2-4 ---------------------------------------------------
 
-bool MinimaxParent::begin_search(int current_player, int oponent_player) {
+bool SearchBoard::begin_search(int current_player, int oponent_player) {
     nodes_searched_ = 0;
     stopped_ = false;
     abandoned_ = false;
@@ -111,7 +111,7 @@ bool MinimaxParent::begin_search(int current_player, int oponent_player) {
 
 // The invariants of the rules (and the place of each pawn) that the
 // search's move arithmetic relies on. The first one found broken is recorded.
-void MinimaxParent::check_invariants() {
+void SearchBoard::check_invariants() {
     std::array<std::array<int, 4>, 4> entries{};  // per pawn, entries found on the cells
     std::array<std::array<int, 4>, 4> entry_cell{};
     for (int i = 0; i < length; ++i) {
@@ -154,17 +154,17 @@ void MinimaxParent::check_invariants() {
     }
 }
 
-void MinimaxParent::mark_broken(const std::string& why) {
+void SearchBoard::mark_broken(const std::string& why) {
     if (!broken_) broken_reason_ = why;
     broken_ = true;
     abandoned_ = true;
 }
 
-void MinimaxParent::mark_missing_entry(int seat, int pawn, int cell) {
+void SearchBoard::mark_missing_entry(int seat, int pawn, int cell) {
     mark_broken(pawn_name(seat - 1, pawn) + " entry missing from cell " + std::to_string(cell));
 }
 
-std::array<int, 2> MinimaxParent::first_legal_pawn(int die_index) {
+std::array<int, 2> SearchBoard::first_legal_pawn(int die_index) {
     int chosen = 0;
     if (current_player_ >= 1 && current_player_ <= 4) {
         for (int k = 0; k < 4; ++k) {
@@ -178,7 +178,7 @@ std::array<int, 2> MinimaxParent::first_legal_pawn(int die_index) {
     return {chosen, die_index};
 }
 
-std::array<int, 2> MinimaxParent::all_in_base_result(int die_index) {
+std::array<int, 2> SearchBoard::all_in_base_result(int die_index) {
     if (broken_) return first_legal_pawn(die_index);
     return {0, die_index};
 }

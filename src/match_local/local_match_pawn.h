@@ -20,8 +20,8 @@
 #include "engine/engine.h"
 #include "match_local/turn_change2.h"
 
-class ParentPlayerPieces_For_4Player;
-class PathPoint : public board::Cell<ParentPlayerPieces_For_4Player> {
+class LocalMatchPawn;
+class PathPoint : public board::Cell<LocalMatchPawn> {
 public:
     const char* type_name() const override { return "PathPoint"; }
 };
@@ -30,10 +30,10 @@ public:
     const char* type_name() const override { return "Parent_Path_Object"; }
 };
 
-class ParentPlayerPieces_For_4Player : public engine::Component {
+class LocalMatchPawn : public engine::Component {
 public:
     using Cells = std::vector<PathPoint*>;
-    using Pawn = ParentPlayerPieces_For_4Player;
+    using Pawn = LocalMatchPawn;
 
     // A movement sequence waiting for its turn, with the name of its kind.
     struct Queued {
@@ -61,7 +61,7 @@ public:
     bool walking_back = false;   // captured, on its way back to base (its total is reset when it is there)
     std::deque<Queued> enumerators;
 
-    ParentPlayerPieces_For_4Player();
+    LocalMatchPawn();
     Parent_Path_Object* path_holder() const { return parent_Path_Object; }
 
     virtual void on_mouse_down() = 0;   // the tap handler of the colour class
@@ -77,12 +77,12 @@ public:
     engine::Sequence move_forward2_enum(int current_index, int num_of_steps, Cells* path, int current_player,
                                         int next_player, bool AI, int dice_value);
     engine::Sequence wait(engine::Sequence enumerator, std::string kind);
-    engine::Sequence send_home(int from, int to, ParentPlayerPieces_For_4Player* obj, int dice_value, int dice_value2,
+    engine::Sequence send_home(int from, int to, LocalMatchPawn* obj, int dice_value, int dice_value2,
                                int current_player, int next_player, bool AI);
     void set_next_player_turn(int dice_value, int current_player, int next_player, bool AI);
     void set_turn(int dice_value, int current_player, int next_player, bool AI);
     bool win_check(int current_player);
-    static ParentPlayerPieces_For_4Player* remove(std::vector<ParentPlayerPieces_For_4Player*>& pieces, int player_type);
+    static LocalMatchPawn* remove(std::vector<LocalMatchPawn*>& pieces, int player_type);
 
     bool can_move_with(int roll) const;
     void place_at(engine::Vec2 xy, float depth);
@@ -106,22 +106,22 @@ private:
 };
 
 // The four colour classes behave alike; they differ only in the lines they log.
-class RedPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+class RedPlayerPieces_For_4Player : public LocalMatchPawn {
 public:
     const char* type_name() const override { return "RedPlayerPieces_For_4Player"; }
     void on_mouse_down() override;
 };
-class GreenPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+class GreenPlayerPieces_For_4Player : public LocalMatchPawn {
 public:
     const char* type_name() const override { return "GreenPlayerPieces_For_4Player"; }
     void on_mouse_down() override;
 };
-class YellowPlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+class YellowPlayerPieces_For_4Player : public LocalMatchPawn {
 public:
     const char* type_name() const override { return "YellowPlayerPieces_For_4Player"; }
     void on_mouse_down() override;
 };
-class BluePlayerPieces_For_4Player : public ParentPlayerPieces_For_4Player {
+class BluePlayerPieces_For_4Player : public LocalMatchPawn {
 public:
     const char* type_name() const override { return "BluePlayerPieces_For_4Player"; }
     void on_mouse_down() override;

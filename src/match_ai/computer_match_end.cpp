@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "lang/language.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 #include "records/match_ledger.h"
 #include "records/pref_keys.h"
 
@@ -38,7 +38,7 @@ std::string shortest(float v) {
 
 }  // namespace
 
-std::string GameManager_For_2Player_AI::history_date(const std::tm& t) {
+std::string ComputerMatch::history_date(const std::tm& t) {
     // dd-MM-yyyy hh:mm:ss on the 12-hour clock, without AM/PM.
     char buf[64];
     const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
@@ -47,7 +47,7 @@ std::string GameManager_For_2Player_AI::history_date(const std::tm& t) {
     return buf;
 }
 
-void GameManager_For_2Player_AI::end_of_match_display() {
+void ComputerMatch::end_of_match_display() {
     if (winning_player == -1 || !show_game_over_menu) return;
     // 1.
     sFXManager->PlaySFX(4);
@@ -85,7 +85,7 @@ void GameManager_For_2Player_AI::end_of_match_display() {
     winning_player = -1;
 }
 
-int GameManager_For_2Player_AI::write_game_history(const std::string& boardString, int total_point) {
+int ComputerMatch::write_game_history(const std::string& boardString, int total_point) {
     // 1.
     if (services_.on_show_interstitial) services_.on_show_interstitial("");
     // 2.-3.
@@ -104,7 +104,7 @@ int GameManager_For_2Player_AI::write_game_history(const std::string& boardStrin
         .balance;
 }
 
-void GameManager_For_2Player_AI::show_exit_panel() {
+void ComputerMatch::show_exit_panel() {
     // 1.
     engine::show(exit_panel);
     engine::hide(menu_panel);
@@ -125,33 +125,33 @@ void GameManager_For_2Player_AI::show_exit_panel() {
     if (exit_message) exit_message->set_text(text);
 }
 
-void GameManager_For_2Player_AI::show_exit_panel(const std::string& text) {
+void ComputerMatch::show_exit_panel(const std::string& text) {
     engine::show(exit_panel);
     if (exit_message) exit_message->set_text(text);
 }
 
-void GameManager_For_2Player_AI::yes() {
+void ComputerMatch::yes() {
     game_continue = false;
     stop_search_thread();
     engine().load_scene("game_config");
 }
 
-void GameManager_For_2Player_AI::exit2() {
+void ComputerMatch::exit2() {
     game_continue = false;
     stop_search_thread();
     engine().load_scene("Home");
 }
 
-void GameManager_For_2Player_AI::no() { engine::hide(exit_panel); }
+void ComputerMatch::no() { engine::hide(exit_panel); }
 
-void GameManager_For_2Player_AI::show_menu() { board::toggle_menu(*this, menu_panel, menu_btn_back_sprites); }
+void ComputerMatch::show_menu() { board::toggle_menu(*this, menu_panel, menu_btn_back_sprites); }
 
-void GameManager_For_2Player_AI::show_settings_panel() {
+void ComputerMatch::show_settings_panel() {
     board::open_sound_panel(*this, menu_panel, menu_btn_back_sprites);
 }
 
-void GameManager_For_2Player_AI::close_settings_panel() { engine::hide(settings_panel); }
+void ComputerMatch::close_settings_panel() { engine::hide(settings_panel); }
 
-void GameManager_For_2Player_AI::sound_on_off() { board::switch_sound(*this); }
+void ComputerMatch::sound_on_off() { board::switch_sound(*this); }
 
-void GameManager_For_2Player_AI::new_vloume() { board::volume_moved(*this); }
+void ComputerMatch::new_vloume() { board::volume_moved(*this); }

@@ -1,56 +1,56 @@
-#include "match_local/parent_player_pieces_for_4player.h"
+#include "match_local/local_match_pawn.h"
 
 #include "board/pawn_rules.h"
 #include "board/turn_play.h"
 #include "engine/log.h"
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 using engine::Sequence;
 using engine::wait_real;
 
 namespace {
-GameManager_For_4Player* controller() { return GameManager_For_4Player::gm; }
+LocalMatch* controller() { return LocalMatch::gm; }
 }  // namespace
 
-ParentPlayerPieces_For_4Player::ParentPlayerPieces_For_4Player()
+LocalMatchPawn::LocalMatchPawn()
     : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
 
-void ParentPlayerPieces_For_4Player::awake() {
+void LocalMatchPawn::awake() {
     total_lentgh = 57;
     anim = &object().animator();
     parent_Path_Object = scene().find_component<Parent_Path_Object>();
 }
 
-void ParentPlayerPieces_For_4Player::start() {
+void LocalMatchPawn::start() {
     init_position = object().world_position();
     init_depth = object().depth;
     my_total_move2 = 0;
 }
 
-bool ParentPlayerPieces_For_4Player::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_lentgh); }
+bool LocalMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_lentgh); }
 
-void ParentPlayerPieces_For_4Player::update() { board::mark_if_movable(*this, controller()); }
+void LocalMatchPawn::update() { board::mark_if_movable(*this, controller()); }
 
-void ParentPlayerPieces_For_4Player::on_pointer_down() {
+void LocalMatchPawn::on_pointer_down() {
     if (!parent_Path_Object) return on_mouse_down();
     board::pawn_for_press(*this, parent_Path_Object->common_path_points, [](const Pawn& p) { return p.tap_test_passes(); }).on_mouse_down();
 }
 
-std::string ParentPlayerPieces_For_4Player::controller_text() const {
+std::string LocalMatchPawn::controller_text() const {
     auto* gm = controller();
     return gm ? gm->object().name + " (GameManager_For_4Player)" : "null";
 }
 
-bool ParentPlayerPieces_For_4Player::tap_test_passes() const {
+bool LocalMatchPawn::tap_test_passes() const {
     auto* gm = controller();
     return gm && gm->player_turn == player_type && !gm->rolling_dice && can_move_with(gm->dice_value) && gm->move_id > 0 &&
            !move_under_way_;
 }
 
-void ParentPlayerPieces_For_4Player::prepare_and_move(const std::function<void(int step)>& note) {
+void LocalMatchPawn::prepare_and_move(const std::function<void(int step)>& note) {
     auto* gm = controller();
     // 1.
-    const int n = GameManager_For_4Player::get_next_player(player_type);
+    const int n = LocalMatch::get_next_player(player_type);
     const int r = gm->dice_value;
     // 2. A six keeps the seat on turn; anything else hands the turn on before the walk.
     if (r == 6) gm->player_turn = player_type;
@@ -70,7 +70,7 @@ void ParentPlayerPieces_For_4Player::prepare_and_move(const std::function<void(i
     move_forward(my_current_position, gm->dice_value, player_type, n, false, r);
 }
 
-void ParentPlayerPieces_For_4Player::move_forward(int current_index, int num_of_steps, int current_player,
+void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int current_player,
                                                   int next_player, bool AI, int dice_vale) {
     auto* gm = controller();
     gm->rolling_complete = false;
@@ -94,7 +94,7 @@ void ParentPlayerPieces_For_4Player::move_forward(int current_index, int num_of_
                         "home column"));
 }
 
-Sequence ParentPlayerPieces_For_4Player::wait(Sequence enumerator, std::string kind) {
+Sequence LocalMatchPawn::wait(Sequence enumerator, std::string kind) {
     enumerators.push_back({std::move(enumerator), kind});
     // A move walks only once the previous one, with its walk back after a
     // capture, has been played out and has handed the token back.
@@ -114,33 +114,33 @@ Sequence ParentPlayerPieces_For_4Player::wait(Sequence enumerator, std::string k
     }
 }
 
-void ParentPlayerPieces_For_4Player::place_at(engine::Vec2 xy, float depth) {
+void LocalMatchPawn::place_at(engine::Vec2 xy, float depth) {
     object().set_world_position(xy);
     object().depth = depth;
 }
 
-void ParentPlayerPieces_For_4Player::put_on_base_spot() { place_at(init_position, init_depth); }
+void LocalMatchPawn::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void ParentPlayerPieces_For_4Player::leave_cell(PathPoint* cell) { board::leave_cell(*this, cell); }
+void LocalMatchPawn::leave_cell(PathPoint* cell) { board::leave_cell(*this, cell); }
 
-void ParentPlayerPieces_For_4Player::draw_crowd(PathPoint* cell, bool home_column) {
+void LocalMatchPawn::draw_crowd(PathPoint* cell, bool home_column) {
     board::draw_crowd(cell, position_change,
                       home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::LocalCommon);
 }
 
-std::string ParentPlayerPieces_For_4Player::colour_sprite() const {
+std::string LocalMatchPawn::colour_sprite() const {
     if (object().children().empty()) return {};
     auto* s = object().children().front()->sprite();
     return s ? s->image : std::string();
 }
 
-void ParentPlayerPieces_For_4Player::empty_timer_bar(int player_id) {
+void LocalMatchPawn::empty_timer_bar(int player_id) {
     auto* gm = controller();
     const int position = gm->board_position_of(player_id);
     if (position >= 0 && gm->progress_bar[position]) gm->progress_bar[position]->set_fill(0);
 }
 
-Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, int num_of_steps, int current_player,
+Sequence LocalMatchPawn::move_forward_enum(int current_index, int num_of_steps, int current_player,
                                                            int next_player, bool AI, int dice_value) {
     auto* gm = controller();
     auto& cells = parent_Path_Object->common_path_points;
@@ -199,7 +199,7 @@ Sequence ParentPlayerPieces_For_4Player::move_forward_enum(int current_index, in
     engine::log("turn complete");
 }
 
-Sequence ParentPlayerPieces_For_4Player::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
+Sequence LocalMatchPawn::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
                                                             int current_player, int next_player, bool AI,
                                                             int dice_value) {
     auto* gm = controller();
@@ -238,7 +238,7 @@ Sequence ParentPlayerPieces_For_4Player::move_forward2_enum(int current_index, i
     // 9. A seat that has finished plays no more.
     if (win_check(current_player)) {
         engine::hide(gm->container[current_player - 1]);
-        turn_change.change_turn(current_player, GameManager_For_4Player::get_next_player(current_player));
+        turn_change.change_turn(current_player, LocalMatch::get_next_player(current_player));
     }
     // 10.
     set_turn(dice_value, current_player, next_player, AI);
@@ -247,7 +247,7 @@ Sequence ParentPlayerPieces_For_4Player::move_forward2_enum(int current_index, i
     gm->turn_complete2 = true;
 }
 
-Sequence ParentPlayerPieces_For_4Player::send_home(int from, int to, ParentPlayerPieces_For_4Player* obj,
+Sequence LocalMatchPawn::send_home(int from, int to, LocalMatchPawn* obj,
                                                    int dice_value, int dice_value2, int current_player,
                                                    int next_player, bool AI) {
     auto* gm = controller();
@@ -274,7 +274,7 @@ Sequence ParentPlayerPieces_For_4Player::send_home(int from, int to, ParentPlaye
     gm->turn_complete2 = true;
 }
 
-void ParentPlayerPieces_For_4Player::set_next_player_turn(int dice_value, int current_player, int next_player,
+void LocalMatchPawn::set_next_player_turn(int dice_value, int current_player, int next_player,
                                                           bool AI) {
     auto* gm = controller();
     if (current_player != gm->player_turn) {
@@ -284,15 +284,15 @@ void ParentPlayerPieces_For_4Player::set_next_player_turn(int dice_value, int cu
     set_turn(dice_value, current_player, next_player, AI);
 }
 
-void ParentPlayerPieces_For_4Player::set_turn(int /*dice_value*/, int /*current_player*/, int /*next_player*/,
+void LocalMatchPawn::set_turn(int /*dice_value*/, int /*current_player*/, int /*next_player*/,
                                               bool /*AI*/) {
     controller()->init_human_new_turn();
 }
 
-bool ParentPlayerPieces_For_4Player::win_check(int current_player) {
+bool LocalMatchPawn::win_check(int current_player) {
     auto* gm = controller();
     if (!board::seat_finished(*gm, current_player)) return false;
-    if (GameManager_For_4Player::number_of_player == gm->player_position + 1) {
+    if (LocalMatch::number_of_player == gm->player_position + 1) {
         gm->game_over = true;
         gm->winningPlayer = current_player;
     }
@@ -300,7 +300,7 @@ bool ParentPlayerPieces_For_4Player::win_check(int current_player) {
     return true;
 }
 
-ParentPlayerPieces_For_4Player* ParentPlayerPieces_For_4Player::remove(
-    std::vector<ParentPlayerPieces_For_4Player*>& pieces, int player_type) {
+LocalMatchPawn* LocalMatchPawn::remove(
+    std::vector<LocalMatchPawn*>& pieces, int player_type) {
     return board::remove_other_seat(pieces, player_type);
 }

@@ -1,54 +1,54 @@
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/computer_match_pawn.h"
 
 #include "board/pawn_rules.h"
 #include "board/turn_play.h"
 #include "engine/log.h"
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 using engine::Sequence;
 using engine::wait_real;
 
 namespace {
-GameManager_For_2Player_AI* controller() { return GameManager_For_2Player_AI::gm; }
+ComputerMatch* controller() { return ComputerMatch::gm; }
 }  // namespace
 
-ParentPlayerPieces_For_2Player_AI::ParentPlayerPieces_For_2Player_AI()
+ComputerMatchPawn::ComputerMatchPawn()
     : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
 
-void ParentPlayerPieces_For_2Player_AI::awake() {
+void ComputerMatchPawn::awake() {
     my_total_move = 0;
     total_lentgh = 57;
     anim = &object().animator();
     parent_Path_Object_2Player_AI = scene().find_component<Parent_Path_Object_2Player_AI>();
 }
 
-void ParentPlayerPieces_For_2Player_AI::start() {
+void ComputerMatchPawn::start() {
     init_position = object().world_position();
     init_depth = object().depth;
     my_total_move = 0;
 }
 
-bool ParentPlayerPieces_For_2Player_AI::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_lentgh); }
+bool ComputerMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_lentgh); }
 
-void ParentPlayerPieces_For_2Player_AI::update() { board::mark_if_movable(*this, controller()); }
+void ComputerMatchPawn::update() { board::mark_if_movable(*this, controller()); }
 
-void ParentPlayerPieces_For_2Player_AI::on_pointer_down() {
+void ComputerMatchPawn::on_pointer_down() {
     if (!parent_Path_Object_2Player_AI) return on_mouse_down();
     board::pawn_for_press(*this, parent_Path_Object_2Player_AI->common_path_points, [](const Pawn& p) { return p.roll_test_passes(); }).on_mouse_down();
 }
 
-std::string ParentPlayerPieces_For_2Player_AI::controller_text() const {
+std::string ComputerMatchPawn::controller_text() const {
     auto* gm = controller();
     return gm ? gm->object().name + " (GameManager_For_2Player_AI)" : "null";
 }
 
-bool ParentPlayerPieces_For_2Player_AI::roll_test_passes() const {
+bool ComputerMatchPawn::roll_test_passes() const {
     auto* gm = controller();
     return gm && gm->turn_complete && gm->player_turn == player_type && player_type == gm->human_turn &&
            !gm->rolling_dice && can_move_with(gm->dice_value) && gm->manual_turn && gm->move_id >= 0;
 }
 
-void ParentPlayerPieces_For_2Player_AI::prepare_and_move(bool AI) {
+void ComputerMatchPawn::prepare_and_move(bool AI) {
     auto* gm = controller();
     gm->turn_complete = false;
     // No search may run while this move is played out, even when the turn
@@ -57,7 +57,7 @@ void ParentPlayerPieces_For_2Player_AI::prepare_and_move(bool AI) {
     if (!AI) gm->thread_continue = false;
     const int r = gm->dice_value;
     if (r == 6) gm->player_turn = player_type;
-    else turn_change.change_turn(player_type, GameManager_For_2Player_AI::get_next_player(player_type));
+    else turn_change.change_turn(player_type, ComputerMatch::get_next_player(player_type));
     if (my_total_move == 0) gm->dice_value = 1;
     anim->set_bool("pawn_anim", false);
     anim->set_bool("move", true);
@@ -66,7 +66,7 @@ void ParentPlayerPieces_For_2Player_AI::prepare_and_move(bool AI) {
     move_forward(my_current_position, gm->dice_value, player_type, AI, r);
 }
 
-void ParentPlayerPieces_For_2Player_AI::move_forward(int current_index, int num_of_steps, int current_player, bool AI,
+void ComputerMatchPawn::move_forward(int current_index, int num_of_steps, int current_player, bool AI,
                                                      int dice_vale) {
     auto* gm = controller();
     gm->rolling_complete = false;
@@ -84,20 +84,20 @@ void ParentPlayerPieces_For_2Player_AI::move_forward(int current_index, int num_
                                       current_player, AI, dice_vale));
 }
 
-void ParentPlayerPieces_For_2Player_AI::place_at(engine::Vec2 xy, float depth) {
+void ComputerMatchPawn::place_at(engine::Vec2 xy, float depth) {
     object().set_world_position(xy);
     object().depth = depth;
 }
 
-void ParentPlayerPieces_For_2Player_AI::put_on_base_spot() { place_at(init_position, init_depth); }
+void ComputerMatchPawn::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void ParentPlayerPieces_For_2Player_AI::leave_cell(PathPoint_2Player_AI* cell) { board::leave_cell(*this, cell); }
+void ComputerMatchPawn::leave_cell(PathPoint_2Player_AI* cell) { board::leave_cell(*this, cell); }
 
-void ParentPlayerPieces_For_2Player_AI::draw_crowd(PathPoint_2Player_AI* cell, bool home_column) {
+void ComputerMatchPawn::draw_crowd(PathPoint_2Player_AI* cell, bool home_column) {
     board::draw_crowd(cell, position_change, home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::Common);
 }
 
-Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index, int num_of_steps, int current_player,
+Sequence ComputerMatchPawn::move_forward_enum(int current_index, int num_of_steps, int current_player,
                                                                bool AI, int dice_value) {
     auto* gm = controller();
     auto& cells = parent_Path_Object_2Player_AI->common_path_points;
@@ -167,7 +167,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward_enum(int current_index,
     }
 }
 
-Sequence ParentPlayerPieces_For_2Player_AI::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
+Sequence ComputerMatchPawn::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
                                                                 int current_player, bool AI, int dice_value) {
     auto* gm = controller();
     auto& common = parent_Path_Object_2Player_AI->common_path_points;
@@ -215,7 +215,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward2_enum(int current_index
         }
         if (finished) {
             engine::hide(gm->container[current_player - 1]);
-            turn_change.change_turn(current_player, GameManager_For_2Player_AI::get_next_player(current_player));
+            turn_change.change_turn(current_player, ComputerMatch::get_next_player(current_player));
             engine::show(gm->cover(current_player));
             engine::hide(gm->cover(gm->player_turn));
             gm->move_dice_to(gm->player_turn);
@@ -237,7 +237,7 @@ Sequence ParentPlayerPieces_For_2Player_AI::move_forward2_enum(int current_index
     gm->swap_turn_to_next_player(current_player, gm->player_turn, true);
 }
 
-Sequence ParentPlayerPieces_For_2Player_AI::send_home(int from, int /*to*/, ParentPlayerPieces_For_2Player_AI* obj,
+Sequence ComputerMatchPawn::send_home(int from, int /*to*/, ComputerMatchPawn* obj,
                                                        int current_player, bool AI) {
     auto* gm = controller();
     auto& cells = parent_Path_Object_2Player_AI->common_path_points;
@@ -259,10 +259,10 @@ Sequence ParentPlayerPieces_For_2Player_AI::send_home(int from, int /*to*/, Pare
     gm->thread_continue = AI;
 }
 
-bool ParentPlayerPieces_For_2Player_AI::win_check(int current_player) {
+bool ComputerMatchPawn::win_check(int current_player) {
     auto* gm = controller();
     if (!board::seat_finished(*gm, current_player)) return false;
-    if (current_player == gm->human_turn || GameManager_For_2Player_AI::number_of_player == gm->player_position + 1) {
+    if (current_player == gm->human_turn || ComputerMatch::number_of_player == gm->player_position + 1) {
         gm->thread_continue = false;
         gm->winning_player = current_player;
         gm->game_continue = false;
@@ -270,6 +270,6 @@ bool ParentPlayerPieces_For_2Player_AI::win_check(int current_player) {
     return true;
 }
 
-ParentPlayerPieces_For_2Player_AI* ParentPlayerPieces_For_2Player_AI::remove(std::vector<ParentPlayerPieces_For_2Player_AI*>& pieces, int player_type) {
+ComputerMatchPawn* ComputerMatchPawn::remove(std::vector<ComputerMatchPawn*>& pieces, int player_type) {
     return board::remove_other_seat(pieces, player_type);
 }

@@ -82,7 +82,7 @@ struct EvaluationWeights {
     int lost_pawn_penalty_human;  // the same for the human's seat
 };
 
-class MinimaxParent {
+class SearchBoard {
 public:
     using LogSink = std::function<void(const std::string&)>;
 
@@ -95,11 +95,11 @@ public:
 
     // `dice_sequence`: the computer seats' dice sequence of the level, from
     // which the search draws the searching seat's die (ai/levels.h).
-    MinimaxParent(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
+    SearchBoard(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
                   int level, bool print);
-    virtual ~MinimaxParent() = default;
-    MinimaxParent(const MinimaxParent&) = delete;
-    MinimaxParent& operator=(const MinimaxParent&) = delete;
+    virtual ~SearchBoard() = default;
+    SearchBoard(const SearchBoard&) = delete;
+    SearchBoard& operator=(const SearchBoard&) = delete;
 
     // [pawn index 0..3, die index 0..5]. After a requested stop the value is
     // whatever the search had reached and must not be delivered (stopped()).
@@ -320,7 +320,7 @@ private:
 
 // ---- the cells and the moves -----------------------------------------
 
-inline bool MinimaxParent::is_safe_cell(int cell) {
+inline bool SearchBoard::is_safe_cell(int cell) {
     // Bit i set for each cell i of star_index.
     constexpr std::uint64_t stars = [] {
         std::uint64_t bits = 0;
@@ -330,12 +330,12 @@ inline bool MinimaxParent::is_safe_cell(int cell) {
     return (stars >> cell) & 1u;
 }
 
-inline bool MinimaxParent::has_move(int total, int face) {
+inline bool SearchBoard::has_move(int total, int face) {
     if (total + face > total_lenght) return false;
     return total >= 1 || face == 6;
 }
 
-inline std::optional<Entry> MinimaxParent::remove(Pieces& pieces, int current_player, int my_id) {
+inline std::optional<Entry> SearchBoard::remove(Pieces& pieces, int current_player, int my_id) {
     for (int i = 0; i < pieces.size(); ++i) {
         const Entry entry = pieces[i];
         if (entry[0] + 1 == current_player && entry[1] == my_id) {
@@ -346,7 +346,7 @@ inline std::optional<Entry> MinimaxParent::remove(Pieces& pieces, int current_pl
     return std::nullopt;
 }
 
-inline std::optional<Entry> MinimaxParent::remove2(Pieces& pieces, int current_player) {
+inline std::optional<Entry> SearchBoard::remove2(Pieces& pieces, int current_player) {
     for (int i = 0; i < pieces.size(); ++i) {
         const Entry entry = pieces[i];
         if (entry[0] + 1 == current_player) {
@@ -357,7 +357,7 @@ inline std::optional<Entry> MinimaxParent::remove2(Pieces& pieces, int current_p
     return std::nullopt;
 }
 
-inline Move MinimaxParent::plan_move(int seat, int pawn, int face, CaptureRule rule) const {
+inline Move SearchBoard::plan_move(int seat, int pawn, int face, CaptureRule rule) const {
     Move move;
     move.seat = seat;
     move.pawn = pawn;
@@ -403,7 +403,7 @@ inline Move MinimaxParent::plan_move(int seat, int pawn, int face, CaptureRule r
     return move;
 }
 
-inline Move MinimaxParent::plain_move(int seat, int pawn, int face) const {
+inline Move SearchBoard::plain_move(int seat, int pawn, int face) const {
     const Player& mover = players[seat - 1][pawn];
     const int t = mover.my_total_move;
     Move move;
@@ -418,12 +418,12 @@ inline Move MinimaxParent::plain_move(int seat, int pawn, int face) const {
     return move;
 }
 
-inline int MinimaxParent::landing_cell(const Player& pawn, int face) {
+inline int SearchBoard::landing_cell(const Player& pawn, int face) {
     const int cell = pawn.my_current_index + (pawn.my_total_move == 0 ? 1 : face);
     return cell >= length ? cell - length : cell;
 }
 
-[[gnu::always_inline]] inline bool MinimaxParent::commit_move(const Move& move) {
+[[gnu::always_inline]] inline bool SearchBoard::commit_move(const Move& move) {
     Player& mover = players[move.seat - 1][move.pawn];
     const Entry entry = {move.seat - 1, move.pawn};
 
@@ -457,13 +457,13 @@ inline int MinimaxParent::landing_cell(const Player& pawn, int face) {
     return true;
 }
 
-inline Move MinimaxParent::apply_move(int seat, int pawn, int face, CaptureRule rule) {
+inline Move SearchBoard::apply_move(int seat, int pawn, int face, CaptureRule rule) {
     Move move = plan_move(seat, pawn, face, rule);
     if (move.made && !commit_move(move)) move.made = false;
     return move;
 }
 
-[[gnu::always_inline]] inline void MinimaxParent::undo_move(const Move& move) {
+[[gnu::always_inline]] inline void SearchBoard::undo_move(const Move& move) {
     if (!move.made) return;
     Player& mover = players[move.seat - 1][move.pawn];
     const Entry entry = {move.seat - 1, move.pawn};
@@ -494,14 +494,14 @@ inline Move MinimaxParent::apply_move(int seat, int pawn, int face, CaptureRule 
 
 // ---- The evaluation --------------------------------------------
 
-constexpr int MinimaxParent::pawn_share(const EvaluationWeights& weights, int t, bool AI) {
+constexpr int SearchBoard::pawn_share(const EvaluationWeights& weights, int t, bool AI) {
     if (t < 1) return AI ? -weights.in_base_penalty : 0;  // in base: not counted
     if (t <= 51) return t * t;
     if (t <= 56) return t * t + weights.home_column_bonus;
     return t * t + weights.home_bonus;
 }
 
-constexpr MinimaxParent::ShareTable MinimaxParent::make_share_table(const EvaluationWeights& weights) {
+constexpr SearchBoard::ShareTable SearchBoard::make_share_table(const EvaluationWeights& weights) {
     ShareTable table;
     for (int t = 0; t <= total_lenght; ++t) {
         table.ai[t] = pawn_share(weights, t, true);
@@ -512,14 +512,14 @@ constexpr MinimaxParent::ShareTable MinimaxParent::make_share_table(const Evalua
     return table;
 }
 
-inline int MinimaxParent::finish_share(int sum, int count, int num_of_player_out_of_home, int lost_pawn_penalty) {
+inline int SearchBoard::finish_share(int sum, int count, int num_of_player_out_of_home, int lost_pawn_penalty) {
     // 3.
     if (num_of_player_out_of_home > count) sum -= (num_of_player_out_of_home - count) * lost_pawn_penalty;
     // 4.
     return sum;
 }
 
-inline int MinimaxParent::side_share(const ShareTable& table, int player_id, int num_of_player_out_of_home,
+inline int SearchBoard::side_share(const ShareTable& table, int player_id, int num_of_player_out_of_home,
                                      bool AI) const {
     const auto& share = AI ? table.ai : table.human;
     // 1.
@@ -534,7 +534,7 @@ inline int MinimaxParent::side_share(const ShareTable& table, int player_id, int
                         AI ? table.lost_pawn_penalty_ai : table.lost_pawn_penalty_human);
 }
 
-inline MinimaxParent::Shares MinimaxParent::shares_at_node(const ShareTable& table, bool AI) const {
+inline SearchBoard::Shares SearchBoard::shares_at_node(const ShareTable& table, bool AI) const {
     const auto terms = [&](int player_id, bool ai_side) {
         SideTerms side;
         side.share = ai_side ? &table.ai : &table.human;
@@ -557,7 +557,7 @@ inline MinimaxParent::Shares MinimaxParent::shares_at_node(const ShareTable& tab
 
 // get_evaluation_value of the position after an inner-rule `move` of the
 // side to move, from the node's terms.
-inline float MinimaxParent::score_after(const Shares& node, const Move& move) const {
+inline float SearchBoard::score_after(const Shares& node, const Move& move) const {
     const int before = players[move.seat - 1][move.pawn].my_total_move;
     const int reached = before + move.steps;
     const SideTerms& m = node.mover;
@@ -574,7 +574,7 @@ inline float MinimaxParent::score_after(const Shares& node, const Move& move) co
 
 // ---- One search node ---------------------------------
 
-inline bool MinimaxParent::node_must_unwind() {
+inline bool SearchBoard::node_must_unwind() {
     ++nodes_searched_;
     if (!abandoned_ && stop_token_.stop_requested()) {
         stopped_ = true;
@@ -583,7 +583,7 @@ inline bool MinimaxParent::node_must_unwind() {
     return abandoned_;
 }
 
-inline unsigned MinimaxParent::twin_pawns(int seat) const {
+inline unsigned SearchBoard::twin_pawns(int seat) const {
     const auto& row = players[seat - 1];
     unsigned twins = 0;
     for (int k = 1; k < 4; ++k)
@@ -592,7 +592,7 @@ inline unsigned MinimaxParent::twin_pawns(int seat) const {
     return twins;
 }
 
-inline std::uint64_t MinimaxParent::prey_cells(int seat) const {
+inline std::uint64_t SearchBoard::prey_cells(int seat) const {
     const int other_side = seat == current_player_ ? oponent_player_ : current_player_;
     std::uint64_t prey = 0;
     for (const Player& pawn : players[other_side - 1]) {
@@ -604,7 +604,7 @@ inline std::uint64_t MinimaxParent::prey_cells(int seat) const {
     return prey;
 }
 
-inline MinimaxParent::PawnFaces MinimaxParent::pawn_faces(const Player& pawn, std::uint64_t prey) {
+inline SearchBoard::PawnFaces SearchBoard::pawn_faces(const Player& pawn, std::uint64_t prey) {
     constexpr unsigned six = 1u << 6;
     const int t = pawn.my_total_move;
     PawnFaces faces;
@@ -627,7 +627,7 @@ inline MinimaxParent::PawnFaces MinimaxParent::pawn_faces(const Player& pawn, st
 }
 
 template <typename Level>
-constexpr MinimaxParent::LeafFaces MinimaxParent::leaf_faces(bool AI, int depth, int number_of_six) {
+constexpr SearchBoard::LeafFaces SearchBoard::leaf_faces(bool AI, int depth, int number_of_six) {
     LeafFaces leaves;
     for (int face = 1; face <= 6; ++face) {
         const int sixes = Level::sixes_at(face, number_of_six);
@@ -646,7 +646,7 @@ constexpr MinimaxParent::LeafFaces MinimaxParent::leaf_faces(bool AI, int depth,
 }
 
 template <typename Level>
-constexpr MinimaxParent::LeafFaceTable MinimaxParent::make_leaf_face_table() {
+constexpr SearchBoard::LeafFaceTable SearchBoard::make_leaf_face_table() {
     LeafFaceTable table{};
     for (int ai = 0; ai < 2; ++ai)
         for (int depth = 0; depth < 3; ++depth)
@@ -655,14 +655,14 @@ constexpr MinimaxParent::LeafFaceTable MinimaxParent::make_leaf_face_table() {
 }
 
 template <typename Level>
-MinimaxParent::LeafFaces MinimaxParent::leaf_faces_at(bool AI, int depth, int number_of_six) {
+SearchBoard::LeafFaces SearchBoard::leaf_faces_at(bool AI, int depth, int number_of_six) {
     if (depth < 0 || depth > 2 || number_of_six < 0 || number_of_six > 3)
         return leaf_faces<Level>(AI, depth, number_of_six);
     return leaf_face_table<Level>[AI ? 1 : 0][depth][number_of_six];
 }
 
 template <typename Level>
-bool MinimaxParent::score_leaves(bool AI, float alpha, float beta, int depth, int number_of_six, float& value,
+bool SearchBoard::score_leaves(bool AI, float alpha, float beta, int depth, int number_of_six, float& value,
                                  std::uint32_t& searched) const {
     const int seat = AI ? current_player_ : oponent_player_;
     const Shares shares = shares_at_node(Level::share_table, AI);
@@ -693,7 +693,7 @@ bool MinimaxParent::score_leaves(bool AI, float alpha, float beta, int depth, in
 }
 
 template <typename Level>
-float MinimaxParent::search_node(Level& level, bool AI, float alpha, float beta, int depth, int number_of_six) {
+float SearchBoard::search_node(Level& level, bool AI, float alpha, float beta, int depth, int number_of_six) {
     const int seat = AI ? current_player_ : oponent_player_;
     float value = AI ? alpha : beta;
 
@@ -721,7 +721,7 @@ float MinimaxParent::search_node(Level& level, bool AI, float alpha, float beta,
 // ---- The root ----------------------------------------
 
 template <typename Level>
-float MinimaxParent::reply_leaf_bound() const {
+float SearchBoard::reply_leaf_bound() const {
     float value = window_beta;
     std::uint32_t searched = 0;
     score_leaves<Level>(false, window_alpha, window_beta, 0, 0, value, searched);
@@ -729,7 +729,7 @@ float MinimaxParent::reply_leaf_bound() const {
 }
 
 template <typename ScoreReply, typename ReplyBound>
-std::array<int, 2> MinimaxParent::choose_root_move(int die_index, ScoreReply score_reply, ReplyBound reply_bound) {
+std::array<int, 2> SearchBoard::choose_root_move(int die_index, ScoreReply score_reply, ReplyBound reply_bound) {
     if (broken_) return first_legal_pawn(die_index);
     const int face = die_index + 1;
     const auto& row = players[current_player_ - 1];

@@ -24,39 +24,39 @@
 
 #include "ai/board_snapshot.h"
 #include "ai/dice_roller.h"
-#include "ai/minimax_parent.h"
+#include "ai/search_board.h"
 #include "board/final_places.h"
 #include "board/match_moments.h"
 #include "board/match_saver.h"
-#include "match_ai/parent_player_pieces_for_2player_ai.h"
+#include "match_ai/computer_match_pawn.h"
 #include "engine/engine.h"
 #include "engine/worker.h"
 #include "lang/language.h"
 #include "match_ai/turn_change.h"
 #include "screen/sfx_manager.h"
 
-class GameManager_For_2Player_AI;
+class ComputerMatch;
 
 // Everything the match screen needs besides the scene: the run's dice and the
 // hooks into records and ads, handed in by whoever builds the scene.
 struct MatchServices {
     ai::DiceRoller* dice = nullptr;
-    std::function<void(GameManager_For_2Player_AI&)> on_interstitial_preload;   // ads: loadInterstialAd
+    std::function<void(ComputerMatch&)> on_interstitial_preload;   // ads: loadInterstialAd
     std::function<void(const std::string&)> on_show_interstitial;             // ads: show_ads(scene name)
 };
 
-class GameManager_For_2Player_AI : public engine::Component, public board::SavableMatch {
+class ComputerMatch : public engine::Component, public board::SavableMatch {
 public:
-    using Pawn = ParentPlayerPieces_For_2Player_AI;
+    using Pawn = ComputerMatchPawn;
 
     // Handed in by the configuration screen, for the whole run.
     static inline std::atomic<int> my_player_id{1};
     static inline int number_of_player = 4;
     static inline std::atomic<int> level{1};
-    static inline GameManager_For_2Player_AI* gm = nullptr;
+    static inline ComputerMatch* gm = nullptr;
 
-    explicit GameManager_For_2Player_AI(MatchServices services);
-    ~GameManager_For_2Player_AI() override;
+    explicit ComputerMatch(MatchServices services);
+    ~ComputerMatch() override;
     const char* type_name() const override { return "GameManager_For_2Player_AI"; }
 
     void awake() override;
@@ -165,7 +165,7 @@ public:
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
     Turn_Change turn_change;
     // The search of each level of ai::levels, in table order; the match's level plays.
-    std::vector<std::unique_ptr<ai::MinimaxParent>> minimaxParents;
+    std::vector<std::unique_ptr<ai::SearchBoard>> minimaxParents;
     engine::Worker search_worker;
     std::mt19937 rand;
     std::string path;

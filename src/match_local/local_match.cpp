@@ -1,4 +1,4 @@
-#include "match_local/game_manager_for_4player.h"
+#include "match_local/local_match.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +35,7 @@ void show_interstitial(const std::string& scene_name) {
 
 }  // namespace
 
-GameManager_For_4Player::GameManager_For_4Player(LocalMatchServices services)
+LocalMatch::LocalMatch(LocalMatchServices services)
     : dice_array(ai::local_dice_array.begin(), ai::local_dice_array.end()),
       dice_array2(ai::local_dice_array2.begin(), ai::local_dice_array2.end()),
       services_(services) {
@@ -45,53 +45,53 @@ GameManager_For_4Player::GameManager_For_4Player(LocalMatchServices services)
     container_back = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
 }
 
-void GameManager_For_4Player::awake() { gm = this; }
+void LocalMatch::awake() { gm = this; }
 
-void GameManager_For_4Player::on_destroy() {
+void LocalMatch::on_destroy() {
     if (gm == this) gm = nullptr;
 }
 
-int GameManager_For_4Player::board_position_of(int player_id) const {
+int LocalMatch::board_position_of(int player_id) const {
     auto it = std::find(index_controller.begin(), index_controller.end(), player_id);
     return it == index_controller.end() ? -1 : static_cast<int>(it - index_controller.begin());
 }
 
-std::string GameManager_For_4Player::seat_name(int player_id) const {
+std::string LocalMatch::seat_name(int player_id) const {
     const int j = board_position_of(player_id);
     Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
     return name && name->text() ? name->text()->text : std::string();
 }
 
-std::string GameManager_For_4Player::seat_called(int player_id) const {
+std::string LocalMatch::seat_called(int player_id) const {
     const std::string& name = entered_name[static_cast<std::size_t>(std::clamp(player_id, 1, 4) - 1)];
     return name.empty() ? seat_letter(player_id) : name;
 }
 
-void GameManager_For_4Player::announce_capture(engine::Vec2 cell, int captured_seat) {
+void LocalMatch::announce_capture(engine::Vec2 cell, int captured_seat) {
     if (moments) moments->capture(cell, seat_name(captured_seat));
 }
 
-Object* GameManager_For_4Player::cover(int player_id) const {
+Object* LocalMatch::cover(int player_id) const {
     return player_id >= 1 && player_id <= 4 ? disable[static_cast<std::size_t>(player_id - 1)] : nullptr;
 }
 
-void GameManager_For_4Player::move_dice_to(int player_id) {
+void LocalMatch::move_dice_to(int player_id) {
     if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
         dice->set_world_position(container[player_id - 1]->world_position());
 }
 
-void GameManager_For_4Player::play_sfx(int index) const {
+void LocalMatch::play_sfx(int index) const {
     if (sFXManager) sFXManager->PlaySFX(index);
 }
 
-engine::Slider* GameManager_For_4Player::slider() const {
+engine::Slider* LocalMatch::slider() const {
     return volume_controller ? volume_controller->get_component<engine::Slider>() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Set-up.
 
-void GameManager_For_4Player::start() {
+void LocalMatch::start() {
     const int me = my_player_id;
     // 1.
     engine().platform().keep_screen_awake(true);
@@ -140,7 +140,7 @@ void GameManager_For_4Player::start() {
     swap_turn_to_next_player(player_turn, get_next_player(player_turn));
 }
 
-void GameManager_For_4Player::set_board_for_player_four_and_two() {
+void LocalMatch::set_board_for_player_four_and_two() {
     board::seat_players(*this, my_player_id, [](int id, bool joined) {
         engine::log(joined ? "player join:" : "player not join:", id);
     });
@@ -149,7 +149,7 @@ void GameManager_For_4Player::set_board_for_player_four_and_two() {
 // ---------------------------------------------------------------------------
 // The frame loop.
 
-void GameManager_For_4Player::update() {
+void LocalMatch::update() {
     // 1. Turn indicator.
     if (!game_over) board::show_turn(*this);
     const engine::Input& in = engine().input();
@@ -167,7 +167,7 @@ void GameManager_For_4Player::update() {
         roll_for_seat_on_turn(get_next_player(player_turn));
 }
 
-void GameManager_For_4Player::roll_for_seat_on_turn(int next_player) {
+void LocalMatch::roll_for_seat_on_turn(int next_player) {
     const int t = player_turn;
     if (t < 1 || t > 4) return;
     rolling_dice = false;
@@ -178,7 +178,7 @@ void GameManager_For_4Player::roll_for_seat_on_turn(int next_player) {
     roll_sequence = start_sequence(dice_anim_time(container[t - 1], t, next_player, face));
 }
 
-int GameManager_For_4Player::get_random_value() {
+int LocalMatch::get_random_value() {
     const int t = std::clamp(player_turn, 1, 4);
     bool any_out = false;
     for (Pawn* p : parentPlayer2[t - 1]) any_out = any_out || (p && p->my_total_move2 > 0);
@@ -193,7 +193,7 @@ int GameManager_For_4Player::get_random_value() {
     return dice_value;
 }
 
-Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current_player*/, int next_player, int v) {
+Sequence LocalMatch::dice_anim_time(Object* activate, int /*current_player*/, int next_player, int v) {
     // 1.
     play_sfx(0);
     co_await wait_real(0.7);
@@ -225,34 +225,34 @@ Sequence GameManager_For_4Player::dice_anim_time(Object* activate, int /*current
     start_sequence(skip_move(player_turn, next_player));
 }
 
-void GameManager_For_4Player::check_for_my_auto_move() {
+void LocalMatch::check_for_my_auto_move() {
     const int t = player_turn;
     const int k = board::automatic_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move2), dice_value, total_length);
     if (k >= 0) start_sequence(give_my_auto_move(t, k));
 }
 
-void GameManager_For_4Player::give_turn_end_move() {
+void LocalMatch::give_turn_end_move() {
     engine::log("turn End Move");
     const int t = player_turn;
     const int k = board::forced_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move2), dice_value, total_length);
     if (k >= 0) start_sequence(give_my_auto_move(t, k));
 }
 
-Sequence GameManager_For_4Player::give_my_auto_move(int player_turn_, int best_index) {
+Sequence LocalMatch::give_my_auto_move(int player_turn_, int best_index) {
     engine::log("Give My Auto Move");
     co_await wait_real(0.3);
     engine::log("Give My Auto Move2");
     if (Pawn* p = parentPlayer2[player_turn_ - 1][best_index]) p->on_mouse_down();
 }
 
-Sequence GameManager_For_4Player::skip_move(int current_player, int next_player) {
+Sequence LocalMatch::skip_move(int current_player, int next_player) {
     turn_change.change_turn(current_player, next_player);
     co_await wait_real(0.5);
     rolling_complete = false;
     init_human_new_turn();
 }
 
-void GameManager_For_4Player::init_human_new_turn() {
+void LocalMatch::init_human_new_turn() {
     for (Object* c : disable) engine::show(c);
     rolling_dice = true;
     move_id = -1;
@@ -261,11 +261,11 @@ void GameManager_For_4Player::init_human_new_turn() {
     swap_turn_to_next_player(player_turn, get_next_player(player_turn));
 }
 
-void GameManager_For_4Player::swap_turn_to_next_player(int current_player, int next_player) {
+void LocalMatch::swap_turn_to_next_player(int current_player, int next_player) {
     board::restart_turn_timer(*this, current_player, turn_change_enum(current_player, next_player));
 }
 
-Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_player) {
+Sequence LocalMatch::turn_change_enum(int current_player, int next_player) {
     co_await board::fill_turn_bar(*this, current_player);
     // Once the match is over nobody plays on behind the game-over panel.
     if (game_over) co_return;
@@ -283,7 +283,7 @@ Sequence GameManager_For_4Player::turn_change_enum(int current_player, int next_
                     [this, next_player] { roll_for_seat_on_turn(next_player); });
 }
 
-void GameManager_For_4Player::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
+void LocalMatch::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
     play_sfx(3);
     if (!home_anim) return;
     if (!sprite.empty()) home_anim->set_sprite(sprite);
@@ -294,22 +294,22 @@ void GameManager_For_4Player::home_reach_anim(engine::Vec2 position, const std::
 // ---------------------------------------------------------------------------
 // In-match menu and sound.
 
-void GameManager_For_4Player::show_menu() { board::toggle_menu(*this, menu, menu_icons); }
+void LocalMatch::show_menu() { board::toggle_menu(*this, menu, menu_icons); }
 
-void GameManager_For_4Player::show_settings_panel() { board::open_sound_panel(*this, menu, menu_icons); }
+void LocalMatch::show_settings_panel() { board::open_sound_panel(*this, menu, menu_icons); }
 
-void GameManager_For_4Player::close_settings_panel() { engine::hide(settings_panel); }
+void LocalMatch::close_settings_panel() { engine::hide(settings_panel); }
 
-void GameManager_For_4Player::sound_on_off() { board::switch_sound(*this); }
+void LocalMatch::sound_on_off() { board::switch_sound(*this); }
 
-void GameManager_For_4Player::new_vloume() { board::volume_moved(*this); }
+void LocalMatch::new_vloume() { board::volume_moved(*this); }
 
-void GameManager_For_4Player::close_not_join_panel() { engine::hide(player_not_join); }
+void LocalMatch::close_not_join_panel() { engine::hide(player_not_join); }
 
 // ---------------------------------------------------------------------------
 // Match end and exit. The local match keeps no score: nothing is stored.
 
-std::string GameManager_For_4Player::seat_letter(int player_id) {
+std::string LocalMatch::seat_letter(int player_id) {
     switch (player_id) {
         case 1: return lang::trc("seat letter", "A");
         case 2: return lang::trc("seat letter", "B");
@@ -318,7 +318,7 @@ std::string GameManager_For_4Player::seat_letter(int player_id) {
     }
 }
 
-void GameManager_For_4Player::show_position_panel(int player_id) {
+void LocalMatch::show_position_panel(int player_id) {
     engine::show(position_panel);
     if (player_id < 1 || player_id > 4 || !position_text) return;
     // Each place is a sentence of its own, for the translations.
@@ -328,7 +328,7 @@ void GameManager_For_4Player::show_position_panel(int player_id) {
     position_text->set_text(lang::fill(lang::tr(sentence[std::clamp(player_position - 1, 0, 2)]), {{"seat", seat_called(player_id)}}));
 }
 
-void GameManager_For_4Player::cancel_posion_panel() {
+void LocalMatch::cancel_posion_panel() {
     engine::hide(position_panel);
     std::string message;
     if (number_of_player == 2) {
@@ -341,7 +341,7 @@ void GameManager_For_4Player::cancel_posion_panel() {
     Game_Over(message);
 }
 
-void GameManager_For_4Player::Game_Over(const std::string& message) {
+void LocalMatch::Game_Over(const std::string& message) {
     show_interstitial("");
     play_sfx(4);
     // Every seat's place; the winner is celebrated once the advertisement is closed.
@@ -353,33 +353,33 @@ void GameManager_For_4Player::Game_Over(const std::string& message) {
     start_sequence(show_panel_and_upload_data(message));
 }
 
-Sequence GameManager_For_4Player::show_panel_and_upload_data(std::string message) {
+Sequence LocalMatch::show_panel_and_upload_data(std::string message) {
     co_await wait_real(0.2);
     engine::show(game_over_panel);
     if (game_over_text) game_over_text->set_text(message);
 }
 
-void GameManager_For_4Player::show_exit_panel() {
+void LocalMatch::show_exit_panel() {
     engine::show(exit_panel);
     engine::hide(menu);
     if (menu_btn) menu_btn->set_sprite(menu_icons[0]);
     menu_open = false;
 }
 
-void GameManager_For_4Player::yes() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
-void GameManager_For_4Player::new_game() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
-void GameManager_For_4Player::yes_exit() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
-void GameManager_For_4Player::no() { engine::hide(exit_panel); }
+void LocalMatch::yes() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
+void LocalMatch::new_game() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
+void LocalMatch::yes_exit() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
+void LocalMatch::no() { engine::hide(exit_panel); }
 
 // ---------------------------------------------------------------------------
 // Saving and resuming.
 
-bool GameManager_For_4Player::at_quiet_point() const {
+bool LocalMatch::at_quiet_point() const {
     return !game_over && rolling_dice && !rolling_complete && turn_complete2 && move_id == -1 &&
            !sequence_running(roll_sequence) && turn_timer != 0 && sequence_running(turn_timer);
 }
 
-void GameManager_For_4Player::snapshot(board::SavedMatch& out) const {
+void LocalMatch::snapshot(board::SavedMatch& out) const {
     out.my_player_id = my_player_id;
     out.number_of_player = number_of_player;
     out.level = 0;
@@ -394,7 +394,7 @@ void GameManager_For_4Player::snapshot(board::SavedMatch& out) const {
     board::snapshot_board(*this, &Pawn::my_total_move2, out);
 }
 
-bool GameManager_For_4Player::restore(const board::SavedMatch& saved, std::string& error) {
+bool LocalMatch::restore(const board::SavedMatch& saved, std::string& error) {
     if (saved.my_player_id != my_player_id || saved.number_of_player != number_of_player) {
         error = "the match was set up for other seats";
         return false;
@@ -414,14 +414,14 @@ bool GameManager_For_4Player::restore(const board::SavedMatch& saved, std::strin
 
 // ---------------------------------------------------------------------------
 
-void GameManager_For_4Player::dump(nlohmann::json& out) const {
+void LocalMatch::dump(nlohmann::json& out) const {
     board::dump_turn(*this, out);
     out["game_over"] = game_over;
     out["winningPlayer"] = winningPlayer;
     out["turn_complete2"] = turn_complete2;
 }
 
-nlohmann::json GameManager_For_4Player::dump_statics() {
+nlohmann::json LocalMatch::dump_statics() {
     return {{"my_player_id", my_player_id},
             {"number_of_player", number_of_player},
             {"total_join", total_join},

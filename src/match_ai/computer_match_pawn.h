@@ -14,8 +14,8 @@
 #include "engine/engine.h"
 #include "match_ai/turn_change.h"
 
-class ParentPlayerPieces_For_2Player_AI;
-class PathPoint_2Player_AI : public board::Cell<ParentPlayerPieces_For_2Player_AI> {
+class ComputerMatchPawn;
+class PathPoint_2Player_AI : public board::Cell<ComputerMatchPawn> {
 public:
     const char* type_name() const override { return "PathPoint_2Player_AI"; }
 };
@@ -24,10 +24,10 @@ public:
     const char* type_name() const override { return "Parent_Path_Object_2Player_AI"; }
 };
 
-class ParentPlayerPieces_For_2Player_AI : public engine::Component {
+class ComputerMatchPawn : public engine::Component {
 public:
     using Cells = std::vector<PathPoint_2Player_AI*>;
-    using Pawn = ParentPlayerPieces_For_2Player_AI;
+    using Pawn = ComputerMatchPawn;
 
     int length = board::kCommonCells;
     Parent_Path_Object_2Player_AI* parent_Path_Object_2Player_AI = nullptr;
@@ -47,7 +47,7 @@ public:
     int my_id = 0;
     bool eat = false;
 
-    ParentPlayerPieces_For_2Player_AI();
+    ComputerMatchPawn();
     Parent_Path_Object_2Player_AI* path_holder() const { return parent_Path_Object_2Player_AI; }
 
     virtual void start_move() = 0;       // a computer seat moves this pawn
@@ -62,9 +62,9 @@ public:
     engine::Sequence move_forward_enum(int current_index, int num_of_steps, int current_player, bool AI, int dice_value);
     engine::Sequence move_forward2_enum(int current_index, int num_of_steps, Cells* path, int current_player, bool AI,
                                         int dice_value);
-    engine::Sequence send_home(int from, int to, ParentPlayerPieces_For_2Player_AI* obj, int current_player, bool AI);
+    engine::Sequence send_home(int from, int to, ComputerMatchPawn* obj, int current_player, bool AI);
     bool win_check(int current_player);
-    static ParentPlayerPieces_For_2Player_AI* remove(std::vector<ParentPlayerPieces_For_2Player_AI*>& pieces,
+    static ComputerMatchPawn* remove(std::vector<ComputerMatchPawn*>& pieces,
                                                      int player_type);
 
     // The tests both ways of moving make before a move, and the move itself.
@@ -87,25 +87,25 @@ protected:
 };
 
 // The four colour classes behave alike; they differ only in the lines they log.
-class RedPlayerPieces_For_2Player_AI : public ParentPlayerPieces_For_2Player_AI {
+class RedPlayerPieces_For_2Player_AI : public ComputerMatchPawn {
 public:
     const char* type_name() const override { return "RedPlayerPieces_For_2Player_AI"; }
     void on_mouse_down() override;
     void start_move() override;
 };
-class GreenPlayerPieces_For_2Player_AI : public ParentPlayerPieces_For_2Player_AI {
+class GreenPlayerPieces_For_2Player_AI : public ComputerMatchPawn {
 public:
     const char* type_name() const override { return "GreenPlayerPieces_For_2Player_AI"; }
     void on_mouse_down() override;
     void start_move() override;
 };
-class YellowPlayerPieces_For_2Player_AI : public ParentPlayerPieces_For_2Player_AI {
+class YellowPlayerPieces_For_2Player_AI : public ComputerMatchPawn {
 public:
     const char* type_name() const override { return "YellowPlayerPieces_For_2Player_AI"; }
     void on_mouse_down() override;
     void start_move() override;
 };
-class BluePlayerPieces_For_2Player_AI : public ParentPlayerPieces_For_2Player_AI {
+class BluePlayerPieces_For_2Player_AI : public ComputerMatchPawn {
 public:
     const char* type_name() const override { return "BluePlayerPieces_For_2Player_AI"; }
     void on_mouse_down() override;

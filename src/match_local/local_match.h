@@ -14,7 +14,7 @@
 #include "board/final_places.h"
 #include "board/match_moments.h"
 #include "board/match_saver.h"
-#include "match_local/parent_player_pieces_for_4player.h"
+#include "match_local/local_match_pawn.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "match_local/turn_change2.h"
@@ -25,19 +25,19 @@ struct LocalMatchServices {
     ai::DiceRoller* dice = nullptr;
 };
 
-class GameManager_For_4Player : public engine::Component, public board::SavableMatch {
+class LocalMatch : public engine::Component, public board::SavableMatch {
 public:
-    using Pawn = ParentPlayerPieces_For_4Player;
+    using Pawn = LocalMatchPawn;
 
     // Handed in by the configuration screen, for the whole run.
     static inline int my_player_id = 1;
     // The letter of a seat as the current language writes it ("A" for player id 1).
     static std::string seat_letter(int player_id);
     static inline int number_of_player = 4;
-    static inline GameManager_For_4Player* gm = nullptr;
+    static inline LocalMatch* gm = nullptr;
     static inline std::vector<int> total_join;
 
-    explicit GameManager_For_4Player(LocalMatchServices services);
+    explicit LocalMatch(LocalMatchServices services);
     const char* type_name() const override { return "GameManager_For_4Player"; }
 
     void awake() override;

@@ -1,4 +1,4 @@
-#include "match_ai/game_manager_for_2player_ai.h"
+#include "match_ai/computer_match.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,7 @@ using engine::Object;
 using engine::Sequence;
 using engine::wait_real;
 
-GameManager_For_2Player_AI::GameManager_For_2Player_AI(MatchServices services) : services_(std::move(services)) {
+ComputerMatch::ComputerMatch(MatchServices services) : services_(std::move(services)) {
     for (auto& w : win) w = -1;
     for (auto& row : destination) row.fill(-1);
     random_user_name = computer_names(lang::language());
@@ -28,7 +28,7 @@ GameManager_For_2Player_AI::GameManager_For_2Player_AI(MatchServices services) :
     container_back = {"panel_back_red", "panel_back_green", "panel_back_yellow", "panel_back_blue"};
 }
 
-std::vector<std::string> GameManager_For_2Player_AI::computer_names(lang::Language l) {
+std::vector<std::string> ComputerMatch::computer_names(lang::Language l) {
     switch (l) {
         case lang::Language::Bengali:
             return {"রহিম", "আয়েশা", "করিম", "নাদিয়া", "তানভীর", "মিতু", "শাকিল", "প্রিয়া", "আরিফ", "সুমাইয়া"};
@@ -39,31 +39,31 @@ std::vector<std::string> GameManager_For_2Player_AI::computer_names(lang::Langua
     }
 }
 
-GameManager_For_2Player_AI::~GameManager_For_2Player_AI() { stop_search_thread(); }
+ComputerMatch::~ComputerMatch() { stop_search_thread(); }
 
-void GameManager_For_2Player_AI::awake() { gm = this; }
+void ComputerMatch::awake() { gm = this; }
 
-int GameManager_For_2Player_AI::board_position_of(int player_id) const {
+int ComputerMatch::board_position_of(int player_id) const {
     auto it = std::find(index_controller.begin(), index_controller.end(), player_id);
     return it == index_controller.end() ? -1 : static_cast<int>(it - index_controller.begin());
 }
 
-void GameManager_For_2Player_AI::move_dice_to(int player_id) {
+void ComputerMatch::move_dice_to(int player_id) {
     if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
         dice->set_world_position(container[player_id - 1]->world_position());
 }
 
-std::string GameManager_For_2Player_AI::seat_name(int player_id) const {
+std::string ComputerMatch::seat_name(int player_id) const {
     const int j = board_position_of(player_id);
     Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
     return name && name->text() ? name->text()->text : std::string();
 }
 
-void GameManager_For_2Player_AI::announce_capture(engine::Vec2 cell, int captured_seat) {
+void ComputerMatch::announce_capture(engine::Vec2 cell, int captured_seat) {
     if (moments) moments->capture(cell, seat_name(captured_seat));
 }
 
-void GameManager_For_2Player_AI::start() {
+void ComputerMatch::start() {
     const int me = my_player_id;
     // 1.-2.
     engine().platform().keep_screen_awake(true);
@@ -122,9 +122,9 @@ void GameManager_For_2Player_AI::start() {
     engine::log("Level:", level.load());
 }
 
-void GameManager_For_2Player_AI::set_board_for_player_four_and_two() { board::seat_players(*this, my_player_id); }
+void ComputerMatch::set_board_for_player_four_and_two() { board::seat_players(*this, my_player_id); }
 
-void GameManager_For_2Player_AI::set_random_profile(int /*id*/) {
+void ComputerMatch::set_random_profile(int /*id*/) {
     // A name a person entered is theirs: no computer seat draws it, and the
     // person's seat (board position 0) shows the first of them.
     const std::vector<std::string> entered = entered_names::read(engine().prefs());
@@ -149,7 +149,7 @@ void GameManager_For_2Player_AI::set_random_profile(int /*id*/) {
 // ---------------------------------------------------------------------------
 // The frame loop.
 
-void GameManager_For_2Player_AI::update() {
+void ComputerMatch::update() {
     // 1. Turn start.
     bool turn_start = false;
     if (human_turn_loading) { human_turn_loading = false; turn_start = true; }
@@ -188,7 +188,7 @@ void GameManager_For_2Player_AI::update() {
     }
 }
 
-void GameManager_For_2Player_AI::start_human_roll(int next_player) {
+void ComputerMatch::start_human_roll(int next_player) {
     const int t = player_turn;
     rolling_dice = false;
     engine::show(dice);
@@ -198,7 +198,7 @@ void GameManager_For_2Player_AI::start_human_roll(int next_player) {
 }
 
 // The human's roll.
-Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_player) {
+Sequence ComputerMatch::dice_anim_time(Object* activate, int next_player) {
     // 1.
     sFXManager->PlaySFX(0);
     co_await wait_real(0.6);
@@ -236,7 +236,7 @@ Sequence GameManager_For_2Player_AI::dice_anim_time(Object* activate, int next_p
     }
 }
 
-int GameManager_For_2Player_AI::draw_human_face() {
+int ComputerMatch::draw_human_face() {
     const int t = player_turn;
     bool any_out = false;
     for (int k = 0; k < 4; ++k) any_out = any_out || (parentPlayer2[t - 1][k] && parentPlayer2[t - 1][k]->my_total_move > 0);
@@ -256,25 +256,25 @@ int draw(ai::DiceRoller* dice, std::span<const int> seq, std::atomic<int>& dice_
 }
 }  // namespace
 
-int GameManager_For_2Player_AI::get_random_value() {
+int ComputerMatch::get_random_value() {
     return draw(services_.dice, ai::level_or_first(level).human_dice, dice_value);
 }
-int GameManager_For_2Player_AI::get_dice_value_all_in_home() { return draw(services_.dice, ai::all_in_base_dice, dice_value); }
+int ComputerMatch::get_dice_value_all_in_home() { return draw(services_.dice, ai::all_in_base_dice, dice_value); }
 
-void GameManager_For_2Player_AI::check_for_auto_move() {
+void ComputerMatch::check_for_auto_move() {
     const int t = player_turn;
     const int k = board::automatic_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move), dice_value, total_length);
     if (k >= 0) current_sequence = start_sequence(give_auto_move(t, k));
 }
 
-void GameManager_For_2Player_AI::give_turn_end_move() {
+void ComputerMatch::give_turn_end_move() {
     engine::log("turn End Move");
     const int t = player_turn;
     const int k = board::forced_move(board::seat_pawns(parentPlayer2[t - 1], &Pawn::my_total_move), dice_value, total_length);
     if (k >= 0) current_sequence = start_sequence(give_auto_move(t, k));
 }
 
-Sequence GameManager_For_2Player_AI::give_auto_move(int player_turn_, int best) {
+Sequence ComputerMatch::give_auto_move(int player_turn_, int best) {
     manual_turn = false;
     engine::log("human auto move");
     co_await wait_real(0.2);
@@ -282,7 +282,7 @@ Sequence GameManager_For_2Player_AI::give_auto_move(int player_turn_, int best) 
     parentPlayer2[player_turn_ - 1][best]->on_mouse_down();
 }
 
-Sequence GameManager_For_2Player_AI::skip_move(int player_turn_, int next_player) {
+Sequence ComputerMatch::skip_move(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     ai_turn_loading = true;
     rolling_complete = false;
@@ -293,11 +293,11 @@ Sequence GameManager_For_2Player_AI::skip_move(int player_turn_, int next_player
     thread_continue = true;
 }
 
-void GameManager_For_2Player_AI::swap_turn_to_next_player(int current_player, int next_player, bool auto_) {
+void ComputerMatch::swap_turn_to_next_player(int current_player, int next_player, bool auto_) {
     board::restart_turn_timer(*this, current_player, turn_change_enum(current_player, next_player, auto_));
 }
 
-Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
+Sequence ComputerMatch::turn_change_enum(int current_player, int /*next_player*/, bool auto_) {
     // 1. The bar fills over the turn's 60 s.
     co_await board::fill_turn_bar(*this, current_player);
     // 2. The human's time is up: roll and move for them. A computer seat's bar
@@ -318,7 +318,7 @@ Sequence GameManager_For_2Player_AI::turn_change_enum(int current_player, int /*
 // ---------------------------------------------------------------------------
 // Computer seats.
 
-engine::WorkerBody GameManager_For_2Player_AI::AI_Controller(engine::Worker::Waits w) {
+engine::WorkerBody ComputerMatch::AI_Controller(engine::Worker::Waits w) {
     const std::stop_token stop = w.stop_token();
     for (auto& m : minimaxParents) m->set_stop_token(stop);
     // Steps 1-4: a computer seat that still plays is on turn and may be searched for.
@@ -336,7 +336,7 @@ engine::WorkerBody GameManager_For_2Player_AI::AI_Controller(engine::Worker::Wai
         // The frame loop's thread copies the board for the search, between frames.
         const bool copied = co_await w.on_frame_thread(copy_board);
         if (!copied) co_return;
-        ai::MinimaxParent& search = *minimaxParents[ai::level_or_first(level).number - 1];
+        ai::SearchBoard& search = *minimaxParents[ai::level_or_first(level).number - 1];
         const auto result = search.find_best_move(player_turn, my_player_id);
         if (stop.stop_requested() || search.stopped() || !game_continue) co_return;
         best_index = result[0];
@@ -346,7 +346,7 @@ engine::WorkerBody GameManager_For_2Player_AI::AI_Controller(engine::Worker::Wai
     }
 }
 
-Sequence GameManager_For_2Player_AI::dice_anim_time_AI(Object* activate, int next_player) {
+Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {
     // 1.
     sFXManager->PlaySFX(0);
     co_await wait_real(0.6);
@@ -381,12 +381,12 @@ Sequence GameManager_For_2Player_AI::dice_anim_time_AI(Object* activate, int nex
     current_sequence = start_sequence(skip_move_AI(player_turn, next_player));
 }
 
-Sequence GameManager_For_2Player_AI::Start_AI_Move(int player_turn_, int best) {
+Sequence ComputerMatch::Start_AI_Move(int player_turn_, int best) {
     co_await wait_real(0.5);
     parentPlayer2[player_turn_ - 1][std::clamp(best, 0, 3)]->start_move();
 }
 
-Sequence GameManager_For_2Player_AI::skip_move_AI(int player_turn_, int next_player) {
+Sequence ComputerMatch::skip_move_AI(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     human_turn_loading = true;
     turn_change.change_turn(player_turn_, next_player);
@@ -399,13 +399,13 @@ Sequence GameManager_For_2Player_AI::skip_move_AI(int player_turn_, int next_pla
 // ---------------------------------------------------------------------------
 // Saving and resuming.
 
-bool GameManager_For_2Player_AI::at_quiet_point() const {
+bool ComputerMatch::at_quiet_point() const {
     return game_continue && winning_player == -1 && !human_turn_loading && !ai_turn_loading && turn_complete &&
            rolling_dice && !rolling_complete && !give_turn && manual_turn && move_id == -1 &&
            !sequence_running(current_sequence) && turn_timer != 0 && sequence_running(turn_timer);
 }
 
-void GameManager_For_2Player_AI::snapshot(board::SavedMatch& out) const {
+void ComputerMatch::snapshot(board::SavedMatch& out) const {
     out.my_player_id = my_player_id;
     out.number_of_player = number_of_player;
     out.level = level;
@@ -422,7 +422,7 @@ void GameManager_For_2Player_AI::snapshot(board::SavedMatch& out) const {
     board::snapshot_board(*this, &Pawn::my_total_move, out);
 }
 
-bool GameManager_For_2Player_AI::restore(const board::SavedMatch& saved, std::string& error) {
+bool ComputerMatch::restore(const board::SavedMatch& saved, std::string& error) {
     if (saved.my_player_id != my_player_id || saved.number_of_player != number_of_player || saved.level != level) {
         error = "the match was set up for other seats";
         return false;
@@ -453,26 +453,26 @@ bool GameManager_For_2Player_AI::restore(const board::SavedMatch& saved, std::st
     return true;
 }
 
-bool GameManager_For_2Player_AI::search_thread_running() const { return search_worker.started(); }
+bool ComputerMatch::search_thread_running() const { return search_worker.started(); }
 
-void GameManager_For_2Player_AI::stop_search_thread() { search_worker.stop(); }
+void ComputerMatch::stop_search_thread() { search_worker.stop(); }
 
 // ---------------------------------------------------------------------------
 
-void GameManager_For_2Player_AI::on_destroy() {
+void ComputerMatch::on_destroy() {
     engine::log("On Destroy");
     game_continue = false;
     stop_search_thread();
     if (gm == this) gm = nullptr;
 }
 
-void GameManager_For_2Player_AI::on_application_quit() {
+void ComputerMatch::on_application_quit() {
     engine::log("On Application Quit");
     game_continue = false;
     stop_search_thread();
 }
 
-void GameManager_For_2Player_AI::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
+void ComputerMatch::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
     sFXManager->PlaySFX(3);
     if (!home_anim) return;
     if (!sprite.empty()) home_anim->set_sprite(sprite);
@@ -480,7 +480,7 @@ void GameManager_For_2Player_AI::home_reach_anim(engine::Vec2 position, const st
     home_anim->animator().set_trigger("home");
 }
 
-void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
+void ComputerMatch::dump(nlohmann::json& out) const {
     board::dump_turn(*this, out);
     out["human_turn"] = human_turn.load();
     out["manual_turn"] = manual_turn;
@@ -501,7 +501,7 @@ void GameManager_For_2Player_AI::dump(nlohmann::json& out) const {
     out["user_names"] = names;
 }
 
-nlohmann::json GameManager_For_2Player_AI::dump_statics() {
+nlohmann::json ComputerMatch::dump_statics() {
     return {{"my_player_id", my_player_id.load()}, {"number_of_player", number_of_player}, {"level", level.load()},
             {"gm", gm != nullptr}};
 }
