@@ -98,6 +98,14 @@ protected:
         manager().InitializeRewardedAds();
         engine_->run_for(ads::AdStage::kLoadSeconds + 0.1);
     }
+    // An interstitial loaded, then shown at a match's end (no screen to open after it).
+    void interstitial_at_match_end() {
+        manager().loadInterstialAd();
+        e().run_for(ads::AdStage::kLoadSeconds + 0.1);
+        manager().show_ads("");
+        e().frame();
+        ASSERT_TRUE(shown("ad_interstitial"));
+    }
     // The earn control, while no rewarded advertisement has loaded: waits for the check to report.
     void earn_without_ad() {
         manager().show_rewarded_ads();
@@ -153,12 +161,7 @@ TEST_F(AdsFixture, MatchEndShowsALoadedInterstitialAndStaysOnItsScreen) {
     EXPECT_FALSE(shown("ad_interstitial"));
     EXPECT_EQ(manager().serial(), shop);
 
-    manager().loadInterstialAd();
-    e().run_for(ads::AdStage::kLoadSeconds + 0.1);
-    manager().show_ads("");
-    e().frame();
-    ASSERT_TRUE(shown("ad_interstitial"));
-
+    ASSERT_NO_FATAL_FAILURE(interstitial_at_match_end());
     tap("ad_play");
     EXPECT_TRUE(log_.contains("HandleAdLeavingApplication event received"));
     ASSERT_EQ(e().platform().opened_urls().size(), 1u);
@@ -175,11 +178,7 @@ TEST_F(AdsFixture, MatchEndShowsALoadedInterstitialAndStaysOnItsScreen) {
 // then, and the game is not left for it.
 TEST_F(AdsFixture, WithNoStorePageAnAdvertisementsLinkOpensNothing) {
     program_settings(e()).store_link.clear();
-    manager().loadInterstialAd();
-    e().run_for(ads::AdStage::kLoadSeconds + 0.1);
-    manager().show_ads("");
-    e().frame();
-    ASSERT_TRUE(shown("ad_interstitial"));
+    ASSERT_NO_FATAL_FAILURE(interstitial_at_match_end());
     tap("ad_play");
     EXPECT_TRUE(e().platform().opened_urls().empty());
     EXPECT_FALSE(log_.contains("HandleAdLeavingApplication event received"));
