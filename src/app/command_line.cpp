@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "online_play/online_session.h"
 
 #include "ai/levels.h"
 #include "engine/clock.h"
@@ -66,7 +67,7 @@ int human_policy_level(std::string_view name) {
 const char* usage_text() {
     static const std::string text = "Usage:\n"
            "  ludo [--data-dir DIR] [--dev] [--window WxH] [--language en|bn|hi]\n"
-           "       [--scene NAME] [--script FILE]               play in a window\n"
+           "       [--scene NAME] [--script FILE] [--room CODE]  play in a window\n"
            "  ludo --headless [--data-dir DIR] [--seed N] [--scene NAME]\n"
            "       [--color C --players P --level L] [--script FILE]\n"
            "       [--screenshot FILE] [--dump FILE] [--after SECONDS] [--language en|bn|hi]\n"
@@ -79,6 +80,7 @@ const char* usage_text() {
            "  --players P  2, 3 or 4 seats\n"
            "  --level L    " + level_list("", ", ", " or ") + "\n"
            "  --dev        development run: no advertisements\n"
+           "  --room CODE  open Play Online and join the room of that code\n"
            "  --verbose    every line of the log on the terminal too (the log is ludo.log\n"
            "               in the data folder; the terminal shows its warnings only)\n";
     return text.c_str();
@@ -131,6 +133,18 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         if (a == "--json") { cl.json = true; continue; }
         if (a == "--data-dir") { auto v = value(a); if (!v) return std::nullopt; cl.data_dir = *v; continue; }
         if (a == "--scene") { auto v = value(a); if (!v) return std::nullopt; cl.scene = *v; continue; }
+        if (a == "--room") {
+            auto v = value(a);
+            if (!v) return std::nullopt;
+            const auto code = online_play::OnlineSession::normalise_code(std::string(*v));
+            if (!code) {
+                error = "--room must be a room's code: six letters and digits of " +
+                        std::string(online_play::OnlineSession::kCodeAlphabet);
+                return std::nullopt;
+            }
+            cl.room = *code;
+            continue;
+        }
         if (a == "--screenshot") { if (!file_name(a, cl.screenshot)) return std::nullopt; continue; }
         if (a == "--dump") { if (!file_name(a, cl.dump)) return std::nullopt; continue; }
         if (a == "--script") {
@@ -203,5 +217,6 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         error = "unknown argument \"" + std::string(a) + "\"";
         return std::nullopt;
     }
+    if (!cl.room.empty() && cl.scene.empty()) cl.scene = "Online";
     return cl;
 }

@@ -10,6 +10,7 @@ struct CommandLine {
     std::string data_dir;
     std::optional<std::uint64_t> seed;
     std::string scene;
+    std::string room;   // --room CODE: opens Play Online and joins that room
     std::optional<int> color, players, level;
     std::string script, screenshot, dump;
     double after = 0;

@@ -22,6 +22,8 @@
 #include "menus/scene_game_config.h"
 #include "menus/scene_home.h"
 #include "menus/scene_overlays.h"
+#include "online_play/online_lobby.h"
+#include "online_play/online_session.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
 #include "records/match_ledger.h"
@@ -182,6 +184,10 @@ void Game::register_scenes() {
     engine_->register_scene("game_config", [menus](engine::Scene& s) { build_game_config_scene(s, menus); });
     engine_->register_scene("CommonMenu", [menus](engine::Scene& s) { build_common_menu_scene(s, menus); });
     engine_->register_scene("Help", [menus](engine::Scene& s) { build_help_scene(s, menus); });
+    engine_->register_scene(online_play::OnlineLobby::kScene, [](engine::Scene& s) {
+        online_play::build_online_scene(s);
+        add_pause_handling(s);
+    });
     engine_->add_static_dump("Game_Config", [] { return Game_Config::dump_statics(); });
 }
 
@@ -229,6 +235,7 @@ void Game::add_dump_extensions() {
         nlohmann::json pawns = nlohmann::json::array();
         for (auto* p : e->components_of<ComputerMatchPawn>()) pawns.push_back(pawn_json(*p, p->my_total_move));
         out["pawns"] = pawns;
+        if (auto* online = online_play::running_online_session(*e)) out["online"] = online->dump();
         for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
         for (auto* p : e->components_of<LocalMatchPawn>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
         for (auto* h : e->components_of<Parent_Path_Object>()) cells_json(*h, out);

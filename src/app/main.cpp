@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
+#include "online_play/online_lobby.h"
 #include "app/script_runner.h"
 #include "app/simulate.h"
 #include "app/state_probe.h"
@@ -140,6 +141,7 @@ void apply_match_choices(const CommandLine& cl) {
     if (cl.color) ComputerMatch::my_player_id = LocalMatch::my_player_id = *cl.color;
     if (cl.players) ComputerMatch::number_of_player = LocalMatch::number_of_player = *cl.players;
     if (cl.level) ComputerMatch::level = *cl.level;
+    if (!cl.room.empty()) online_play::OnlineLobby::code_to_join = cl.room;
 }
 
 // For start-up measurements (scripts/bench, scripts/start-phases): with

@@ -1,7 +1,9 @@
 #include "app/script_runner.h"
 
 #include <charconv>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/game.h"
@@ -13,6 +15,7 @@
 #include "engine/ui.h"
 #include "match_local/local_match.h"
 #include "menus/home_controller.h"
+#include "online_play/online_session.h"
 
 namespace {
 
@@ -24,6 +27,11 @@ std::vector<std::string> split(const std::string& line) {
 }
 
 bool to_int(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool to_long(const std::string& s, long long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
@@ -169,6 +177,50 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             if (!HomeController::resume_saved_match(e)) return fail("there is no saved match to resume");
             e.apply_scene_changes();
             e.frame();
+        } else if (cmd == "online_drop" || cmd == "online_offline" || cmd == "online_online") {
+            if (argc != 0) return fail(cmd + " takes no arguments");
+            auto* online = online_play::running_online_session(e);
+            if (!online) return fail("Play Online has not been opened");
+            if (cmd == "online_drop") online->drop();
+            else if (cmd == "online_offline") online->go_offline();
+            else online->come_online();
+            e.frame();
+        } else if (cmd == "online_wait") {
+            // online_wait WHAT [VALUE] SECONDS: frames at the pace of real time (the server
+            // and the other devices run on it) until the room is so, for at most SECONDS.
+            double limit = 0;
+            if (argc < 2 || argc > 3 || !to_double(words.back(), limit) || !(limit > 0 && limit <= 600))
+                return fail("online_wait needs what to wait for (seated, link L, phase P, people N, event N, my_turn) "
+                            "and at most 600 seconds");
+            const std::string what = words[1];
+            const std::string value = argc == 3 ? words[2] : "";
+            long long number = 0;
+            if ((what == "people" || what == "event") && !to_long(value, number))
+                return fail(what + " needs a number");
+            auto* online = online_play::running_online_session(e);
+            if (!online) return fail("Play Online has not been opened");
+            auto holds = [&] {
+                const auto& room = online->room();
+                const nlohmann::json d = online->dump();
+                if (what == "seated") return online->has_saved_room() && room.seat >= 0;
+                if (what == "link") return d["link"] == value;
+                if (what == "phase") return d["phase"] == value;
+                if (what == "people") return room.people() >= number;
+                if (what == "event") return online->last_event() >= number;
+                if (what == "my_turn") return room.phase == online_play::RoomView::Phase::Match && room.match.turn == room.seat;
+                return false;
+            };
+            if (what != "seated" && what != "link" && what != "phase" && what != "people" && what != "event" && what != "my_turn")
+                return fail("online_wait cannot wait for \"" + what + "\"");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+            while (!holds()) {
+                if (std::chrono::steady_clock::now() >= until)
+                    return fail("online_wait " + what + (value.empty() ? "" : " " + value) + ": not so after " + words.back() + " s");
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 / engine::Clock::kFramesPerSecond);
+                e.frame();
+                if (e.quit_requested()) return {true, "", true};
+                std::this_thread::sleep_until(next);
+            }
         } else if (cmd == "screenshot") {
             if (argc != 1) return fail("screenshot needs a file name");
             if (!limits.write_files) return fail("this run writes no files");

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a headless script: one command a line (tap, tap_pawn, tap_at, back,
-// type, wait, dice, place, pref, pref_text, scene, screenshot, dump, # ...).
+// type, wait, dice, place, pref, pref_text, scene, screenshot, dump, the
+// online room's online_drop, online_offline, online_online and online_wait, # ...).
 // A line that cannot be run stops the script with a message naming the line.
 #include <cstddef>
 #include <string>

@@ -159,6 +159,22 @@ Mask icon_video(const Canvas& cv) {
     return m;
 }
 
+// A globe: its rim, a meridian and the equator with two parallels.
+Mask icon_globe(const Canvas& cv) {
+    Mask m = cv.mask_of(circle({64, 64}, 50));
+    m.subtract(cv.mask_of(circle({64, 64}, 41)));
+    Mask meridian = cv.mask_of(ellipse({64, 64}, 22, 50));
+    meridian.subtract(cv.mask_of(ellipse({64, 64}, 14, 42)));
+    m.unite(meridian);
+    stroke(m, {{18, 64}, {110, 64}}, 8);
+    Mask parallels = line(cv, {{26, 40}, {102, 40}}, 7);
+    stroke(parallels, {{26, 88}, {102, 88}}, 7);
+    parallels.intersect(cv.mask_of(circle({64, 64}, 44)));
+    m.unite(parallels);
+    stroke(m, {{64, 14}, {64, 114}}, 8);
+    return m;
+}
+
 Mask icon_plus(const Canvas& cv) {
     Mask m = line(cv, {{64, 28}, {64, 100}}, 16);
     stroke(m, {{28, 64}, {100, 64}}, 16);
@@ -182,7 +198,7 @@ void add_icons(std::vector<Painter>& out) {
         {"icon_share", icon_share},       {"icon_home", icon_home},     {"icon_back", icon_back},
         {"icon_lock", icon_lock},         {"icon_play", icon_play},     {"icon_users", icon_users},
         {"icon_robot", icon_robot},       {"icon_stats", icon_stats},   {"icon_edit", icon_edit},
-        {"icon_mail", icon_mail},         {"icon_video", icon_video},   {"icon_plus", icon_plus},
+        {"icon_mail", icon_mail},         {"icon_video", icon_video},   {"icon_globe", icon_globe},   {"icon_plus", icon_plus},
         {"icon_minus", icon_minus},       {"icon_check", icon_check},   {"icon_chevron_down", icon_chevron_down},
     };
     for (const Entry& e : entries)

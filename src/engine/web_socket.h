@@ -43,7 +43,7 @@ public:
     };
 
     static constexpr std::size_t kDefaultMessageLimit = 64 * 1024;
-    static constexpr double kDefaultHoldLimitSeconds = 5.0;
+    static constexpr double kDefaultHoldLimitSeconds = 2.0;
 
     WebSocket(std::string url, Callbacks callbacks, std::size_t message_limit = kDefaultMessageLimit,
               Clock* clock = nullptr, double hold_limit_seconds = kDefaultHoldLimitSeconds);

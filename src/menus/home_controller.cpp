@@ -165,6 +165,8 @@ void HomeController::help() { SceneLoader::getInstance().loadSceneAsAdditive("He
 void HomeController::Settings() { SceneLoader::getInstance().loadSceneAsAdditive("CommonMenu"); }
 
 // Where no store page is named (the browser's default), the page's own address is shared.
+void HomeController::play_online() { SceneLoader::getInstance().LoadSceneAsSingle("Online"); }
+
 void HomeController::share() {
     const std::string& store = program_settings(engine()).store_link;
     device::Communicate_With_Android::get_instance().share_game(store.empty() ? engine().platform().page_address() : store,

@@ -27,6 +27,7 @@ public:
 
     void single_player();
     void twoplayer();
+    void play_online();   // the rooms of online play (scene "Online")
     void open_player_name_panel();
     void Ok();
     void cancel();

@@ -17,8 +17,8 @@ const engine::Color icon_fill = engine::rgb(0x3949AB);
 
 // A wide button with a glyph at its left.
 Object& menu_button(engine::Scene& s, const std::string& name, const std::string& text, const std::string& icon, float y,
-                    std::function<void()> action, kit::Style style) {
-    Object& b = kit::button(s, name, nullptr, text, at(540, y), size(780, 140), std::move(action), style);
+                    std::function<void()> action, kit::Style style, float height) {
+    Object& b = kit::button(s, name, nullptr, text, at(540, y), size(780, height), std::move(action), style);
     kit::sprite(s, name + "_glyph", &b, icon, off(-300, -4), size(84, 84)).depth = -0.01f;
     // The text stays clear of the glyph on either side.
     if (Object* label = b.find_child(name + "_text")) label->text()->fit = size(500, 0).x;
@@ -64,19 +64,22 @@ void build_home_scene(engine::Scene& s, const MenuServices& services) {
     // A glimpse of the board, 330 a side, turned by 8 degrees: its picture is
     // painted so, in a square of 374 (the turned board's bounds), and drawn
     // at its own size.
-    kit::sprite(s, "board_glimpse", nullptr, "board_glimpse", at(540, 690), size(374, 374)).depth = 10;
+    kit::sprite(s, "board_glimpse", nullptr, "board_glimpse", at(540, 670), size(374, 374)).depth = 10;
 
-    menu_button(s, "single_player", tr("Play vs Computer"), "icon_robot", 970, [&home] { home.single_player(); },
-                kit::Style::Primary);
-    menu_button(s, "twoplayer", tr("Pass & Play"), "icon_users", 1135, [&home] { home.twoplayer(); }, kit::Style::Seat4);
-    menu_button(s, "open_player_name_panel", tr("Enter Names"), "icon_edit", 1300, [&home] { home.open_player_name_panel(); },
-                kit::Style::Seat2);
-    menu_button(s, "statistics", tr("Statistics"), "icon_stats", 1465, [&home] { home.statistics(); }, kit::Style::Seat1);
+    // The ways to play, then the names and the statistics.
+    menu_button(s, "single_player", tr("Play vs Computer"), "icon_robot", 935, [&home] { home.single_player(); },
+                kit::Style::Primary, 130);
+    menu_button(s, "twoplayer", tr("Pass & Play"), "icon_users", 1083, [&home] { home.twoplayer(); }, kit::Style::Seat4, 130);
+    menu_button(s, "play_online", tr("Play Online"), "icon_globe", 1231, [&home] { home.play_online(); }, kit::Style::Seat2,
+                130);
+    menu_button(s, "open_player_name_panel", tr("Enter Names"), "icon_edit", 1379, [&home] { home.open_player_name_panel(); },
+                kit::Style::Seat3, 130);
+    menu_button(s, "statistics", tr("Statistics"), "icon_stats", 1527, [&home] { home.statistics(); }, kit::Style::Seat1, 130);
 
     // Settings, help and share; below them the banner's strip stays free.
-    kit::icon_button(s, "Settings", nullptr, "icon_settings", at(320, 1640), 130, [&home] { home.Settings(); }, icon_fill);
-    kit::icon_button(s, "help", nullptr, "icon_help", at(540, 1640), 130, [&home] { home.help(); }, icon_fill);
-    kit::icon_button(s, "share", nullptr, "icon_share", at(760, 1640), 130, [&home] { home.share(); }, icon_fill);
+    kit::icon_button(s, "Settings", nullptr, "icon_settings", at(320, 1680), 120, [&home] { home.Settings(); }, icon_fill);
+    kit::icon_button(s, "help", nullptr, "icon_help", at(540, 1680), 120, [&home] { home.help(); }, icon_fill);
+    kit::icon_button(s, "share", nullptr, "icon_share", at(760, 1680), 120, [&home] { home.share(); }, icon_fill);
 
     // The names of the local match.
     const engine::Vec2 names_size = size(900, 880);

@@ -58,6 +58,7 @@ ProgramSettings ProgramSettings::parse(const std::string& text, const std::strin
     read(j, "ad_unit_rewarded", s.ad_unit_rewarded, s.problems);
     read(j, "bet_min", s.bet_min, s.problems);
     read(j, "bet_max", s.bet_max, s.problems);
+    read(j, "online_server", s.online_server, s.problems);
     read(j, "player_activity_class", s.player_activity_class, s.problems);
     // The bet limits are whole-dollar amounts a float holds exactly, the lower first.
     auto sane = [](double v) { return std::isfinite(v) && v >= 0 && v <= 1e7; };

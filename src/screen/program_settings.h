@@ -29,6 +29,13 @@ struct ProgramSettings {
     std::string ad_unit_rewarded = "test-rewarded/0000000000";
     double bet_min = 50;
     double bet_max = 1000;
+    // The room server of online play. In the browser a path (or nothing) names
+    // the page's own host: ws(s)://location.host/online.
+#if defined(__EMSCRIPTEN__)
+    std::string online_server = "/online";
+#else
+    std::string online_server = "ws://127.0.0.1:8081/";
+#endif
     std::string player_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
 
     std::vector<std::string> problems;                   // what could not be read, for the player
