@@ -77,11 +77,10 @@ std::optional<std::string> OnlineSession::normalise_code(const std::string& type
     for (char c : typed) {
         if (c == ' ' || c == '-') continue;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (std::string_view(kCodeAlphabet).find(c) == std::string_view::npos) return std::nullopt;
         code += c;
-        if (code.size() > 6) return std::nullopt;
+        if (code.size() > online::kCodeLength) return std::nullopt;
     }
-    if (code.size() != 6) return std::nullopt;
+    if (!online::valid_code(code)) return std::nullopt;
     return code;
 }
 

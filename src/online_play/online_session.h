@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "online/protocol.h"
 #include "online_play/dice_check.h"
 #include "online_play/room_view.h"
 
@@ -40,10 +41,10 @@ public:
         Unreachable,    // the server could not be reached for a create or join
     };
 
-    static constexpr int kProtocolVersion = 1;
-    static constexpr std::size_t kMessageLimit = 64 * 1024;   // the protocol's longest server message
-    static constexpr std::size_t kCommandLimit = 1024;        // the protocol's longest client message
-    static constexpr double kHalfOpenSeconds = 45;
+    static constexpr int kProtocolVersion = online::kVersion;
+    static constexpr std::size_t kMessageLimit = online::kMaxServerMessage;
+    static constexpr std::size_t kCommandLimit = online::kMaxClientMessage;
+    static constexpr double kHalfOpenSeconds = online::kHalfOpenMs / 1000.0;
     static constexpr const char* kStoreKey = "online_room";
 
     explicit OnlineSession(engine::Engine& engine);
@@ -104,7 +105,7 @@ public:
     // A code as the player typed it, upper-cased, spaces and dashes dropped;
     // nothing unless it is six characters of the protocol's alphabet.
     static std::optional<std::string> normalise_code(const std::string& typed);
-    static constexpr const char* kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    static constexpr std::string_view kCodeAlphabet = online::kCodeAlphabet;
 
 private:
     enum class Asking { Nothing, Create, Join, Rejoin };

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "online/protocol.h"
 #include "online_play/dice_check.h"
 #include "online_play/online_session.h"
 #include "screen/game_screen.h"
@@ -57,6 +58,13 @@ public:
     }
     std::string url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/"; }
 
+    // Every message a device sent passes the server's own reader.
+    void expect_all_read_by_the_server() const {
+        for (const json& m : received()) {
+            online::ReadError error;
+            EXPECT_TRUE(online::read_command(m.dump(), error)) << m.dump() << ": " << error.message;
+        }
+    }
     std::vector<json> received() const {
         std::lock_guard lock(mutex_);
         return received_;
@@ -226,6 +234,7 @@ TEST_F(OnlineSessionTest, ARoomIsCreatedAndItsSeatKeptInThePreferenceStore) {
     const json kept = json::parse(engine_->prefs().get_text(OnlineSession::kStoreKey).value_or("{}"));
     EXPECT_EQ(kept["token"], kToken);
     EXPECT_EQ(kept["code"], "K7MWQ2");
+    server.expect_all_read_by_the_server();
 }
 
 // A drop while a command is unanswered: the session rejoins by itself with its
@@ -266,6 +275,7 @@ TEST_F(OnlineSessionTest, ADroppedSeatRejoinsByItselfAndRetriesAnUnansweredComma
     s.start_match();
     ASSERT_TRUE(frames_until([&] { return server.received_of("start").size() == 1; }));
     EXPECT_EQ(server.received_of("start")[0]["id"], sent[0]["id"].get<long long>() + 1);
+    server.expect_all_read_by_the_server();
 }
 
 TEST_F(OnlineSessionTest, APingIsAnsweredAndAGapInEventsAsksForTheMissingOnes) {
@@ -282,6 +292,7 @@ TEST_F(OnlineSessionTest, APingIsAnsweredAndAGapInEventsAsksForTheMissingOnes) {
     EXPECT_EQ(server.received_of("sync")[0]["last_event"], 1);
     EXPECT_EQ(s.last_event(), 1) << "an event after a gap is not applied out of order";
     EXPECT_EQ(s.room().host, 0);
+    server.expect_all_read_by_the_server();
 }
 
 TEST_F(OnlineSessionTest, AGameStartedAgainFindsItsRoomAndRejoins) {
