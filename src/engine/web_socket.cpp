@@ -74,6 +74,7 @@ struct WebSocket::Impl {
     asio::steady_timer hold_timer{io};
     beast::flat_buffer read_buffer;
     std::deque<std::string> writes;
+    std::vector<AnswerTest> awaited;   // the answers frames are held for
     bool writing = false;
     bool closing = false;
     Address address;
@@ -86,21 +87,24 @@ struct WebSocket::Impl {
         std::lock_guard lock(mutex);
         ++holds;
     }
-    // Network thread: lets go one hold (or all), and keeps the limit's timer running while any are left.
-    void let_go(bool all) {
+    // Network thread: lets go `count` holds (all of them for -1).
+    void let_go(int count) {
+        if (!held_clock) return;
+        if (count < 0) awaited.clear();
         int released = 0;
         {
             std::lock_guard lock(mutex);
-            released = all ? holds : std::min(holds, 1);
+            released = count < 0 ? holds : std::min(holds, count);
             holds -= released;
         }
         for (int i = 0; i < released; ++i) held_clock->release();
     }
+    // The limit: with nothing heard for so long, every hold is let go.
     void restart_hold_timer() {
         if (!held_clock) return;
         hold_timer.expires_after(hold_limit);
         hold_timer.async_wait([this](beast::error_code ec) {
-            if (!ec) let_go(true);
+            if (!ec) let_go(-1);
         });
     }
 
@@ -126,7 +130,7 @@ struct WebSocket::Impl {
                 beast::get_lowest_layer(*s).socket().close(ignored);
             }
         }, stream);
-        if (held_clock) let_go(true);
+        let_go(-1);
     }
 
     template <class Stream> Stream& ws() { return *std::get<std::unique_ptr<Stream>>(stream); }
@@ -183,7 +187,7 @@ struct WebSocket::Impl {
             State connecting = State::Connecting;
             if (!state.compare_exchange_strong(connecting, State::Open)) return;   // closed by the owner meanwhile
             queue({Happening::Kind::Opened, {}, 0});
-            if (held_clock) let_go(false);
+            let_go(1);   // the connect's
             read<Stream>();
             write<Stream>();
         });
@@ -196,17 +200,20 @@ struct WebSocket::Impl {
                 state = State::Closed;
                 queue({Happening::Kind::Closed, {}, s.reason().code});
                 hold_timer.cancel();
-                if (held_clock) let_go(true);
+                let_go(-1);
                 return;
             }
             if (ec == websocket::error::message_too_big) return fail("A message was over the limit", ec, 1009);
             if (ec) return fail("The connection broke", ec);
-            queue({Happening::Kind::Message, beast::buffers_to_string(read_buffer.data()), 0});
+            std::string text = beast::buffers_to_string(read_buffer.data());
             read_buffer.consume(read_buffer.size());
-            if (held_clock) {
-                let_go(false);
+            int answered = 0;
+            if (!awaited.empty()) {
+                answered = static_cast<int>(std::erase_if(awaited, [&](const AnswerTest& is_answer) { return is_answer(text); }));
                 restart_hold_timer();
             }
+            queue({Happening::Kind::Message, std::move(text), 0});
+            let_go(answered);
             read<Stream>();
         });
     }
@@ -248,7 +255,7 @@ struct WebSocket::Impl {
         }
         resolver.cancel();
         hold_timer.cancel();
-        if (held_clock) let_go(true);
+        let_go(-1);
         state = State::Closed;
         if (open && std::holds_alternative<std::unique_ptr<SecureStream>>(stream)) close_with<SecureStream>(code);
         else if (open && std::holds_alternative<std::unique_ptr<PlainStream>>(stream)) close_with<PlainStream>(code);
@@ -311,16 +318,20 @@ void WebSocket::connect() {
     }
 }
 
-bool WebSocket::send(std::string text, bool hold_for_answer) {
+bool WebSocket::send(std::string text, AnswerTest answer) {
     if (impl_->state.load() != State::Open || text.size() > impl_->limit) return false;
-    if (hold_for_answer) impl_->take_hold();
-    asio::post(impl_->io, [impl = impl_.get(), text = std::move(text), hold_for_answer]() mutable {
+    const bool held = answer && impl_->held_clock;
+    if (held) impl_->take_hold();
+    asio::post(impl_->io, [impl = impl_.get(), text = std::move(text), answer = std::move(answer), held]() mutable {
         if (impl->closing || impl->state.load() != State::Open) {
-            if (impl->held_clock) impl->let_go(true);
+            impl->let_go(-1);
             return;
         }
         impl->writes.push_back(std::move(text));
-        if (hold_for_answer) impl->restart_hold_timer();
+        if (held) {
+            impl->awaited.push_back(std::move(answer));
+            impl->restart_hold_timer();
+        }
         impl->write_any();
     });
     return true;

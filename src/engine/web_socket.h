@@ -15,11 +15,13 @@
 // Destroying the socket (or close()) ends the connection at once: nothing is
 // delivered afterwards and the network thread is joined.
 //
-// Given a virtual clock, a connect and a message sent with `hold_for_answer`
+// Given a virtual clock, a connect and a message sent with an answer test
 // hold the frames (Clock::hold) until the connection opens or fails, or until
-// the next message arrives, so a headless run hears a local server's answer
-// in the frame after its question; a hold is let go after `hold_limit_seconds`
-// of real time whatever comes, so a silent peer never stops the frames.
+// a message arrives that the test takes for the answer (the test runs on the
+// network thread, so it only reads the text it is given), so a headless run
+// hears a local server's whole answer in the frame after its question; a hold
+// is let go after `hold_limit_seconds` of real time with nothing heard, so a
+// silent peer never stops the frames.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -54,9 +56,11 @@ public:
     // Starts connecting; a second call does nothing. An address that is not
     // ws:// or wss:// fails at the next poll().
     void connect();
+    // Says whether a message is the answer awaited (on the network thread).
+    using AnswerTest = std::function<bool(const std::string& message)>;
     // Queues a text message; false (and nothing sent) unless the socket is open
     // or a message is longer than the limit.
-    bool send(std::string text, bool hold_for_answer = false);
+    bool send(std::string text, AnswerTest answer = {});
     // Closes with `code` (1000: normal); nothing is delivered afterwards.
     void close(int code = 1000);
     // Main thread: delivers what happened since the last call, in order.

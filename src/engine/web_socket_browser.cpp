@@ -119,7 +119,7 @@ void WebSocket::connect() {
     emscripten_websocket_set_onclose_callback(socket, impl_.get(), Impl::on_close);
 }
 
-bool WebSocket::send(std::string text, bool /*hold_for_answer*/) {
+bool WebSocket::send(std::string text, AnswerTest /*answer*/) {
     if (impl_->state != State::Open || text.size() > impl_->limit) return false;
     return emscripten_websocket_send_utf8_text(impl_->socket, text.c_str()) == EMSCRIPTEN_RESULT_SUCCESS;
 }

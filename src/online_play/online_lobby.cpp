@@ -244,11 +244,12 @@ void build_online_scene(engine::Scene& s) {
         kit::sprite(s, "seat_pawn_" + n, &row, kPawnPictures[i], off(-360, 0), size(96, 96)).depth = -0.01f;
         lobby.seat_names[i] = &kit::label(s, "seat_name_" + n, &row, "", off(-290, -20), 44, kit::color::ink, true, 0,
                                           engine::Align::Left);
+        lobby.seat_names[i]->text()->fit = size(430, 0).x;   // clear of the computer button
         kit::label(s, "seat_colour_name_" + n, &row, seat_colour_name(i), off(-290, 34), 28, kit::color::muted, false, 0,
                    engine::Align::Left);
-        lobby.seat_tags[i] = &kit::label(s, "seat_tag_" + n, &row, "", off(100, 34), 28, kit::color::seat_dark(i + 1), true,
+        lobby.seat_tags[i] = &kit::label(s, "seat_tag_" + n, &row, "", off(-60, 34), 28, kit::color::seat_dark(i + 1), true,
                                          0, engine::Align::Left);
-        Object& fill = kit::button(s, "seat_computer:" + n, &row, tr("Computer"), off(320, 0), size(240, 100),
+        Object& fill = kit::button(s, "seat_computer:" + n, &row, tr("Computer"), off(300, 0), size(300, 100),
                                    [&lobby, i] { lobby.seat_computer(i); }, kit::Style::Secondary);
         fill.active = false;
         lobby.seat_computer_buttons[i] = &fill;

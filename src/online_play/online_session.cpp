@@ -41,6 +41,17 @@ std::optional<long long> integer_of(const json& j, const char* key) {
     return it->get<long long>();
 }
 
+// The test of the answer to a message: one of `types`, with the message's id where it has one.
+engine::WebSocket::AnswerTest answer_test(std::vector<std::string> types, std::optional<long long> id) {
+    if (types.empty()) return {};
+    return [types = std::move(types), id](const std::string& text) {
+        const json m = json::parse(text, nullptr, false);
+        const std::string* t = m.is_object() ? text_of(m, "t") : nullptr;
+        if (!t || std::find(types.begin(), types.end(), *t) == types.end()) return false;
+        return !id || integer_of(m, "id") == id || (*t == "error" && m.contains("id") && m["id"].is_null());
+    };
+}
+
 // The name the player gave in the game (the first seat's of pass and play), or a plain one.
 std::string player_name(engine::PreferenceStore& prefs) {
     std::string name = prefs.get_text(pref_keys::player1_name).value_or("");
@@ -130,17 +141,17 @@ void OnlineSession::opened() {
     case Asking::Create:
         command_id_ = 1;
         send_raw({{"t", "create"}, {"v", kProtocolVersion}, {"id", command_id_}, {"name", player_name(prefs)},
-                  {"avatar", "avatar_0"}}, true);
+                  {"avatar", "avatar_0"}}, {"welcome", "error"});
         break;
     case Asking::Join:
         command_id_ = 1;
         send_raw({{"t", "join"}, {"v", kProtocolVersion}, {"id", command_id_}, {"code", join_code_},
-                  {"name", player_name(prefs)}, {"avatar", "avatar_0"}}, true);
+                  {"name", player_name(prefs)}, {"avatar", "avatar_0"}}, {"snapshot", "error"});   // welcome, then the snapshot
         break;
     case Asking::Rejoin:
         // Not counted: the next command may carry the same id.
         send_raw({{"t", "rejoin"}, {"v", kProtocolVersion}, {"id", command_id_ + 1}, {"code", room_.code},
-                  {"token", token_}, {"last_event", last_event_}}, true);
+                  {"token", token_}, {"last_event", last_event_}}, {"resumed", "snapshot", "error"});
         break;
     case Asking::Nothing: break;
     }
@@ -172,9 +183,9 @@ void OnlineSession::schedule_reconnect() {
     ++reconnect_tries_;
 }
 
-void OnlineSession::send_raw(const json& message, bool awaits_answer) {
+void OnlineSession::send_raw(const json& message, std::vector<std::string> answer) {
     if (!socket_) return;
-    socket_->send(message.dump(), awaits_answer);
+    socket_->send(message.dump(), answer_test(std::move(answer), integer_of(message, "id")));
 }
 
 void OnlineSession::command(json message) {
@@ -184,7 +195,7 @@ void OnlineSession::command(json message) {
     std::string text = message.dump();
     if (text.size() > kCommandLimit) return;
     pending_.push_back({command_id_, text, false});
-    if (socket_ && link_ == Link::Online) socket_->send(std::move(text), true);
+    if (socket_ && link_ == Link::Online) socket_->send(std::move(text), answer_test({"ack", "error"}, command_id_));
 }
 
 void OnlineSession::seat_computer(int seat, int level) {
@@ -253,7 +264,7 @@ void OnlineSession::received(const std::string& text) {
     }
     const auto id = integer_of(message, "id");
     if (*type == "ping") {
-        if (auto ts = integer_of(message, "ts")) send_raw({{"t", "pong"}, {"ts", *ts}}, false);
+        if (auto ts = integer_of(message, "ts")) send_raw({{"t", "pong"}, {"ts", *ts}});
     } else if (*type == "pong") {
     } else if (*type == "welcome") {
         const std::string* code = text_of(message, "code");
@@ -312,7 +323,7 @@ void OnlineSession::handle_event(const json& event) {
     if (*n > last_event_ + 1) {
         if (!sync_asked_) {
             sync_asked_ = true;
-            send_raw({{"t", "sync"}, {"last_event", last_event_}}, true);
+            send_raw({{"t", "sync"}, {"last_event", last_event_}}, {"resumed", "snapshot"});
         }
         return;
     }
@@ -352,7 +363,7 @@ void OnlineSession::handle_rejoined(const json& message) {
         std::erase_if(pending_, [&](const Pending& p) { return p.id <= answered || p.retried; });
         for (Pending& p : pending_) {
             p.retried = true;
-            if (socket_) socket_->send(p.text, true);
+            if (socket_) socket_->send(p.text, answer_test({"ack", "error"}, p.id));
         }
         command_id_ = std::max(command_id_, answered);
     }

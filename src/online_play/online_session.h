@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -115,7 +116,8 @@ private:
     void received(const std::string& text);
     void lost(const std::string& why);
     void schedule_reconnect();
-    void send_raw(const nlohmann::json& message, bool awaits_answer);
+    // `answer`: the types of message that answer this one (with its id, where it has one); none: no answer is awaited.
+    void send_raw(const nlohmann::json& message, std::vector<std::string> answer = {});
     void command(nlohmann::json message);
     void handle_event(const nlohmann::json& event);
     void handle_rejoined(const nlohmann::json& message);

@@ -34,7 +34,7 @@ struct ProgramSettings {
 #if defined(__EMSCRIPTEN__)
     std::string online_server = "/online";
 #else
-    std::string online_server = "ws://127.0.0.1:8081/";
+    std::string online_server = "ws://127.0.0.1:8765/";
 #endif
     std::string player_activity_class = "com.oruk.imagepickerlibrary.CustomPlayerActivity";
 

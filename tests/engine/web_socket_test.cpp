@@ -103,6 +103,9 @@ int closed_port() {
     return a.local_endpoint().port();
 }
 
+// Any message is the answer.
+bool answer(const std::string&) { return true; }
+
 // Frames of a virtual clock until `done`, delivering each frame; bounded.
 template <class Done> bool frames_until(engine::Clock& clock, engine::WebSocket& socket, Done done, int frames = 600) {
     for (int i = 0; i < frames && !done(); ++i) {
@@ -130,7 +133,7 @@ TEST(WebSocket, TextGoesBothWaysAndIsDeliveredOnlyInPollOnItsThread) {
     EXPECT_EQ(server.last_path(), "/room");
 
     for (const char* text : {"{\"t\":\"ping\",\"ts\":1}", "second", "ভারত"}) {
-        ASSERT_TRUE(socket.send(text, true));
+        ASSERT_TRUE(socket.send(text, answer));
         clock.begin_frame();   // held until the answer is in
         socket.poll();
         EXPECT_EQ(heard.log.back(), std::string("message ") + text);
@@ -138,7 +141,7 @@ TEST(WebSocket, TextGoesBothWaysAndIsDeliveredOnlyInPollOnItsThread) {
     EXPECT_EQ(heard.log.size(), 4u);
     for (std::thread::id t : heard.threads) EXPECT_EQ(t, std::this_thread::get_id());
 
-    ASSERT_TRUE(socket.send("bye", true));
+    ASSERT_TRUE(socket.send("bye", answer));
     ASSERT_TRUE(frames_until(clock, socket, [&] { return heard.log.size() == 5; }));
     EXPECT_EQ(heard.log.back(), "closed 4001") << "the server's close code reaches the owner";
     EXPECT_FALSE(socket.send("after the close"));
@@ -152,10 +155,10 @@ TEST(WebSocket, AMessageOverTheLimitClosesTheConnectionAndOneAtTheLimitArrives) 
     socket.connect();
     ASSERT_TRUE(frames_until(clock, socket, [&] { return !heard.log.empty(); }));
     EXPECT_FALSE(socket.send(std::string(1001, 'y'))) << "nothing over the limit is sent either";
-    ASSERT_TRUE(socket.send("big 1000", true));
+    ASSERT_TRUE(socket.send("big 1000", answer));
     ASSERT_TRUE(frames_until(clock, socket, [&] { return heard.log.size() == 2; }));
     EXPECT_EQ(heard.log[1], "message " + std::string(1000, 'x'));
-    ASSERT_TRUE(socket.send("big 1001", true));
+    ASSERT_TRUE(socket.send("big 1001", answer));
     ASSERT_TRUE(frames_until(clock, socket, [&] { return heard.log.size() == 4; }));
     EXPECT_EQ(heard.log[2], "failed");
     EXPECT_EQ(heard.log[3], "closed 1009");
@@ -182,7 +185,7 @@ TEST(WebSocket, ClosingOrDestroyingDeliversNothingMore) {
         engine::WebSocket socket(server.url(), heard.callbacks(), 1024, &clock);
         socket.connect();
         clock.begin_frame();
-        ASSERT_TRUE(socket.send("unheard", true));
+        ASSERT_TRUE(socket.send("unheard", answer));
         clock.begin_frame();   // the echo is in, not yet delivered
         socket.close();
         socket.poll();
