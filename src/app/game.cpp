@@ -119,7 +119,12 @@ void Game::set_language() {
         });
 }
 
-std::string Game::first_scene() const { return engine_->has_scene("Home") ? "Home" : "2Player_AI"; }
+std::string Game::first_scene() const {
+    if (!engine_->has_scene("Home")) return "2Player_AI";
+    // A game closed while it held a seat in an online room goes back to the room.
+    if (engine_->prefs().has(online_play::OnlineSession::kStoreKey)) return online_play::OnlineLobby::kScene;
+    return "Home";
+}
 
 void Game::open(const std::string& scene) {
     engine_->load_scene(scene);

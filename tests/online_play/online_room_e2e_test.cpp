@@ -4,7 +4,8 @@
 // the room's link (--room CODE), the host puts the computer on the free seat
 // and starts; then one device loses its connection as a network loses it and
 // another goes offline for a while; both come back by themselves. Every
-// device's last dump shows the same room and the same match. And with no
+// device's last dump shows the same room and the same match, and a game
+// killed and started again goes back to its room. And with no
 // server, Play Online says so on the screen and the rest of the game plays.
 #include <gtest/gtest.h>
 
@@ -50,12 +51,7 @@ public:
         if (posix_spawn(&pid_, args[0].c_str(), &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&files);
     }
-    ~Device() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~Device() { close(); }
     // The exit status, or -1 when it did not end within `seconds`.
     int wait(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -68,6 +64,13 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));   // another process's time: nothing to step
         }
         return -1;
+    }
+    // Closes the game as a phone's system would end it: at once.
+    void close() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     std::string file(const std::string& name) const { return data_ + "/" + name; }
     std::string errors() const {
@@ -173,6 +176,16 @@ TEST(OnlineRoom, ThreeDevicesShareOneRoomThroughADropAndAnOfflineSpell) {
     EXPECT_EQ(a["online"]["seats"][3]["kind"], "computer");
     EXPECT_EQ(a["online"]["last_event"], 10);
     for (const json& seat : a["online"]["seats"]) EXPECT_NE(seat.value("away", false), true) << seat;
+
+    // A game closed in the middle of the match and started again goes straight back to its room.
+    ravi.close();
+    Device again(dir, "ravi", url, "online_wait link online 20\ndump again.json\n");
+    ASSERT_EQ(again.wait(60), 0) << again.errors();
+    const json back = again.dump("again.json");
+    EXPECT_EQ(back["scenes"], json::array({"Online"}));
+    EXPECT_EQ(back["online"]["code"], code);
+    EXPECT_EQ(back["online"]["seat"], "yellow");
+    EXPECT_EQ(back["online"]["phase"], "match");
 }
 
 TEST(OnlineRoom, WithoutAServerPlayOnlineSaysSoAndTheGamePlaysOn) {
