@@ -5,14 +5,12 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/web_socket.h"
 #include "records/pref_keys.h"
 #include "screen/program_settings.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>
-#endif
 
 namespace online_play {
 
@@ -67,20 +65,21 @@ OnlineSession::OnlineSession(engine::Engine& engine) : engine_(engine) { load();
 OnlineSession::~OnlineSession() = default;
 
 std::string OnlineSession::server_url() const {
-    std::string url = program_settings(engine_).online_server;
-#if defined(__EMSCRIPTEN__)
-    if (url.rfind("ws://", 0) != 0 && url.rfind("wss://", 0) != 0) {
-        // The page's own host, over TLS when the page is: ws(s)://location.host/online by default.
-        char* page = static_cast<char*>(EM_ASM_PTR({
-            var scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
-            return stringToNewUTF8(scheme + location.host);
-        }));
-        std::string base = page ? page : "";
-        free(page);
-        url = base + (url.empty() || url.front() != '/' ? "/" : "") + (url.empty() ? "online" : url);
-    }
-#endif
-    return url;
+    const std::string& url = program_settings(engine_).online_server;
+    if (url.rfind("ws://", 0) == 0 || url.rfind("wss://", 0) == 0) return url;
+    // A path (or nothing): the page's own host, over TLS when the page is.
+    return page_socket_url(engine_.platform().page_address(), url);
+}
+
+std::string OnlineSession::page_socket_url(const std::string& page, const std::string& path) {
+    std::string scheme;
+    if (page.rfind("https://", 0) == 0) scheme = "wss://";
+    else if (page.rfind("http://", 0) == 0) scheme = "ws://";
+    else return {};
+    const std::size_t host_start = page.find("://") + 3;
+    const std::string host = page.substr(host_start, page.find_first_of("/?#", host_start) - host_start);
+    const std::string tail = path.empty() ? "/online" : path.front() == '/' ? path : "/" + path;
+    return scheme + host + tail;
 }
 
 std::optional<std::string> OnlineSession::normalise_code(const std::string& typed) {

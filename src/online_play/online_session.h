@@ -55,6 +55,8 @@ public:
 
     // The server's address: the setting, or in the browser the page's own host.
     std::string server_url() const;
+    // ws(s)://HOST/PATH of a page https://HOST/... (http: gives ws:); "" for a page of no host.
+    static std::string page_socket_url(const std::string& page, const std::string& path);
 
     // Before a seat. Each connects and asks; the answer arrives in update().
     void create_room();

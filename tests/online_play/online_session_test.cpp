@@ -328,6 +328,13 @@ TEST_F(OnlineSessionTest, WithoutAServerPlayOnlineIsUnreachableAndNothingIsKept)
     EXPECT_FALSE(engine_->prefs().has(OnlineSession::kStoreKey));
 }
 
+TEST(ServerAddress, TheBrowserBuildTakesItsPagesOwnHost) {
+    EXPECT_EQ(OnlineSession::page_socket_url("https://play.example.org/ludo/", "/online"), "wss://play.example.org/online");
+    EXPECT_EQ(OnlineSession::page_socket_url("http://127.0.0.1:8080/", ""), "ws://127.0.0.1:8080/online");
+    EXPECT_EQ(OnlineSession::page_socket_url("http://127.0.0.1:8080", "rooms"), "ws://127.0.0.1:8080/rooms");
+    EXPECT_EQ(OnlineSession::page_socket_url("", "/online"), "");
+}
+
 TEST(RoomCode, TypedCodesAreUpperCasedAndCheckedAgainstTheAlphabet) {
     EXPECT_EQ(OnlineSession::normalise_code("k7mwq2"), "K7MWQ2");
     EXPECT_EQ(OnlineSession::normalise_code(" K7M-WQ2 "), "K7MWQ2");
