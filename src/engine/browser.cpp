@@ -102,6 +102,22 @@ void follow_text_field_in_page(const Engine& engine, const Object* field) {
            engine.height(), input->text().c_str());
 }
 
+// SDL makes its WebGL context through the canvas's getContext with no way to
+// name its attributes: the canvas's own getContext adds the one asked for.
+void keep_page_drawing_buffer() {
+    EM_ASM({
+        var canvas = Module['canvas'];
+        if (!canvas || canvas.appKeepsDrawing) return;
+        var make = canvas.getContext.bind(canvas);
+        canvas.getContext = function(kind, attributes) {
+            if (kind === 'webgl' || kind === 'webgl2' || kind === 'experimental-webgl')
+                attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+            return make(kind, attributes);
+        };
+        canvas.appKeepsDrawing = true;
+    });
+}
+
 void Engine::run_windowed() {
     page_engine = this;
     emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);

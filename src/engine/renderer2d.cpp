@@ -377,6 +377,15 @@ void Renderer2D::draw_note(const std::string& text) {
 }
 
 void Renderer2D::clear_target() {
+    // Drawn on a window itself (a browser's canvas), a letterboxed picture has
+    // black bars beside it, as a window showing a canvas texture has.
+    int ow = 0, oh = 0;
+    if (!frame_target() && SDL_GetRendererOutputSize(r_, &ow, &oh) == 0 && (ow != width_ || oh != height_)) {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        clear_rect(DamageRect{0, 0, width_, height_});
+        return;
+    }
     SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
     SDL_RenderClear(r_);
 }
