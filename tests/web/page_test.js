@@ -317,6 +317,29 @@ const cases = {
     }
   },
 
+  async 'a browser set to Hindi starts in Hindi, its Devanagari faces fetched with the game\'s files'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'languages', { get: () => ['hi-IN', 'en-US'] });
+        Object.defineProperty(navigator, 'language', { get: () => 'hi-IN' });
+      });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      const early = await page.evaluate(() => Object.keys(Module.appEarlyFonts).sort());
+      check(JSON.stringify(early) === '["NotoSansDevanagari-Bold.ttf","NotoSansDevanagari-Regular.ttf"]', 'fetched at once: ' + JSON.stringify(early));
+      const d = await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && text(s, 'single_player_text') !== undefined);
+      check(/[\u0900-\u097F]/.test(text(d, 'single_player_text')), 'the home screen is not in Hindi: ' + text(d, 'single_player_text'));
+      // In /assets before the game started: the game asked the page for no face again.
+      const asked = await page.evaluate(() => performance.getEntriesByType('resource').filter((r) => r.name.includes('/fonts/')).length);
+      check(asked === 2, 'the page fetched ' + asked + ' fonts');
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'an unfinished match that cannot be read is put aside with a note, and the page plays on'(ctx) {
     // The save is read through the game's own error handling: where the
     // browser build's exceptions do not reach their catch, the page stops here.
@@ -510,7 +533,8 @@ const cases = {
       const load = await page.evaluate(() => Module.appLoad);
       console.log('  the bar before the first frame: %d steps up to %s %%; %s of %s bytes counted', seen.length,
         seen[seen.length - 1].toFixed(1), load.received, load.total);
-      check(load.received === load.total && load.total > 4e6, 'the bar counted ' + JSON.stringify(load));
+      const files = ['ludo.js', 'ludo.wasm', 'ludo.data', 'ludo.worker.js'].reduce((n, f) => n + fs.statSync(path.join(buildWeb, f)).size, 0);
+      check(load.received === load.total && load.total === files, 'the bar counted ' + JSON.stringify(load) + ' of ' + files + ' bytes');
       check(seen.length >= 5 && seen.every((w, i) => w < 100 && (i === 0 || w >= seen[i - 1])), 'the bar went ' + seen.join(' '));
       check(seen[seen.length - 1] >= 90, 'the bar stopped at ' + seen[seen.length - 1] + ' % with every byte in');
       check(background === 'rgb(27, 42, 107)', 'the loading page\'s background is ' + background);
