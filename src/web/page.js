@@ -160,12 +160,21 @@ if (typeof window === 'object') {   // not in the game's thread workers
 if (typeof window === 'object') {
   Module.appFonts = (function () {
     var folder = '/assets/';
+    function kept() {
+      try { return JSON.parse(localStorage.getItem('ludo-fonts') || '[]'); } catch (e) { return []; }
+    }
     function remember(name) {
+      var names = kept();
       try {
-        var kept = JSON.parse(localStorage.getItem('ludo-fonts') || '[]');
-        if (kept.indexOf(name) < 0) localStorage.setItem('ludo-fonts', JSON.stringify(kept.concat([name])));
+        if (names.indexOf(name) < 0) localStorage.setItem('ludo-fonts', JSON.stringify(names.concat([name])));
       } catch (e) { /* no storage: fetched when wanted at every start */ }
     }
+    // A face fetched before the service worker took the page over (it does
+    // once the first frame is shown) went past it: fetched again through it,
+    // which keeps it for starts with no network.
+    if (navigator.serviceWorker) navigator.serviceWorker.addEventListener('controllerchange', function () {
+      kept().forEach(function (name) { fetch('fonts/' + name).catch(function () {}); });
+    });
     function put(name, bytes) {
       try { FS.mkdirTree(folder); } catch (e) { /* there */ }
       FS.writeFile(folder + name, new Uint8Array(bytes));
