@@ -20,10 +20,15 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/renderer2d.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -32,6 +37,11 @@ namespace {
 
 Engine* page_engine = nullptr;   // the one the page's calls go to
 std::string page_answer;         // what the last of them gave back, for the page to read
+
+// The fonts asked of the page: true once settled (come, or failed to).
+std::mutex fonts_mutex;
+std::map<std::string, bool> fonts_asked;
+std::atomic<int> fonts_waited{0}, fonts_come{0};
 
 void browser_frame(void* arg) {
     auto* engine = static_cast<Engine*>(arg);
@@ -102,6 +112,43 @@ void follow_text_field_in_page(const Engine& engine, const Object* field) {
            engine.height(), input->text().c_str());
 }
 
+// SDL makes its WebGL context through the canvas's getContext with no way to
+// name its attributes: the canvas's own getContext adds the one asked for.
+void keep_page_drawing_buffer() {
+    EM_ASM({
+        var canvas = Module['canvas'];
+        if (!canvas || canvas.appKeepsDrawing) return;
+        var make = canvas.getContext.bind(canvas);
+        canvas.getContext = function(kind, attributes) {
+            if (kind === 'webgl' || kind === 'webgl2' || kind === 'experimental-webgl')
+                attributes = Object.assign({}, attributes, { preserveDrawingBuffer: true });
+            return make(kind, attributes);
+        };
+        canvas.appKeepsDrawing = true;
+    });
+}
+
+bool fetch_font_in_page(const char* file) {
+    {
+        std::lock_guard lock(fonts_mutex);
+        const auto [at, first] = fonts_asked.try_emplace(file, false);
+        if (!first) return !at->second;
+        ++fonts_waited;
+    }
+    // On the browser's thread, without waiting for it: the asking thread may
+    // be one the browser's thread is waiting for. The page calls
+    // page_font_arrived once the file is in the font folder, or could not be fetched.
+    MAIN_THREAD_ASYNC_EM_ASM({
+        var file = UTF8ToString($0);
+        if (Module.appFonts) Module.appFonts.fetch(file);
+        else Module.ccall('page_font_arrived', null, ['string', 'number'], [file, 0]);
+    }, file);
+    return true;
+}
+
+int fonts_on_the_way() { return fonts_waited.load(std::memory_order_acquire); }
+int fonts_arrived() { return fonts_come.load(std::memory_order_acquire); }
+
 void Engine::run_windowed() {
     page_engine = this;
     emscripten_set_visibilitychange_callback(this, EM_FALSE, visibility_changed);
@@ -129,6 +176,21 @@ EMSCRIPTEN_KEEPALIVE const char* page_text_box_input(const char* text) {
 // The text box was left (Enter, or the page lost the focus): so is the field.
 EMSCRIPTEN_KEEPALIVE void page_text_box_done() {
     if (engine::page_engine && engine::page_engine->focused_text_field()) engine::page_engine->set_focused_text_field(nullptr);
+}
+// The font `file` asked for by fetch_font_in_page is in the font folder
+// (`ok`), or could not be fetched. Texts drawn without it are drawn again.
+EMSCRIPTEN_KEEPALIVE void page_font_arrived(const char* file, int ok) {
+    using namespace engine;
+    {
+        std::lock_guard lock(fonts_mutex);
+        auto at = fonts_asked.find(file ? file : "");
+        if (at == fonts_asked.end() || at->second) return;
+        at->second = true;
+        --fonts_waited;
+    }
+    if (!ok) warn("The font ", file, " could not be fetched: its texts are drawn without it");
+    ++fonts_come;
+    if (page_engine && page_engine->renderer()) page_engine->renderer()->forget_texts();
 }
 // The browser's back button: the game's back key in the next frame.
 EMSCRIPTEN_KEEPALIVE void page_back_key() {

@@ -144,6 +144,9 @@ Engine::Engine(EngineConfig config)
                 // else, with no graphics card, the software renderer at once.
                 const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
                 const bool no_card = !(asked && *asked) && !graphics_card_present();
+#if defined(__EMSCRIPTEN__)
+                keep_page_drawing_buffer();
+#endif
                 if (no_card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
                 else sdl_renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
                 if (sdl_renderer_ && gl_rasterises_on_cpu(sdl_renderer_.get())) {
@@ -170,6 +173,13 @@ Engine::Engine(EngineConfig config)
             options.persistent_target = true;
             options.partial_redraw = config_.headless || SDL_RenderTargetSupported(sdl_renderer_.get());
             options.canvas = !config_.headless && options.partial_redraw;
+#if defined(__EMSCRIPTEN__)
+            // The page's canvas keeps its pixels (keep_page_drawing_buffer):
+            // only what changed is drawn, on the canvas itself. A copy of a
+            // whole canvas texture to it in every drawn frame cost the GPU
+            // five times as much as clearing it.
+            options.canvas = false;
+#endif
             // A window that redraws only what changed gains next to nothing
             // from a layer cache (a waiting match: 4.4 % of a core without,
             // 4.1 % with), which would hold another screen-sized texture.

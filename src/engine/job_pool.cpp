@@ -35,7 +35,7 @@ JobPool::~JobPool() {
 
 JobPool& JobPool::shared() {
 #if defined(__EMSCRIPTEN__)
-    static JobPool pool(4);   // of the page's pool of ten, which the game's other threads share
+    static JobPool pool(4);   // four of the page's five workers (PTHREAD_POOL_SIZE); the fifth is a match's search
 #else
     static JobPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6));
 #endif

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser.h"
+#endif
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -59,12 +62,16 @@ void Renderer2D::set_output_size(int w, int h) {
     scale_ = std::min(static_cast<float>(w) / logical_w_, static_cast<float>(h) / logical_h_);
     // The screen-sized textures are of the old size, the texts and boxes of
     // the old scale (and sampling), every list names old copies.
-    forget_frames();
     layer_.drop();
     canvas_.reset();
-    texts_.clear();
     boxes_.clear();
     // The painted pictures are painted again at the new scale as they are drawn.
+    forget_texts();
+}
+
+void Renderer2D::forget_texts() {
+    forget_frames();
+    texts_.clear();
     painters_.restart(scale_);
     std::erase_if(images_, [&](const auto& kept) { return painters_.knows(kept.first); });
 }
@@ -377,6 +384,15 @@ void Renderer2D::draw_note(const std::string& text) {
 }
 
 void Renderer2D::clear_target() {
+    // Drawn on a window itself (a browser's canvas), a letterboxed picture has
+    // black bars beside it, as a window showing a canvas texture has.
+    int ow = 0, oh = 0;
+    if (!frame_target() && SDL_GetRendererOutputSize(r_, &ow, &oh) == 0 && (ow != width_ || oh != height_)) {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+        clear_rect(DamageRect{0, 0, width_, height_});
+        return;
+    }
     SDL_SetRenderDrawColor(r_, 14, 22, 64, 255);
     SDL_RenderClear(r_);
 }
@@ -443,12 +459,31 @@ void Renderer2D::draw_whole(std::size_t first) {
     last_drawn_ = now.size() - first;
 }
 
+// In a browser, while the page fetches a font the frame shown stays (the
+// language just chosen appears with its letters, not without them), for at
+// most kFontWaitMs; then texts are drawn with the fonts there are.
+bool Renderer2D::waits_for_fonts() {
+#if defined(__EMSCRIPTEN__)
+    constexpr Uint64 kFontWaitMs = 10000;
+    if (fonts_on_the_way() == 0 || !target_holds_last_) {
+        font_wait_since_ = 0;
+        return false;
+    }
+    const Uint64 now = SDL_GetTicks64();
+    if (font_wait_since_ == 0) font_wait_since_ = now;
+    return now - font_wait_since_ < kFontWaitMs;
+#else
+    return false;
+#endif
+}
+
 void Renderer2D::finish() {
     if (!pending_) return;
     pending_ = false;
     ++frame_serial_;
     last_from_cache_ = last_drawn_ = 0;
     last_drew_ = false;
+    if (waits_for_fonts()) return;
     if (skips_unchanged()) return;
     if (options_.canvas && !canvas_) {
         canvas_.reset(SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_));

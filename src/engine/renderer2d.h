@@ -82,6 +82,9 @@ public:
     // same shape; a headless target must be that size). Pictures are made
     // again at the new scale, the next time a frame is drawn.
     void set_output_size(int w, int h);
+    // The texts and the painted pictures are made again as they are next
+    // drawn (a font has come), and the next frame is drawn whole.
+    void forget_texts();
     void add_image(const std::string& name, SDL_Surface* surface);   // takes the surface
     // An image painted only when a frame first draws it (see ImagePainters).
     void add_image_painter(std::string name, ImagePainters::Paint paint) {
@@ -173,6 +176,7 @@ private:
     void draw_whole(std::size_t first);
     void run_all(std::size_t from, std::size_t to, bool cleared);   // this frame's copies [from, to)
     void clear_target();
+    bool waits_for_fonts();
     void clear_rect(const DamageRect& r);
     SDL_Texture* frame_target();       // where a frame is drawn (the canvas or the target itself)
     bool read_target(void* pixels, int pitch, std::uint32_t format);
@@ -207,6 +211,7 @@ private:
     TexturePtr canvas_;
     std::size_t last_drawn_ = 0, last_from_cache_ = 0;
     bool last_drew_ = false;
+    std::uint64_t font_wait_since_ = 0;       // SDL's milliseconds when frames began to wait for a font, or 0
     std::uint64_t frames_drawn_ = 0;
 };
 

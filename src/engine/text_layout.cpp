@@ -9,6 +9,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser.h"
+#endif
 #include "engine/log.h"
 #include "engine/sdl_handles.h"
 #include "engine/utf8.h"
@@ -88,6 +91,14 @@ std::mutex& faces_mutex() {
     return m;
 }
 int opened = 0;   // faces, under the faces lock
+
+int fonts_arrived_so_far() {
+#if defined(__EMSCRIPTEN__)
+    return fonts_arrived();
+#else
+    return 0;
+#endif
+}
 
 // SDL and SDL2_ttf each find on first use whether the processor has SSE2,
 // and keep the answer unguarded. Threads that ask at once can get different
@@ -179,13 +190,18 @@ TextLayout::~TextLayout() {
 TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
     Family& fam = families_[static_cast<std::size_t>(family)];
     Face& face = fam.faces[bold ? 1 : 0];
-    if (!face.tried) {
+    // In a browser a face not there yet is fetched by the page, and tried
+    // again once a font has come.
+    if (!face.tried || (!face.font && face.tried_at != fonts_arrived_so_far())) {
         face.tried = true;
+        face.tried_at = fonts_arrived_so_far();
         const std::string path = font_dir_ + "/" + fam.files[bold ? 1 : 0];
+        [[maybe_unused]] bool read = false;   // the file was there (a browser fetches one that is not)
         {
             std::lock_guard lock(faces_mutex());
             if (!TTF_WasInit() && TTF_Init() != 0) warn("Text could not be started: ", TTF_GetError());
             face.file = font_file(path);
+            read = face.file != nullptr;
             SDL_RWops* from = face.file ? SDL_RWFromConstMem(face.file->bytes, static_cast<int>(face.file->size)) : nullptr;
             face.font = from ? TTF_OpenFontRW(from, 1, px_size) : nullptr;
             if (face.font) {
@@ -195,6 +211,9 @@ TTF_Font* TextLayout::font(int family, int px_size, bool bold, int outline) {
                 face.file.reset();
             }
         }
+#if defined(__EMSCRIPTEN__)
+        if (!face.font && !read && fetch_font_in_page(fam.files[bold ? 1 : 0])) return nullptr;
+#endif
         if (!face.font) warn("Font ", path, " could not be opened: ", TTF_GetError());
         face.size = px_size;
         face.shaped = false;

@@ -67,6 +67,7 @@ private:
         std::shared_ptr<const FontFile> file;   // the bytes it is read from
         int size = 0, outline = 0;
         bool tried = false;
+        int tried_at = 0;   // the fonts that had come then (fonts_arrived in a browser)
         bool shaped = true;
     };
     struct Family {

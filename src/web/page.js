@@ -18,6 +18,13 @@
 // - In a phone's browser tab (not installed), the first tap asks for the full
 //   screen, held upright where the browser allows: a turned phone would
 //   otherwise show the upright game at a quarter of its size.
+// - Fonts when first wanted (Module.appFonts): the Bengali and Devanagari
+//   faces are not in ludo.data. The game asks for a face its text needs
+//   (fetch_font_in_page), and its frames wait until it has come into /assets.
+//   A face asked for once in this browser, or one the system's language
+//   needs, is fetched with the game's other files at the start (index.html)
+//   and is in /assets before the game starts. The service worker keeps each
+//   fetched face, so the game has it offline too.
 if (typeof window === 'object') {   // not in the game's thread workers
   Module.appPage = (function () {
     var box = null;         // the text box, made on first use
@@ -145,6 +152,58 @@ if (typeof window === 'object') {   // not in the game's thread workers
         quitting = true;
         hideTextBox();
         if (guarded()) history.back();
+      },
+    };
+  })();
+}
+
+if (typeof window === 'object') {
+  Module.appFonts = (function () {
+    var folder = '/assets/';
+    function kept() {
+      try { return JSON.parse(localStorage.getItem('ludo-fonts') || '[]'); } catch (e) { return []; }
+    }
+    function remember(name) {
+      var names = kept();
+      try {
+        if (names.indexOf(name) < 0) localStorage.setItem('ludo-fonts', JSON.stringify(names.concat([name])));
+      } catch (e) { /* no storage: fetched when wanted at every start */ }
+    }
+    // A face fetched before the service worker took the page over (it does
+    // once the first frame is shown) went past it: fetched again through it,
+    // which keeps it for starts with no network.
+    if (navigator.serviceWorker) navigator.serviceWorker.addEventListener('controllerchange', function () {
+      kept().forEach(function (name) { fetch('fonts/' + name).catch(function () {}); });
+    });
+    function put(name, bytes) {
+      try { FS.mkdirTree(folder); } catch (e) { /* there */ }
+      FS.writeFile(folder + name, new Uint8Array(bytes));
+      remember(name);
+    }
+    // The faces fetched at the start (index.html: Module.appEarlyFonts, name ->
+    // a promise of the bytes) are in the font folder before the game starts.
+    Module.preRun = Module.preRun || [];
+    Module.preRun.push(function () {
+      var early = Module.appEarlyFonts || {};
+      Object.keys(early).forEach(function (name) {
+        addRunDependency('font ' + name);
+        early[name].then(function (bytes) { put(name, bytes); }, function (e) {
+          console.warn('ludo: the font ' + name + ' could not be fetched: ' + e);
+        }).then(function () { removeRunDependency('font ' + name); });
+      });
+    });
+    return {
+      fetch: function (name) {
+        fetch('fonts/' + name).then(function (response) {
+          if (!response.ok) throw new Error(response.status);
+          return response.arrayBuffer();
+        }).then(function (bytes) {
+          put(name, bytes);
+          return 1;
+        }, function (e) {
+          console.warn('ludo: the font ' + name + ' could not be fetched: ' + e);
+          return 0;
+        }).then(function (ok) { Module.ccall('page_font_arrived', null, ['string', 'number'], [name, ok]); });
       },
     };
   })();

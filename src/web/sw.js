@@ -6,10 +6,15 @@
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
+// Fetched only when the game first wants them (the Bengali and Devanagari
+// faces); kept from then on: the fetch below keeps them as they come, and a
+// new version fetches again those the one before it kept.
+const WHEN_WANTED = @WHEN_WANTED@;
 const CACHE = 'ludo-' + VERSION;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES).then(() => Promise.all(WHEN_WANTED.map((name) =>
+    caches.match(name).then((kept) => kept && cache.add(name).catch(() => {})))))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

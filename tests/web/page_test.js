@@ -259,11 +259,18 @@ const cases = {
     const native = path.join(ctx.dir, 'native-home-bn.png');
     execFileSync(path.join(buildNative, 'ludo'), ['--headless', '--seed', String(seed), '--data-dir', path.join(ctx.dir, 'native-bn'),
       '--script', script, '--screenshot', native]);
+    // A server of its own: stopped at the end, the game starts in Bengali from the service worker.
+    const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
+    const fontsFetched = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+      .map((r) => r.name).filter((n) => n.includes('/fonts/')).map((n) => n.replace(/.*\/fonts\//, '')).sort());
     try {
-      const page = await b.openGame(browser, ctx.server.url + '?seed=' + seed);
+      const page = await b.openGame(browser, server.url + '?seed=' + seed);
       const lines = [];
       page.on('console', (m) => lines.push(m.text()));
+      // The Bengali and Devanagari faces are not part of a first visit in English.
+      const before = await fontsFetched(page);
+      check(before.length === 0, 'an English start fetched ' + before.join(', '));
       await b.tap(page, 'Settings');
       await b.tap(page, 'choose_language:bn');
       await b.waitFor(page, 'the settings in Bengali', (d) => text(d, 'settings_title') === '\u09B8\u09C7\u099F\u09BF\u0982\u09B8');
@@ -281,6 +288,53 @@ const cases = {
       const diff = await b.difference(page, shot, fs.readFileSync(native), b.shownObject(d, 'single_player').screen_rect);
       console.log('  Bengali button vs native: mean difference %s, pixels far off %s%%', diff.mean.toFixed(2), (100 * diff.farShare).toFixed(2));
       check(diff.mean < 6 && diff.farShare < 0.06, 'the Bengali differs from the native drawing: ' + JSON.stringify(diff));
+      // Both Bengali faces (and the bold Devanagari of "हिन्दी" in the list of languages).
+      const chosen = await fontsFetched(page);
+      check(chosen.includes('NotoSansBengali-Regular.ttf') && chosen.includes('NotoSansBengali-Bold.ttf'),
+        'choosing Bengali fetched ' + JSON.stringify(chosen));
+      console.log('  fetched once wanted: %s', chosen.join(', '));
+
+      // The next start fetches them with the game's files, before the game
+      // starts; with the server stopped they come from the service worker.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      for (const online of [true, false]) {
+        if (!online) await server.stop();
+        const again = await b.openGame(browser, server.url + '?seed=' + seed);
+        const early = await again.evaluate(() => Object.keys(Module.appEarlyFonts).sort());
+        check(JSON.stringify(early) === JSON.stringify(chosen), 'a start in Bengali fetched at once ' + JSON.stringify(early));
+        const home = await b.waitFor(again, 'the home screen in Bengali', (s) => s.scenes[0] === 'Home' &&
+          text(s, 'single_player_text') === text(d, 'single_player_text'));
+        await b.script(again, 'wait 0.5');
+        const same = await b.difference(again, shot, await b.screen(again), b.shownObject(home, 'single_player').screen_rect);
+        console.log('  started again %s: Bengali button vs the first: pixels far off %s%%', online ? 'online' : 'offline',
+          (100 * same.farShare).toFixed(2));
+        check(same.farShare < 0.01, 'the Bengali started ' + (online ? 'online' : 'offline') + ' is not the one chosen: ' + JSON.stringify(same));
+        await again.close();
+      }
+    } finally {
+      await browser.close();
+      await server.stop().catch(() => {});
+    }
+  },
+
+  async 'a browser set to Hindi starts in Hindi, its Devanagari faces fetched with the game\'s files'(ctx) {
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'languages', { get: () => ['hi-IN', 'en-US'] });
+        Object.defineProperty(navigator, 'language', { get: () => 'hi-IN' });
+      });
+      await page.goto(ctx.server.url + '?seed=' + seed, { waitUntil: 'load' });
+      await b.firstFrame(page);
+      const early = await page.evaluate(() => Object.keys(Module.appEarlyFonts).sort());
+      check(JSON.stringify(early) === '["NotoSansDevanagari-Bold.ttf","NotoSansDevanagari-Regular.ttf"]', 'fetched at once: ' + JSON.stringify(early));
+      const d = await b.waitFor(page, 'the home screen', (s) => s.scenes[0] === 'Home' && text(s, 'single_player_text') !== undefined);
+      check(/[\u0900-\u097F]/.test(text(d, 'single_player_text')), 'the home screen is not in Hindi: ' + text(d, 'single_player_text'));
+      // In /assets before the game started: the game asked the page for no face again.
+      const asked = await page.evaluate(() => performance.getEntriesByType('resource').filter((r) => r.name.includes('/fonts/')).length);
+      check(asked === 2, 'the page fetched ' + asked + ' fonts');
     } finally {
       await browser.close();
     }
@@ -479,7 +533,8 @@ const cases = {
       const load = await page.evaluate(() => Module.appLoad);
       console.log('  the bar before the first frame: %d steps up to %s %%; %s of %s bytes counted', seen.length,
         seen[seen.length - 1].toFixed(1), load.received, load.total);
-      check(load.received === load.total && load.total > 4e6, 'the bar counted ' + JSON.stringify(load));
+      const files = ['ludo.js', 'ludo.wasm', 'ludo.data', 'ludo.worker.js'].reduce((n, f) => n + fs.statSync(path.join(buildWeb, f)).size, 0);
+      check(load.received === load.total && load.total === files, 'the bar counted ' + JSON.stringify(load) + ' of ' + files + ' bytes');
       check(seen.length >= 5 && seen.every((w, i) => w < 100 && (i === 0 || w >= seen[i - 1])), 'the bar went ' + seen.join(' '));
       check(seen[seen.length - 1] >= 90, 'the bar stopped at ' + seen[seen.length - 1] + ' % with every byte in');
       check(background === 'rgb(27, 42, 107)', 'the loading page\'s background is ' + background);
