@@ -86,7 +86,7 @@ std::map<std::string, std::pair<int, int>> expected_sizes() {
     for (int i = 1; i <= 6; ++i) m["dice_" + std::to_string(i)] = {160, 160};
     for (int i = 0; i < 10; ++i) m["avatar_" + std::to_string(i)] = {160, 160};
     for (const char* n : {"menu", "close", "sound_on", "sound_off", "settings", "help", "share", "home", "back", "lock",
-                          "play", "users", "robot", "stats", "edit", "mail", "video", "plus", "minus", "check",
+                          "play", "users", "robot", "stats", "edit", "mail", "video", "globe", "plus", "minus", "check",
                           "chevron_down"})
         m[std::string("icon_") + n] = {128, 128};
     for (const char* n : {"coin", "trophy", "broken_shield", "turn_arrow", "star", "home_burst"}) m[n] = {128, 128};

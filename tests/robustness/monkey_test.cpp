@@ -8,6 +8,7 @@
 // written its history row. Quitting is the one control it never presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <thread>
@@ -54,8 +55,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
     const MonkeyCase c = GetParam();
     engine::set_log_quiet(true);
     TempFolder dir;
-    // Any web request of the run (the connectivity check) fails at once, on this machine.
-    robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/"})");
+    // Any web request of the run (the connectivity check) and any online room's
+    // connection (Play Online) fails at once, on this machine.
+    robust::write_file(dir.file("settings.json"), R"({"probe_url": "http://127.0.0.1:9/", "online_server": "ws://127.0.0.1:9/"})");
     Game game(headless_game_options(dir.path(), c.seed, c.draw));
     engine::Engine& e = game.engine();
     game.open("Home");
@@ -106,7 +108,8 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
             // within a few game hours (the longer local matches are left
             // alone to their end in left_alone_test.cpp).
             const bool short_match = ai || LocalMatch::number_of_player == 2;
-            if (running && short_match && visited.size() == kJumps.size() && chance(c.alone_chance)) {
+            const bool seen_all = std::all_of(kJumps.begin(), kJumps.end(), [&](const char* j) { return visited.count(j) > 0; });
+            if (running && short_match && seen_all && chance(c.alone_chance)) {
                 alone = match->serial();
                 alone_since = e.clock().seconds();
                 ++matches_alone;
