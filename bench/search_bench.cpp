@@ -57,7 +57,7 @@ Case record(const ComputerMatch& gm) {
         for (int k = 0; k < cells[cell]->count(); ++k)
             c.position.board.cells[cell].push_back({cells[cell]->at(k)->player_type - 1, cells[cell]->at(k)->my_id});
     c.position.current_player = gm.player_turn;
-    c.position.oponent_player = ComputerMatch::my_player_id;
+    c.position.opponent_player = ComputerMatch::my_player_id;
     c.face = gm.dice_value + 1;
     c.best = gm.best_index;
     return c;
@@ -163,7 +163,7 @@ void run_cases(benchmark::State& state, const std::vector<Case>& all) {
         board = c.position.board;
         dice.force({c.face});
         const auto start = std::chrono::steady_clock::now();
-        const auto result = search->find_best_move(c.position.current_player, c.position.oponent_player);
+        const auto result = search->find_best_move(c.position.current_player, c.position.opponent_player);
         benchmark::DoNotOptimize(result);
         const auto stop = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(stop - start).count();

@@ -12,9 +12,9 @@ Minimax1::Minimax1(const LiveBoard& board, DiceRoller& dice, std::span<const int
 
 int Minimax1::get_dice_value() { return draw_level_die_index(); }
 
-std::array<int, 2> Minimax1::find_best_move(int current_player, int oponent_player) {
+std::array<int, 2> Minimax1::find_best_move(int current_player, int opponent_player) {
     // 1. and 2.-4.
-    const bool all_in_base = begin_search(current_player, oponent_player);
+    const bool all_in_base = begin_search(current_player, opponent_player);
     write_debug_board();
     // 5.
     if (all_in_base) return all_in_base_result(get_dice_value_all_in_home());
@@ -36,11 +36,11 @@ float Minimax1::minimax1(bool AI, float alpha, float beta, int depth, int number
 void Minimax1::write_debug_board() const {
     if (!print || file_path.empty()) return;
     std::ofstream out(file_path, std::ios::trunc);
-    out << "Thread Start current player:" << current_player() << " opoenent player:" << oponent_player();
+    out << "Thread Start current player:" << current_player() << " opoenent player:" << opponent_player();
     out << "Print Players\n";
     out << "Board\n";
-    for (const auto& row : players)
-        for (const Player& pawn : row)
+    for (const auto& row : pawns)
+        for (const Pawn& pawn : row)
             out << "Player Id:(" << pawn.player_type << "," << pawn.my_id << ") Total Move:" << pawn.my_total_move
                 << "\n";
 }

@@ -8,11 +8,11 @@ Minimax2::Minimax2(const LiveBoard& board, DiceRoller& dice, std::span<const int
 
 int Minimax2::get_dice_value() { return draw_level_die_index(); }
 
-std::array<int, 2> Minimax2::find_best_move(int current_player, int oponent_player) {
+std::array<int, 2> Minimax2::find_best_move(int current_player, int opponent_player) {
     // 1.
     log_sink("level:" + std::to_string(level()));
     // 2.
-    const bool all_in_base = begin_search(current_player, oponent_player);
+    const bool all_in_base = begin_search(current_player, opponent_player);
     // 3.
     if (all_in_base) return all_in_base_result(get_dice_value_all_in_home());
     const int d = get_dice_value();

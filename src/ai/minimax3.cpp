@@ -10,9 +10,9 @@ int Minimax3::get_dice_value() { return draw_level_die_index(); }
 
 int Minimax3::get_dice_value2() { return get_dice_value_all_in_home(); }
 
-std::array<int, 2> Minimax3::find_best_move(int current_player, int oponent_player) {
+std::array<int, 2> Minimax3::find_best_move(int current_player, int opponent_player) {
     // 2.
-    const bool all_in_base = begin_search(current_player, oponent_player);
+    const bool all_in_base = begin_search(current_player, opponent_player);
     // 3.
     if (all_in_base) return all_in_base_result(get_dice_value2());
     const int d = get_dice_value();

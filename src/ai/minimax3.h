@@ -19,7 +19,7 @@ public:
     Minimax3(const LiveBoard& board, DiceRoller& dice, std::span<const int> dice_sequence, std::string file_path,
              int level, bool print);
 
-    std::array<int, 2> find_best_move(int current_player, int oponent_player) override;
+    std::array<int, 2> find_best_move(int current_player, int opponent_player) override;
 
     float minimax1(bool AI, float alpha, float beta, int depth, int number_of_six);
     float get_evaluation_value() const;
@@ -48,7 +48,7 @@ inline float Minimax3::evaluate(int player_id, int num_of_player_out_of_home, bo
 
 inline float Minimax3::get_evaluation_value() const {
     return evaluate(current_player(), AI_player_out_of_home(), true) -
-           evaluate(oponent_player(), human_player_out_of_home(), false);
+           evaluate(opponent_player(), human_player_out_of_home(), false);
 }
 
 }  // namespace ai

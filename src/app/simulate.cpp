@@ -17,7 +17,7 @@
 #include "app/game.h"
 #include "board/match_saver.h"
 #include "engine/log.h"
-#include "match_ai/live_board_2player_ai.h"
+#include "match_ai/computer_match_live_board.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ private:
         int opponent = ComputerMatch::get_next_player(me);
         while (opponent != me && gm.win[opponent - 1] != -1) opponent = ComputerMatch::get_next_player(opponent);
         if (opponent == me) return fallback;
-        LiveBoard_2Player_AI board(*gm.path_holder, gm.parentPlayer2);
+        ComputerMatchLiveBoard board(*gm.path_holder, gm.parentPlayer2);
         const ai::Level& level = ai::level_or_first(human_policy_level(name_));
         std::unique_ptr<ai::SearchBoard> search = level.search(board, dice_, "", level.number, false);
         dice_.force({face});

@@ -10,7 +10,7 @@
 #include "board/turn_play.h"
 #include "engine/log.h"
 #include "lang/language.h"
-#include "match_ai/live_board_2player_ai.h"
+#include "match_ai/computer_match_live_board.h"
 #include "records/entered_names.h"
 #include "records/match_ledger.h"
 
@@ -75,7 +75,7 @@ void ComputerMatch::start() {
     // 3. Turn the board so that the configured colour lies at board position 0.
     if (board) board->rotation = 90.0f - 90.0f * me;
     // 4.-5.
-    path_holder = scene().find_component<Parent_Path_Object_2Player_AI>();
+    path_holder = scene().find_component<ComputerMatchPaths>();
     if (auto* layout = pieces ? pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
@@ -90,7 +90,7 @@ void ComputerMatch::start() {
     // 12.
     set_random_profile(0);
     // 13. The search objects, one per level; only the chosen level's plays.
-    live_board_ = std::make_unique<LiveBoard_2Player_AI>(*path_holder, parentPlayer2);
+    live_board_ = std::make_unique<ComputerMatchLiveBoard>(*path_holder, parentPlayer2);
     static ai::DiceRoller fallback_dice(1);
     ai::DiceRoller& dice_roller = services_.dice ? *services_.dice : fallback_dice;
     minimaxParents.clear();
@@ -286,7 +286,7 @@ Sequence ComputerMatch::skip_move(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     ai_turn_loading = true;
     rolling_complete = false;
-    turn_change.change_turn(player_turn_, next_player);
+    board::pass_turn(*this, player_turn_, next_player);
     engine::show(current_disable);
     engine::hide(current_enable);
     rolling_dice = true;
@@ -389,7 +389,7 @@ Sequence ComputerMatch::Start_AI_Move(int player_turn_, int best) {
 Sequence ComputerMatch::skip_move_AI(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     human_turn_loading = true;
-    turn_change.change_turn(player_turn_, next_player);
+    board::pass_turn(*this, player_turn_, next_player);
     rolling_dice = true;
     engine::show(current_disable);
     engine::hide(current_enable);

@@ -32,7 +32,6 @@
 #include "engine/engine.h"
 #include "engine/worker.h"
 #include "lang/language.h"
-#include "match_ai/turn_change.h"
 #include "screen/sfx_manager.h"
 
 class ComputerMatch;
@@ -163,7 +162,6 @@ public:
     engine::Object* current_disable = nullptr;
     std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
-    Turn_Change turn_change;
     // The search of each level of ai::levels, in table order; the match's level plays.
     std::vector<std::unique_ptr<ai::SearchBoard>> minimaxParents;
     engine::Worker search_worker;
@@ -213,7 +211,7 @@ public:
     engine::Object* volume_btn = nullptr;
     std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
     engine::Object* home_anim = nullptr;
-    Parent_Path_Object_2Player_AI* path_holder = nullptr;
+    ComputerMatchPaths* path_holder = nullptr;
 
     engine::SequenceId current_sequence = 0;
     engine::SequenceId turn_timer = 0;

@@ -97,7 +97,6 @@ void LocalMatch::start() {
     engine().platform().keep_screen_awake(true);
     rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->next_seed()
                                                         : std::chrono::steady_clock::now().time_since_epoch().count()));
-    turn_change = Turn_Change2{};
     // 2. Turn the board so that the configured colour lies at board position 0.
     if (board) board->rotation = 90.0f - 90.0f * me;
     // 3.
@@ -246,7 +245,7 @@ Sequence LocalMatch::give_my_auto_move(int player_turn_, int best_index) {
 }
 
 Sequence LocalMatch::skip_move(int current_player, int next_player) {
-    turn_change.change_turn(current_player, next_player);
+    board::pass_turn(*this, current_player, next_player);
     co_await wait_real(0.5);
     rolling_complete = false;
     init_human_new_turn();

@@ -17,7 +17,6 @@
 #include "match_local/local_match_pawn.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
-#include "match_local/turn_change2.h"
 #include "screen/sfx_manager.h"
 
 // What the local match needs besides its scene: the run's dice.
@@ -123,7 +122,6 @@ public:
     engine::Object* current_disable = nullptr;
     std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
-    Turn_Change2 turn_change;
     std::mt19937 rand;
     float player_turn_time = 60;
     float turn_elapsed = 0;          // of the running turn timer

@@ -40,9 +40,9 @@ TEST_P(EveryLevel, ChoosesThePawnOfTheUnprunedReferenceTree) {
         DiceRoller dice(1);
         dice.force({face});
         auto search = make_level(level, position.board, dice);
-        const std::array<int, 2> chosen = search->find_best_move(position.current_player, position.oponent_player);
+        const std::array<int, 2> chosen = search->find_best_move(position.current_player, position.opponent_player);
 
-        RefSearch reference{level, position.current_player, position.oponent_player};
+        RefSearch reference{level, position.current_player, position.opponent_player};
         const RefSearch::Root expected = reference.root(position.board, face);
         ASSERT_EQ(chosen[1], face - 1);
         ASSERT_EQ(chosen[0], expected.pawn) << "position " << i << " face " << face;
@@ -60,7 +60,7 @@ TEST_P(EveryLevel, SearchBoardHoldsTheCopiedPositionAfterwards) {
     for (int i = 0; i < 200; ++i) {
         Position position = random_position(rng);
         board = position.board;
-        search->find_best_move(position.current_player, position.oponent_player);
+        search->find_best_move(position.current_player, position.opponent_player);
         ASSERT_TRUE(holds_live_position(*search, board)) << "position " << i;
         ASSERT_FALSE(search->stopped());
         ASSERT_FALSE(search->board_broken());
@@ -205,7 +205,7 @@ TEST(ThreadedSearch, StopFromAnotherThreadUnwindsARunningSearch) {
             for (int i = 0; !search->stopped(); i = (i + 1) % 64) {
                 board = positions[i].board;
                 last = i;
-                search->find_best_move(positions[i].current_player, positions[i].oponent_player);
+                search->find_best_move(positions[i].current_player, positions[i].opponent_player);
                 ++searches;
             }
             done = true;
@@ -318,9 +318,9 @@ TEST(BrokenBoardSeats, InvalidSeatsNeverIndexOutOfRange) {
         auto search = make_level(level, board, dice);
         int logged = 0;
         search->log_sink = [&logged](const std::string& line) { logged += line != "level:2"; };
-        for (auto [current, oponent] : std::vector<std::pair<int, int>>{{0, 1}, {5, 1}, {2, 0}, {2, 9}, {2, 2}}) {
+        for (auto [current, opponent] : std::vector<std::pair<int, int>>{{0, 1}, {5, 1}, {2, 0}, {2, 9}, {2, 2}}) {
             dice.force({4});
-            EXPECT_EQ(search->find_best_move(current, oponent), (std::array<int, 2>{0, 3}));
+            EXPECT_EQ(search->find_best_move(current, opponent), (std::array<int, 2>{0, 3}));
         }
         EXPECT_EQ(logged, 5);
     }

@@ -228,15 +228,15 @@ TEST_F(MatchFixture, HandOverPassesOverSeatsThatAreOut) {
     start(1, 4);
     auto& g = gm();
     g.win[2] = 1;   // seat 3 has finished
-    g.turn_change.change_turn(2, 3);
+    board::pass_turn(g, 2, 3);
     EXPECT_EQ(g.player_turn, 4);
     EXPECT_FALSE(g.container[2]->active_in_hierarchy());
     EXPECT_EQ(g.current_enable, g.cover(4));
 
     start(1, 2);   // seats 1 and 3: the turn alternates
-    gm().turn_change.change_turn(1, 2);
+    board::pass_turn(gm(), 1, 2);
     EXPECT_EQ(gm().player_turn, 3);
-    gm().turn_change.change_turn(3, 4);
+    board::pass_turn(gm(), 3, 4);
     EXPECT_EQ(gm().player_turn, 1);
 }
 

@@ -1,4 +1,4 @@
-#include "match_local/scene_4player_online.h"
+#include "match_local/local_match_scene.h"
 
 #include "board/final_places.h"
 #include "board/first_match_hints.h"
@@ -19,15 +19,14 @@ std::string seat_name(int player_id) {
 
 }  // namespace
 
-void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& services,
+void build_local_match_scene(engine::Scene& s, const LocalMatchServices& services,
                                 const std::vector<int>& sound_sources) {
     board::MatchBoard m = board::build_match_board(s);
     m.stake_text->name = "bet_show_text";
 
     // Cells and the path holder.
-    board::add_cells<Parent_Path_Object, PathPoint>(m);
-    board::add_pawns<LocalMatchPawn, RedPlayerPieces_For_4Player, GreenPlayerPieces_For_4Player,
-                     YellowPlayerPieces_For_4Player, BluePlayerPieces_For_4Player>(m);
+    board::add_cells<LocalMatchPaths, LocalMatchCell>(m);
+    board::add_pawns<LocalMatchPawn>(m);
 
     // The seat panels show who sits where: the letters of the end-of-match
     // texts, by player id, from the configured colour on.

@@ -1,4 +1,4 @@
-#include "match_ai/scene_2player_ai.h"
+#include "match_ai/computer_match_scene.h"
 
 #include "board/final_places.h"
 #include "board/first_match_hints.h"
@@ -11,12 +11,11 @@
 using engine::Object;
 using lang::tr;
 
-void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, const std::vector<int>& sound_sources) {
+void build_computer_match_scene(engine::Scene& s, const MatchServices& services, const std::vector<int>& sound_sources) {
     board::MatchBoard m = board::build_match_board(s);
 
-    board::add_cells<Parent_Path_Object_2Player_AI, PathPoint_2Player_AI>(m);
-    board::add_pawns<ComputerMatchPawn, RedPlayerPieces_For_2Player_AI, GreenPlayerPieces_For_2Player_AI,
-                     YellowPlayerPieces_For_2Player_AI, BluePlayerPieces_For_2Player_AI>(m);
+    board::add_cells<ComputerMatchPaths, ComputerMatchCell>(m);
+    board::add_pawns<ComputerMatchPawn>(m);
 
     s.create("sfx").add_component<SFXManager>(sound_sources);
 
