@@ -10,9 +10,7 @@
 #include <string>
 
 #include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "lang/language.h"
 
 namespace ai {

@@ -1,8 +1,8 @@
 #pragma once
 // The search board shared by the three levels. Each search copies
 // the live board once, then applies and undoes moves in place on that copy,
-// never copying it per node. The levels (minimax1.h, minimax2.h, minimax3.h)
-// add their recursive search and their evaluation weights; everything they
+// never copying it per node. The levels (level_search.h) add
+// their rules and their evaluation weights; everything they
 // call per node is here, inline and non-virtual.
 //
 // The node loop of every level (faces 1..6, pawns 0..3, the value raised from
@@ -160,7 +160,7 @@ protected:
     std::array<int, 2> choose_root_move(int die_index, ScoreReply score_reply) {
         return choose_root_move(die_index, score_reply, NoBound{});
     }
-    // A bound on the value of the human's reply (Minimax2): its best move into
+    // A bound on the value of the human's reply (level 2): its best move into
     // a position scored at once; the search can only find one as low or lower.
     template <typename Level>
     float reply_leaf_bound() const;

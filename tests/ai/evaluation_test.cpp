@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "fixture_board.h"
 
 namespace ai::testing {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
+#include "ai/level_search.h"
 #include "fixture_board.h"
 #include "test_support.h"
 

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "ai/levels.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "fixture_board.h"
 #include "reference_search.h"
 #include "test_support.h"
