@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -41,12 +42,21 @@ bool any_pawn_can_move(const Controller& gm, int seat, int face) {
     return false;
 }
 
-// A pawn of the seat on turn that may walk the roll just shown bounces.
-template <typename Pawn, typename Controller>
-void mark_if_movable(Pawn& pawn, const Controller* gm) {
-    const int roll = gm ? static_cast<int>(gm->dice_value) : 0;
-    pawn.anim->set_bool("pawn_anim", gm && gm->player_turn == pawn.player_type && gm->move_id == pawn.player_type &&
-                                         pawn.can_move_with(roll));
+// A pawn of the seat on turn that may walk the roll just shown bounces. The
+// controller asks every frame, for every pawn (parentPlayer, by row); a pawn
+// is told in its first frame shown and then only when its bounce changes, and
+// only while it is shown.
+template <typename Controller>
+void mark_movable_pawns(const Controller& gm) {
+    const int roll = gm.dice_value;
+    const int t = gm.player_turn;
+    const bool roll_shown = gm.move_id == t;
+    for (const auto& row : gm.parentPlayer)
+        for (auto* pawn : row) {
+            if (!pawn || !pawn->anim) continue;
+            const bool movable = roll_shown && pawn->player_type == t && pawn->can_move_with(roll);
+            if ((movable != pawn->bouncing || !pawn->bounce_told) && pawn->active_and_enabled()) pawn->set_bouncing(movable);
+        }
 }
 
 // The turn goes to `next_player`, passing over the seats that are out (win >= 0)
@@ -128,6 +138,16 @@ inline int forced_move(const SeatPawns& seat, int roll, int total_length) {
     return -1;
 }
 
+// The turn indicator's flag of the seat at a board position: "1" to "4"
+// ("0" for a seat without one).
+inline std::string_view turn_flag(int board_position) {
+    static constexpr std::array<std::string_view, 5> flags = {"0", "1", "2", "3", "4"};
+    if (board_position >= -1 && board_position < 4) return flags[static_cast<std::size_t>(board_position + 1)];
+    static thread_local std::string other;
+    other = std::to_string(board_position + 1);
+    return other;
+}
+
 // The turn indicator points at the seat on turn while it may roll and goes
 // out once it has rolled.
 template <typename Controller>
@@ -136,16 +156,16 @@ void show_turn(const Controller& gm) {
     if (!gm.turn_indicator || t < 1) return;
     auto& a = gm.turn_indicator->animator();
     if (gm.rolling_dice) {
-        for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(gm.board_position_of(id) + 1), id == t);
+        for (int id = 1; id <= 4; ++id) a.set_bool(turn_flag(gm.board_position_of(id)), id == t);
     } else {
-        a.set_bool(std::to_string(gm.board_position_of(t) + 1), false);
+        a.set_bool(turn_flag(gm.board_position_of(t)), false);
     }
 }
 
 template <typename Controller>
 void clear_turn_indicator(const Controller& gm) {
     if (!gm.turn_indicator) return;
-    for (int id = 1; id <= 4; ++id) gm.turn_indicator->animator().set_bool(std::to_string(gm.board_position_of(id) + 1), false);
+    for (int id = 1; id <= 4; ++id) gm.turn_indicator->animator().set_bool(turn_flag(gm.board_position_of(id)), false);
 }
 
 // A new turn's timer: every bar empty, the running timer stopped, `timer` started.

@@ -150,6 +150,7 @@ void ComputerMatch::set_random_profile(int /*id*/) {
 // The frame loop.
 
 void ComputerMatch::update() {
+    board::mark_movable_pawns(*this);
     // 1. Turn start.
     bool turn_start = false;
     if (human_turn_loading) { human_turn_loading = false; turn_start = true; }

@@ -30,8 +30,6 @@ void ComputerMatchPawn::start() {
 
 bool ComputerMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_length); }
 
-void ComputerMatchPawn::update() { board::mark_if_movable(*this, controller()); }
-
 void ComputerMatchPawn::on_pointer_down() {
     if (!paths) return on_mouse_down();
     board::pawn_for_press(*this, paths->common_path_points, [](const Pawn& p) { return p.roll_test_passes(); }).on_mouse_down();
@@ -91,7 +89,7 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
     if (r == 6) gm->player_turn = player_type;
     else board::pass_turn(*gm, player_type, ComputerMatch::get_next_player(player_type));
     if (my_total_move == 0) gm->dice_value = 1;
-    anim->set_bool("pawn_anim", false);
+    set_bouncing(false);
     anim->set_bool("move", true);
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move;
     gm->move_id = -1;

@@ -52,6 +52,14 @@ public:
     int my_id = 0;
     int colour = 0;   // its row on the board: 0 red, 1 green, 2 yellow, 3 blue
     bool eat = false;
+    // Its animator's "pawn_anim": it may walk the roll shown (board::mark_movable_pawns).
+    bool bouncing = false;
+    bool bounce_told = false;   // the animator has been told at least once
+    void set_bouncing(bool on) {
+        bouncing = on;
+        bounce_told = true;
+        anim->set_bool("pawn_anim", on);
+    }
 
     ComputerMatchPawn();
     const char* type_name() const override { return dump_names[static_cast<std::size_t>(colour & 3)]; }
@@ -62,7 +70,6 @@ public:
 
     void awake() override;
     void start() override;
-    void update() override;
     void on_pointer_down() override;   // the tap handler of the pawn the press is meant for
 
     void move_forward(int current_index, int num_of_steps, int current_player, bool AI, int dice_value);

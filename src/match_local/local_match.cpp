@@ -149,6 +149,7 @@ void LocalMatch::set_board_for_player_four_and_two() {
 // The frame loop.
 
 void LocalMatch::update() {
+    board::mark_movable_pawns(*this);
     // 1. Turn indicator.
     if (!game_over) board::show_turn(*this);
     const engine::Input& in = engine().input();

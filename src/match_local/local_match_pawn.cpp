@@ -29,8 +29,6 @@ void LocalMatchPawn::start() {
 
 bool LocalMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_length); }
 
-void LocalMatchPawn::update() { board::mark_if_movable(*this, controller()); }
-
 void LocalMatchPawn::on_pointer_down() {
     if (!paths) return on_mouse_down();
     board::pawn_for_press(*this, paths->common_path_points, [](const Pawn& p) { return p.tap_test_passes(); }).on_mouse_down();
@@ -67,7 +65,7 @@ void LocalMatchPawn::prepare_and_move() {
     // 3. A pawn leaving base moves one step.
     if (my_total_move2 == 0) gm->dice_value = 1;
     // 4.
-    anim->set_bool("pawn_anim", false);
+    set_bouncing(false);
     anim->set_bool("move", true);
     // 5.
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move2;
