@@ -30,8 +30,9 @@ class HumanPolicy {
 public:
     HumanPolicy(std::string name, std::uint64_t seed) : name_(std::move(name)), rng_(seed), dice_(seed ^ 0x9E3779B97F4A7C15ull) {}
 
-    void act(ComputerMatch& gm) {
-        play_person_seat(gm, [&](const std::vector<int>& movable, int face) -> int {
+    // True when the next frame has a tap to see.
+    bool act(ComputerMatch& gm) {
+        return play_person_seat(gm, [&](const std::vector<int>& movable, int face) -> int {
             if (name_ == "random") return movable[std::uniform_int_distribution<std::size_t>(0, movable.size() - 1)(rng_)];
             if (human_policy_level(name_) > 0) return search_choice(gm, face, movable.front());
             return movable.front();
@@ -73,14 +74,16 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
     const int start_rolls = e.mixer().plays(0);
     const engine::Nanos start_time = e.clock().now();
     while (gm->game_continue && !e.quit_requested()) {
-        policy.act(*gm);
-        // Nothing happens between due sequences: jump to the next one.
+        const bool tapped = policy.act(*gm);
+        // Nothing happens between due sequences (nothing is drawn: the turn
+        // bar's steps need no frames): jump to the next one, unless the next
+        // frame has a tap or the match's own work to do.
         engine::Nanos due = 0;
         bool every_frame = false;
-        const bool timed = e.scheduler().next_due(&due, &every_frame);
+        const bool timed = e.scheduler().next_due(&due, &every_frame, false);
         engine::Nanos worker_due = 0;
         const bool worker_waits = e.clock().has_worker_deadline(&worker_due);
-        if (!every_frame && (timed || worker_waits)) {
+        if (!tapped && !gm->acts_next_frame() && !every_frame && (timed || worker_waits)) {
             engine::Nanos to = timed ? due : worker_due;
             if (timed && worker_waits) to = std::min(due, worker_due);
             e.clock().begin_frame_at(std::max(to, e.clock().now()));

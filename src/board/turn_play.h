@@ -180,16 +180,39 @@ void restart_turn_timer(Controller& gm, int current_player, engine::Sequence tim
 
 // The bar of `current_player`'s seat fills over the turn's time in steps of
 // 0.1 s (a resumed turn goes on from its step); it ends at the time-out. The
-// timers of both matches await it as their child.
+// timers of both matches await it as their child. A step only changes what
+// the bar shows: where nothing is drawn (simulate) no frame is run for it, and
+// the next frame that comes takes the steps whose time has passed; the
+// time-out has a frame of its own.
 template <typename Controller>
 engine::Sequence fill_turn_bar(Controller& gm, int current_player) {
+    constexpr engine::Nanos kStep = engine::seconds_to_nanos(0.1);
     engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
     float& elapsed = gm.turn_elapsed;
     elapsed = std::exchange(gm.resume_turn_elapsed, 0.0f);
+    const engine::Clock& clock = gm.engine().clock();
+    const engine::Nanos started = clock.now();
+    int steps = 0;    // taken
+    int waited = 0;   // waited for: the body's time is started + waited * kStep
     while (elapsed <= gm.player_turn_time) {
         if (bar) bar->set_fill(elapsed / gm.player_turn_time);
-        co_await engine::wait_real(0.1);
-        elapsed += 0.1f;
+        // The steps to the time-out as the turn's time is now: counted when
+        // few are left; else fewer than there are (the sum of the steps drifts
+        // from a tenth's multiples by far less than a step), which asks for a
+        // frame a little early.
+        const float time_left = gm.player_turn_time - elapsed;
+        int to_time_out = static_cast<int>(time_left / 0.1f) - 2;
+        if (time_left <= 1.0f) {
+            to_time_out = 0;
+            for (float e = elapsed; e <= gm.player_turn_time; e += 0.1f) ++to_time_out;
+        }
+        co_await engine::wait_real_shown((steps + 1 - waited) * kStep, (steps + to_time_out - waited) * kStep);
+        waited = steps + 1;
+        const engine::Nanos now = clock.now();
+        do {
+            elapsed += 0.1f;
+            ++steps;
+        } while (elapsed <= gm.player_turn_time && started + (steps + 1) * kStep <= now);
     }
 }
 

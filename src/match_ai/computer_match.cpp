@@ -323,14 +323,12 @@ engine::WorkerBody ComputerMatch::AI_Controller(engine::Worker::Waits w) {
     const std::stop_token stop = w.stop_token();
     for (auto& m : minimaxParents) m->set_stop_token(stop);
     // Steps 1-4: a computer seat that still plays is on turn and may be searched for.
-    const std::function<bool()> due = [this] {
-        const int t = player_turn;
-        return !game_continue || (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 &&
-                                  thread_continue);
-    };
+    const std::function<bool()> due = [this] { return search_due(); };
     const std::function<void()> copy_board = [this] { board_snapshot_.take(*live_board_); };
     while (game_continue && !stop.stop_requested()) {
+        waits_for_search_turn_ = true;
         const bool on_turn = co_await w.until(due);
+        waits_for_search_turn_ = false;
         if (!on_turn || !game_continue) co_return;
         const bool slept = co_await w.sleep(engine::seconds_to_nanos(0.9));
         if (!slept) co_return;
@@ -345,6 +343,17 @@ engine::WorkerBody ComputerMatch::AI_Controller(engine::Worker::Waits w) {
         thread_continue = false;
         give_turn.store(true, std::memory_order_release);
     }
+}
+
+bool ComputerMatch::search_due() const {
+    const int t = player_turn;
+    return !game_continue ||
+           (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 && thread_continue);
+}
+
+bool ComputerMatch::acts_next_frame() const {
+    return human_turn_loading || ai_turn_loading || give_turn.load(std::memory_order_acquire) ||
+           (waits_for_search_turn_ && search_due());
 }
 
 Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {

@@ -85,6 +85,12 @@ public:
 
     // Computer seats.
     engine::WorkerBody AI_Controller(engine::Worker::Waits w);
+    // Steps 1-4 of the search: a computer seat that still plays is on turn and
+    // may be searched for (or the match is over). Read by the search's wait.
+    bool search_due() const;
+    // The next frame has something to do for the match, whatever sequence is
+    // due: a turn to start, a search result to show, a search to begin.
+    bool acts_next_frame() const;
     engine::Sequence dice_anim_time_AI(engine::Object* activate, int next_player);
     engine::Sequence Start_AI_Move(int player_turn, int best_index);
     engine::Sequence skip_move_AI(int player_turn, int next_player);
@@ -226,5 +232,6 @@ private:
     // first save (a save's mark of the match it belongs to).
     mutable std::optional<int> history_last_row_;
     std::unique_ptr<ai::LiveBoard> live_board_;
+    std::atomic<bool> waits_for_search_turn_{false};   // the search waits for search_due()
     ai::BoardSnapshot board_snapshot_;   // the search's board: written by the frame loop, read by the search
 };

@@ -14,4 +14,5 @@
 using ChoosePawn = std::function<int(const std::vector<int>& movable, int face)>;
 
 // Does the seat's next step, when it has one now; call it before each frame.
-void play_person_seat(ComputerMatch& gm, const ChoosePawn& choose = {});
+// True when it tapped the dice: the next frame sees the tap.
+bool play_person_seat(ComputerMatch& gm, const ChoosePawn& choose = {});
