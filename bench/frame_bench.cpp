@@ -174,8 +174,8 @@ void act_local(Game& game) {
     const int t = gm->player_turn;
     if (t < 1 || t > 4 || !gm->turn_complete2) return;
     engine::Engine& e = game.engine();
-    if (gm->rolling_dice && gm->container[t - 1] && gm->container[t - 1]->active_in_hierarchy()) {
-        e.inject_tap(screen_of(e, gm->container[t - 1]));
+    if (gm->rolling_dice && gm->objects.container[t - 1] && gm->objects.container[t - 1]->active_in_hierarchy()) {
+        e.inject_tap(screen_of(e, gm->objects.container[t - 1]));
         return;
     }
     if (gm->move_id != t || !gm->rolling_complete) return;

@@ -4,7 +4,7 @@
 // seat, the move a roll makes by itself, the forced move at a time-out, the
 // turn timer with its bar, and the turn indicator. The templates work on the
 // controller's fields and operations of the names they use (player_turn,
-// dice_value, destination, parentPlayer2, progress_bar, turn_timer, cover(),
+// dice_value, destination, parentPlayer2, objects (the match board), turn_timer, cover(),
 // board_position_of(), give_turn_end_move() and so on), which both
 // controllers name alike.
 #include <algorithm>
@@ -70,7 +70,7 @@ void pass_turn(Controller& gm, int current_player, int next_player) {
     gm.current_disable = gm.cover(current_player);
     for (int k : {1, 2, 3, 4, 1, 2, 3}) {
         if (gm.player_turn == k && gm.win[static_cast<std::size_t>(k - 1)] >= 0) {
-            engine::hide(gm.container[static_cast<std::size_t>(k - 1)]);
+            engine::hide(gm.objects.container[static_cast<std::size_t>(k - 1)]);
             gm.player_turn = k % 4 + 1;
             gm.current_enable = gm.cover(gm.player_turn);
             gm.move_dice_to(gm.player_turn);
@@ -153,8 +153,8 @@ inline std::string_view turn_flag(int board_position) {
 template <typename Controller>
 void show_turn(const Controller& gm) {
     const int t = gm.player_turn;
-    if (!gm.turn_indicator || t < 1) return;
-    auto& a = gm.turn_indicator->animator();
+    if (!gm.objects.turn_indicator || t < 1) return;
+    auto& a = gm.objects.turn_indicator->animator();
     if (gm.rolling_dice) {
         for (int id = 1; id <= 4; ++id) a.set_bool(turn_flag(gm.board_position_of(id)), id == t);
     } else {
@@ -164,15 +164,15 @@ void show_turn(const Controller& gm) {
 
 template <typename Controller>
 void clear_turn_indicator(const Controller& gm) {
-    if (!gm.turn_indicator) return;
-    for (int id = 1; id <= 4; ++id) gm.turn_indicator->animator().set_bool(turn_flag(gm.board_position_of(id)), false);
+    if (!gm.objects.turn_indicator) return;
+    for (int id = 1; id <= 4; ++id) gm.objects.turn_indicator->animator().set_bool(turn_flag(gm.board_position_of(id)), false);
 }
 
 // A new turn's timer: every bar empty, the running timer stopped, `timer` started.
 template <typename Controller>
 void restart_turn_timer(Controller& gm, int current_player, engine::Sequence timer) {
     engine::log("swap Turn:", current_player);
-    for (engine::Object* bar : gm.progress_bar)
+    for (engine::Object* bar : gm.objects.progress_bar)
         if (bar) bar->set_fill(0);
     if (gm.turn_timer) gm.stop_sequence(gm.turn_timer);
     gm.turn_timer = gm.start_sequence(std::move(timer));
@@ -187,7 +187,7 @@ void restart_turn_timer(Controller& gm, int current_player, engine::Sequence tim
 template <typename Controller>
 engine::Sequence fill_turn_bar(Controller& gm, int current_player) {
     constexpr engine::Nanos kStep = engine::seconds_to_nanos(0.1);
-    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    engine::Object* bar = gm.objects.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
     float& elapsed = gm.turn_elapsed;
     elapsed = std::exchange(gm.resume_turn_elapsed, 0.0f);
     const engine::Clock& clock = gm.engine().clock();
@@ -218,7 +218,7 @@ engine::Sequence fill_turn_bar(Controller& gm, int current_player) {
 
 template <typename Controller>
 void empty_turn_bar(Controller& gm, int current_player) {
-    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    engine::Object* bar = gm.objects.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
     if (bar) bar->set_fill(0);
 }
 

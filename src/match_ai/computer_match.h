@@ -26,6 +26,7 @@
 #include "ai/dice_roller.h"
 #include "ai/search_board.h"
 #include "board/final_places.h"
+#include "board/match_board.h"
 #include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_ai/computer_match_pawn.h"
@@ -124,7 +125,7 @@ public:
     bool restore(const board::SavedMatch& saved, std::string& error) override;
 
     int board_position_of(int player_id) const;
-    engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
+    engine::Object* cover(int player_id) const { return objects.disable[static_cast<std::size_t>(player_id - 1)]; }
     void move_dice_to(int player_id);
     // The name a seat's panel shows.
     std::string seat_name(int player_id) const;
@@ -181,25 +182,12 @@ public:
     bool sound_on = true;
     SFXManager* sFXManager = nullptr;
 
-    // Scene objects.
-    std::array<engine::Object*, 4> container{};          // by player id - 1
-    std::array<engine::Object*, 4> container_position{}; // by board position
-    std::array<engine::Object*, 4> disable{};            // by player id - 1
-    engine::Object* dice = nullptr;
+    // Scene objects: the board both matches share, and this match's own.
+    board::MatchBoard objects;
     std::array<std::string, 6> dice_side;
     std::array<std::string, 4> pawn_Sprite_Array;
     std::array<std::string, 4> container_back;
-    std::array<engine::Object*, 4> user_profile{};
-    std::array<engine::Object*, 4> profile_pic{};
-    std::array<engine::Object*, 4> user_names{};
-    std::array<engine::Object*, 4> profile_image{};
-    std::array<engine::Object*, 4> player_pieces{};
-    std::array<engine::Object*, 4> progress_bar{};
-    engine::Object* turn_indicator = nullptr;
     std::vector<std::string> random_profile_pic;
-    engine::Object* board = nullptr;
-    engine::Object* pieces = nullptr;
-    engine::Object* bet_amount_text = nullptr;
     engine::Object* menu = nullptr;                  // the game-over panel
     engine::Object* game_over_picture = nullptr;     // a trophy for a win, a broken shield for a loss
     board::PlacesList places;                        // every seat's place, on the game-over panel
@@ -216,7 +204,6 @@ public:
     engine::Object* volume_controller = nullptr;     // carries the Slider
     engine::Object* volume_btn = nullptr;
     std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
-    engine::Object* home_anim = nullptr;
     ComputerMatchPaths* path_holder = nullptr;
 
     engine::SequenceId current_sequence = 0;

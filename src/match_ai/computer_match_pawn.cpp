@@ -244,7 +244,7 @@ Sequence ComputerMatchPawn::walk_home_column(int current_index, int num_of_steps
             gm->move_dice_to(current_player);
         }
         if (finished) {
-            engine::hide(gm->container[current_player - 1]);
+            engine::hide(gm->objects.container[current_player - 1]);
             board::pass_turn(*gm, current_player, ComputerMatch::get_next_player(current_player));
             engine::show(gm->cover(current_player));
             engine::hide(gm->cover(gm->player_turn));

@@ -5,7 +5,7 @@ bool play_person_seat(ComputerMatch& gm, const ChoosePawn& choose) {
     if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return false;
     engine::Engine& e = gm.engine();
     if (gm.rolling_dice && !gm.rolling_complete) {
-        e.inject_tap(e.world_to_screen(gm.container[me - 1]->world_position()));
+        e.inject_tap(e.world_to_screen(gm.objects.container[me - 1]->world_position()));
         return true;
     }
     if (gm.move_id != me || !gm.rolling_complete || !gm.manual_turn) return false;

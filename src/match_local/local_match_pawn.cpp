@@ -142,7 +142,7 @@ std::string LocalMatchPawn::colour_sprite() const {
 void LocalMatchPawn::empty_timer_bar(int player_id) {
     auto* gm = controller();
     const int position = gm->board_position_of(player_id);
-    if (position >= 0 && gm->progress_bar[position]) gm->progress_bar[position]->set_fill(0);
+    if (position >= 0 && gm->objects.progress_bar[position]) gm->objects.progress_bar[position]->set_fill(0);
 }
 
 Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player,
@@ -242,7 +242,7 @@ Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, C
     if (gm->player_turn != current_player) empty_timer_bar(current_player);
     // 9. A seat that has finished plays no more.
     if (win_check(current_player)) {
-        engine::hide(gm->container[current_player - 1]);
+        engine::hide(gm->objects.container[current_player - 1]);
         board::pass_turn(*gm, current_player, LocalMatch::get_next_player(current_player));
     }
     // 10.

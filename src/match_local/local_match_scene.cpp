@@ -107,7 +107,7 @@ void build_local_match_scene(engine::Scene& s, const LocalMatchServices& service
     hints.dice_to_roll = [&gm]() -> Object* {
         const int t = gm.player_turn;
         if (t < 1 || t > 4 || gm.game_over || !gm.rolling_dice) return nullptr;
-        Object* c = gm.container[static_cast<std::size_t>(t - 1)];
+        Object* c = gm.objects.container[static_cast<std::size_t>(t - 1)];
         return c && c->active_in_hierarchy() ? c : nullptr;
     };
     hints.person_pawns = [&gm] {
@@ -119,20 +119,7 @@ void build_local_match_scene(engine::Scene& s, const LocalMatchServices& service
         return out;
     };
 
-    gm.container = m.container;
-    gm.container_position = m.container_position;
-    gm.disable = m.disable;
-    gm.dice = m.dice;
-    gm.user_profile = m.user_profile;
-    gm.user_names = m.user_names;
-    gm.profile_image = m.profile_image;
-    gm.player_pieces = m.player_pieces;
-    gm.progress_bar = m.progress_bar;
-    gm.turn_indicator = m.turn_indicator;
-    gm.board = m.board;
-    gm.pieces = m.pieces;
-    gm.bet_show_text = m.stake_text;
-    gm.home_anim = m.home_anim;
+    gm.objects = m;
     gm.menu = chrome.list;
     gm.menu_btn = chrome.button->find_child("show_menu_icon");
     gm.settings_panel = chrome.settings_panel;

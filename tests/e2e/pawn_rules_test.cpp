@@ -17,7 +17,7 @@ constexpr float pc = 0.08f;
 class PawnRules : public MatchFixture {
 protected:
     void SetUp() override { start(1, 2); }   // the human is red (1), the computer yellow (3)
-    std::string face_of(int player) { return gm().container[player - 1]->sprite()->image; }
+    std::string face_of(int player) { return gm().objects.container[player - 1]->sprite()->image; }
     engine::Vec2 pos(int player, int k) { return pawn(player, k).object().world_position(); }
     static void expect_near(engine::Vec2 a, engine::Vec2 b, const char* what) {
         EXPECT_NEAR(a.x, b.x, 1e-4) << what;
@@ -229,7 +229,7 @@ TEST_F(PawnRules, TheHumanWhoRolledAndWaitsHasTheFirstPawnMovedAtTheTimeOut) {
 // full as one run frame by frame at the same moment, and times the human out
 // at the same moment with the same time gone, in a few frames.
 TEST_F(MatchFixture, TheTurnTimesOutAtTheSameMomentWhenOnlyTheNeededFramesRun) {
-    const auto bar_fill = [&] { return gm().progress_bar[0]->fill_bar()->fill; };
+    const auto bar_fill = [&] { return gm().objects.progress_bar[0]->fill_bar()->fill; };
     start(1, 2);   // the human's turn: nobody rolls
     int frames = 0;
     const auto to_next_needed_frame = [&] {
@@ -268,7 +268,7 @@ TEST_F(MatchFixture, HandOverPassesOverSeatsThatAreOut) {
     g.win[2] = 1;   // seat 3 has finished
     board::pass_turn(g, 2, 3);
     EXPECT_EQ(g.player_turn, 4);
-    EXPECT_FALSE(g.container[2]->active_in_hierarchy());
+    EXPECT_FALSE(g.objects.container[2]->active_in_hierarchy());
     EXPECT_EQ(g.current_enable, g.cover(4));
 
     start(1, 2);   // seats 1 and 3: the turn alternates
@@ -305,7 +305,7 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
             } else if (what < 11) {
                 e.inject_back();
             } else if (what < 12 && gm().player_turn == 1 && gm().rolling_dice) {
-                e.inject_tap(e.world_to_screen(gm().container[0]->world_position()));
+                e.inject_tap(e.world_to_screen(gm().objects.container[0]->world_position()));
             }
             e.frame();
             ++frames;
