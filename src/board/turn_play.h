@@ -55,7 +55,7 @@ void mark_movable_pawns(const Controller& gm) {
         for (auto* pawn : row) {
             if (!pawn || !pawn->anim) continue;
             const bool movable = roll_shown && pawn->player_type == t && pawn->can_move_with(roll);
-            if ((movable != pawn->bouncing || !pawn->bounce_told) && pawn->active_and_enabled()) pawn->set_bouncing(movable);
+            if (pawn->bounce.would_change(movable) && pawn->active_and_enabled()) pawn->bounce.set(*pawn->anim, movable);
         }
 }
 

@@ -89,7 +89,7 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
     if (r == 6) gm->player_turn = player_type;
     else board::pass_turn(*gm, player_type, ComputerMatch::get_next_player(player_type));
     if (my_total_move == 0) gm->dice_value = 1;
-    set_bouncing(false);
+    bounce.set(*anim, false);
     anim->set_bool("move", true);
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move;
     gm->move_id = -1;

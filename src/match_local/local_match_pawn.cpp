@@ -65,7 +65,7 @@ void LocalMatchPawn::prepare_and_move() {
     // 3. A pawn leaving base moves one step.
     if (my_total_move2 == 0) gm->dice_value = 1;
     // 4.
-    set_bouncing(false);
+    bounce.set(*anim, false);
     anim->set_bool("move", true);
     // 5.
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move2;

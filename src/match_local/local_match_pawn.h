@@ -18,6 +18,7 @@
 
 #include "board/board_layout.h"
 #include "board/path_point.h"
+#include "board/pawn_bounce.h"
 #include "engine/engine.h"
 
 class LocalMatchPawn;
@@ -63,14 +64,7 @@ public:
     int my_id = 0;
     int colour = 0;   // its row on the board: 0 red, 1 green, 2 yellow, 3 blue
     bool eat = false;
-    // Its animator's "pawn_anim": it may walk the roll shown (board::mark_movable_pawns).
-    bool bouncing = false;
-    bool bounce_told = false;   // the animator has been told at least once
-    void set_bouncing(bool on) {
-        bouncing = on;
-        bounce_told = true;
-        anim->set_bool("pawn_anim", on);
-    }
+    board::Bounce bounce;   // it may walk the roll shown (board::mark_movable_pawns)
     bool walking_back = false;   // captured, on its way back to base (its total is reset when it is there)
     std::deque<Queued> enumerators;
 
