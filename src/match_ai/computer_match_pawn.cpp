@@ -97,7 +97,7 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
 }
 
 void ComputerMatchPawn::move_forward(int current_index, int num_of_steps, int current_player, bool AI,
-                                                     int dice_value) {
+                                     int dice_value) {
     auto* gm = controller();
     gm->rolling_complete = false;
     const int a = my_total_move + gm->dice_value;
@@ -127,8 +127,8 @@ void ComputerMatchPawn::draw_crowd(ComputerMatchCell* cell, bool home_column) {
     board::draw_crowd(cell, position_change, home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::Common);
 }
 
-Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player,
-                                                               bool AI, int dice_value) {
+Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player, bool AI,
+                                             int dice_value) {
     auto* gm = controller();
     auto& cells = paths->common_path_points;
     // 1.-2. Leave the cell the pawn stands on and walk, one cell each 0.2 s.
@@ -197,8 +197,8 @@ Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps
     }
 }
 
-Sequence ComputerMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path,
-                                                                int current_player, bool AI, int dice_value) {
+Sequence ComputerMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
+                                             bool AI, int dice_value) {
     auto* gm = controller();
     auto& common = paths->common_path_points;
     // 1.-2. Up the home column, or the common cells that are left and then up the column.

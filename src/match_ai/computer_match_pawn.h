@@ -69,7 +69,7 @@ public:
     void move_forward(int current_index, int num_of_steps, int current_player, bool AI, int dice_value);
     engine::Sequence walk_common_path(int current_index, int num_of_steps, int current_player, bool AI, int dice_value);
     engine::Sequence walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player, bool AI,
-                                        int dice_value);
+                                      int dice_value);
     engine::Sequence send_home(int from, int to, ComputerMatchPawn* obj, int current_player, bool AI);
     bool win_check(int current_player);
     static ComputerMatchPawn* remove(std::vector<ComputerMatchPawn*>& pieces,

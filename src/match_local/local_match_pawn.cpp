@@ -75,8 +75,8 @@ void LocalMatchPawn::prepare_and_move() {
     move_forward(my_current_position, gm->dice_value, player_type, n, false, r);
 }
 
-void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int current_player,
-                                                  int next_player, bool AI, int dice_value) {
+void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int current_player, int next_player,
+                                  bool AI, int dice_value) {
     auto* gm = controller();
     gm->rolling_complete = false;
     const int a = my_total_move2 + num_of_steps;
@@ -145,8 +145,8 @@ void LocalMatchPawn::empty_timer_bar(int player_id) {
     if (position >= 0 && gm->objects.progress_bar[position]) gm->objects.progress_bar[position]->set_fill(0);
 }
 
-Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player,
-                                                           int next_player, bool AI, int dice_value) {
+Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player, int next_player,
+                                          bool AI, int dice_value) {
     auto* gm = controller();
     auto& cells = paths->common_path_points;
     const int s = num_of_steps;
@@ -204,9 +204,8 @@ Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, i
     engine::log("turn complete");
 }
 
-Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path,
-                                                            int current_player, int next_player, bool AI,
-                                                            int dice_value) {
+Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
+                                          int next_player, bool AI, int dice_value) {
     auto* gm = controller();
     auto& common = paths->common_path_points;
     const int s = num_of_steps;

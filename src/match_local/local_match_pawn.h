@@ -80,9 +80,9 @@ public:
 
     void move_forward(int current_index, int num_of_steps, int current_player, int next_player, bool AI, int dice_value);
     engine::Sequence walk_common_path(int current_index, int num_of_steps, int current_player, int next_player, bool AI,
-                                       int dice_value);
+                                      int dice_value);
     engine::Sequence walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
-                                        int next_player, bool AI, int dice_value);
+                                      int next_player, bool AI, int dice_value);
     engine::Sequence wait(engine::Sequence enumerator, std::string kind);
     engine::Sequence send_home(int from, int to, LocalMatchPawn* obj, int dice_value, int dice_value2,
                                int current_player, int next_player, bool AI);
