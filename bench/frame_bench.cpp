@@ -157,8 +157,10 @@ void act_match_human() {
     if (auto* gm = ComputerMatch::gm) play_person_seat(*gm);
 }
 
-bool match_pawn_walks() {
-    auto* gm = ComputerMatch::gm;
+// A pawn of the running match of this kind is walking.
+template <typename Match>
+bool a_pawn_walks() {
+    auto* gm = Match::gm;
     if (!gm) return false;
     for (auto& seat : gm->parentPlayer2)
         for (auto* p : seat)
@@ -186,15 +188,6 @@ void act_local(Game& game) {
             return;
         }
     }
-}
-
-bool local_pawn_walks() {
-    auto* gm = LocalMatch::gm;
-    if (!gm) return false;
-    for (auto& seat : gm->parentPlayer2)
-        for (auto* p : seat)
-            if (p && p->anim && p->anim->get_bool("move")) return true;
-    return false;
 }
 
 void add_history_rows(const std::string& dir, int rows) {
@@ -247,7 +240,7 @@ int main() {
         ComputerMatch::level = 1;
         game->open("2Player_AI");
         run(*game, kCrowds);
-        Timing t = sample_frames(game->engine(), [&] { act_match_human(); }, match_pawn_walks, kFrames, 60 * 600);
+        Timing t = sample_frames(game->engine(), [&] { act_match_human(); }, a_pawn_walks<ComputerMatch>, kFrames, 60 * 600);
         if (static_cast<int>(t.frame.size()) < kFrames) fail("the match had too few frames with a pawn walking");
         out["update_us_match"] = median(t.update) * 1e6;
         out["frame_ms_match"] = median(t.frame) * 1e3;
@@ -278,7 +271,7 @@ int main() {
         LocalMatch::number_of_player = 4;
         game->open("4Player_Online");
         run(*game, kCrowds);
-        Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, local_pawn_walks, kFrames, 60 * 600);
+        Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, a_pawn_walks<LocalMatch>, kFrames, 60 * 600);
         if (static_cast<int>(t.frame.size()) < kFrames) fail("the local match had too few frames with a pawn walking");
         out["update_us_local"] = median(t.update) * 1e6;
         out["frame_ms_local"] = median(t.frame) * 1e3;
