@@ -183,8 +183,9 @@ struct Level3Rules {
     }
 };
 
-using Minimax1 = LevelSearch<Level1Rules>;
-using Minimax2 = LevelSearch<Level2Rules>;
-using Minimax3 = LevelSearch<Level3Rules>;
+// The three levels by their numbers in the game.
+using Level1Search = LevelSearch<Level1Rules>;
+using Level2Search = LevelSearch<Level2Rules>;
+using Level3Search = LevelSearch<Level3Rules>;
 
 }  // namespace ai

@@ -20,7 +20,7 @@ protected:
 
     FixtureBoard board{1};
     DiceRoller dice{1};
-    Minimax1 search{board, dice, dice_array1, "", 1, false};
+    Level1Search search{board, dice, dice_array1, "", 1, false};
 };
 
 TEST_F(MoveTest, RootRuleTakesTheFirstOfTwoHumanPawns) {
@@ -245,7 +245,7 @@ TEST(MoveClassification, AgreesWithPlanMoveOnVariedAndCrowdedBoards) {
     DiceRoller dice(1);
     for (int i = 0; i < 600; ++i) {
         Position position = random_position(rng, i % 2 == 0 ? 52 : 10);
-        Minimax1 search(position.board, dice, dice_array1, "", 1, false);
+        Level1Search search(position.board, dice, dice_array1, "", 1, false);
         search.begin_search(position.current_player, position.opponent_player);
         for (int seat : {position.current_player, position.opponent_player})
             SearchInternals::check_against_plan(search, seat, "position " + std::to_string(i));
@@ -257,7 +257,7 @@ TEST(MoveClassification, CapturesAcrossTheWrapFromCellFiftyOne) {
     board.place(2, 0, 12);  // seat 2 (initial 38): cell 50
     board.place(1, 0, 3);   // the human's pawn alone on cell 2
     DiceRoller dice(1);
-    Minimax1 search(board, dice, dice_array1, "", 1, false);
+    Level1Search search(board, dice, dice_array1, "", 1, false);
     search.begin_search(2, 1);
     SearchInternals::check_against_plan(search, 2, "wrap");
     EXPECT_TRUE(SearchInternals::plan(search, 2, 0, 4).captured);

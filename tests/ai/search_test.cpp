@@ -125,15 +125,15 @@ TEST(LevelTwo, WritesTheLevelLineAtEveryCall) {
     FixtureBoard board(1);
     board.place(2, 0, 10);
     DiceRoller dice(8);
-    Minimax2 search(board, dice, dice_array2, "", 2, false);
+    Level2Search search(board, dice, dice_array2, "", 2, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);
     search.find_best_move(2, 1);
     EXPECT_EQ(lines, (std::vector<std::string>{"level:2", "level:2"}));
 
-    Minimax1 one(board, dice, dice_array1, "", 1, false);
-    Minimax3 three(board, dice, dice_array3, "", 3, false);
+    Level1Search one(board, dice, dice_array1, "", 1, false);
+    Level3Search three(board, dice, dice_array3, "", 3, false);
     one.log_sink = three.log_sink = search.log_sink;
     one.find_best_move(2, 1);
     three.find_best_move(2, 1);
@@ -152,8 +152,8 @@ TEST(LevelsOneAndTwo, ChooseDifferentPawnsOnTheSameBoard) {
     board.place(1, 0, 40);
     board.place(1, 1, 26);
     DiceRoller dice(1);
-    Minimax1 one(board, dice, dice_array1, "", 1, false);
-    Minimax2 two(board, dice, dice_array2, "", 2, false);
+    Level1Search one(board, dice, dice_array1, "", 1, false);
+    Level2Search two(board, dice, dice_array2, "", 2, false);
     dice.force({6, 6});
     EXPECT_EQ(one.find_best_move(2, 1), (std::array<int, 2>{3, 5}));
     EXPECT_EQ(two.find_best_move(2, 1), (std::array<int, 2>{1, 5}));
@@ -298,7 +298,7 @@ TEST(BrokenBoardLevelOne, ListsTheCellOfAMissingHumanEntry) {
     board.lift(1, 0);
     DiceRoller dice(1);
     dice.force({3});
-    Minimax1 search(board, dice, dice_array1, "", 1, false);
+    Level1Search search(board, dice, dice_array1, "", 1, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);
