@@ -39,6 +39,7 @@
 #include "app/game.h"
 #include "app/script_runner.h"
 #include "engine/log.h"
+#include "match_ai/person_autoplay.h"
 #include "match_local/local_match.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
@@ -152,27 +153,14 @@ const char* kCrowds =
 
 // The human seat of the match against the computer: rolls as soon as it may,
 // moves the first pawn that can move.
-void act_match_human(Game& game) {
-    auto* gm = ComputerMatch::gm;
-    if (!gm) return;
-    const int me = ComputerMatch::my_player_id;
-    if (!gm->game_continue || gm->player_turn != me || !gm->turn_complete) return;
-    engine::Engine& e = game.engine();
-    if (gm->rolling_dice && !gm->rolling_complete) {
-        e.inject_tap(screen_of(e, gm->container[me - 1]));
-        return;
-    }
-    if (gm->move_id != me || !gm->rolling_complete || !gm->manual_turn) return;
-    for (int k = 0; k < 4; ++k) {
-        if (gm->parentPlayer2[me - 1][k]->can_move_with(gm->dice_value)) {
-            gm->parentPlayer2[me - 1][k]->on_mouse_down();
-            return;
-        }
-    }
+void act_match_human() {
+    if (auto* gm = ComputerMatch::gm) play_person_seat(*gm);
 }
 
-bool match_pawn_walks() {
-    auto* gm = ComputerMatch::gm;
+// A pawn of the running match of this kind is walking.
+template <typename Match>
+bool a_pawn_walks() {
+    auto* gm = Match::gm;
     if (!gm) return false;
     for (auto& seat : gm->parentPlayer2)
         for (auto* p : seat)
@@ -188,8 +176,8 @@ void act_local(Game& game) {
     const int t = gm->player_turn;
     if (t < 1 || t > 4 || !gm->turn_complete2) return;
     engine::Engine& e = game.engine();
-    if (gm->rolling_dice && gm->container[t - 1] && gm->container[t - 1]->active_in_hierarchy()) {
-        e.inject_tap(screen_of(e, gm->container[t - 1]));
+    if (gm->rolling_dice && gm->objects.container[t - 1] && gm->objects.container[t - 1]->active_in_hierarchy()) {
+        e.inject_tap(screen_of(e, gm->objects.container[t - 1]));
         return;
     }
     if (gm->move_id != t || !gm->rolling_complete) return;
@@ -200,15 +188,6 @@ void act_local(Game& game) {
             return;
         }
     }
-}
-
-bool local_pawn_walks() {
-    auto* gm = LocalMatch::gm;
-    if (!gm) return false;
-    for (auto& seat : gm->parentPlayer2)
-        for (auto* p : seat)
-            if (p && p->anim && p->anim->get_bool("move")) return true;
-    return false;
 }
 
 void add_history_rows(const std::string& dir, int rows) {
@@ -261,7 +240,7 @@ int main() {
         ComputerMatch::level = 1;
         game->open("2Player_AI");
         run(*game, kCrowds);
-        Timing t = sample_frames(game->engine(), [&] { act_match_human(*game); }, match_pawn_walks, kFrames, 60 * 600);
+        Timing t = sample_frames(game->engine(), [&] { act_match_human(); }, a_pawn_walks<ComputerMatch>, kFrames, 60 * 600);
         if (static_cast<int>(t.frame.size()) < kFrames) fail("the match had too few frames with a pawn walking");
         out["update_us_match"] = median(t.update) * 1e6;
         out["frame_ms_match"] = median(t.frame) * 1e3;
@@ -279,7 +258,7 @@ int main() {
         run(*game, kCrowds);
         const double start = process_cpu_seconds();
         for (int i = 0; i < 60 * 60; ++i) {
-            act_match_human(*game);
+            act_match_human();
             game->engine().frame();
         }
         out["headless_minute_ms"] = (process_cpu_seconds() - start) * 1e3;
@@ -292,7 +271,7 @@ int main() {
         LocalMatch::number_of_player = 4;
         game->open("4Player_Online");
         run(*game, kCrowds);
-        Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, local_pawn_walks, kFrames, 60 * 600);
+        Timing t = sample_frames(game->engine(), [&] { act_local(*game); }, a_pawn_walks<LocalMatch>, kFrames, 60 * 600);
         if (static_cast<int>(t.frame.size()) < kFrames) fail("the local match had too few frames with a pawn walking");
         out["update_us_local"] = median(t.update) * 1e6;
         out["frame_ms_local"] = median(t.frame) * 1e3;

@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "fixture_board.h"
 #include "match_ai/computer_match.h"
+#include "match_ai/person_autoplay.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -57,26 +58,10 @@ Case record(const ComputerMatch& gm) {
         for (int k = 0; k < cells[cell]->count(); ++k)
             c.position.board.cells[cell].push_back({cells[cell]->at(k)->player_type - 1, cells[cell]->at(k)->my_id});
     c.position.current_player = gm.player_turn;
-    c.position.oponent_player = ComputerMatch::my_player_id;
+    c.position.opponent_player = ComputerMatch::my_player_id;
     c.face = gm.dice_value + 1;
     c.best = gm.best_index;
     return c;
-}
-
-void act_human(Game& game, ComputerMatch& gm) {
-    const int me = ComputerMatch::my_player_id;
-    if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return;
-    engine::Engine& e = game.engine();
-    if (gm.rolling_dice && !gm.rolling_complete) {
-        e.inject_tap(e.world_to_screen(gm.container[me - 1]->world_position()));
-        return;
-    }
-    if (gm.move_id != me || !gm.rolling_complete || !gm.manual_turn) return;
-    for (int k = 0; k < 4; ++k)
-        if (gm.parentPlayer2[me - 1][k]->can_move_with(gm.dice_value)) {
-            gm.parentPlayer2[me - 1][k]->on_mouse_down();
-            return;
-        }
 }
 
 // Every third search of four-seat matches of `level`, until kPositions are recorded.
@@ -104,7 +89,7 @@ std::vector<Case> match_cases(int level) {
             engine::Engine& e = game.engine();
             bool was_given = false;
             for (int frame = 0; frame < 60 * 3600 && gm->game_continue && static_cast<int>(made.size()) < kPositions; ++frame) {
-                act_human(game, *gm);
+                play_person_seat(*gm);
                 e.clock().begin_frame();
                 const bool given = gm->give_turn.load(std::memory_order_acquire);
                 if (given && !was_given && seen++ % 3 == 0) made.push_back(record(*gm));
@@ -163,7 +148,7 @@ void run_cases(benchmark::State& state, const std::vector<Case>& all) {
         board = c.position.board;
         dice.force({c.face});
         const auto start = std::chrono::steady_clock::now();
-        const auto result = search->find_best_move(c.position.current_player, c.position.oponent_player);
+        const auto result = search->find_best_move(c.position.current_player, c.position.opponent_player);
         benchmark::DoNotOptimize(result);
         const auto stop = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(stop - start).count();

@@ -10,9 +10,7 @@
 #include <string>
 
 #include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "lang/language.h"
 
 namespace ai {
@@ -58,21 +56,21 @@ std::unique_ptr<SearchBoard> make(const LiveBoard& board, DiceRoller& dice, std:
 
 inline constexpr auto levels = std::to_array<Level>({
     {.number = 1,
-     .make_search = &detail::make<Minimax1>,
+     .make_search = &detail::make<Level1Search>,
      .human_dice = dice_array_human1,
      .computer_dice = dice_array1,
      .unlock_key = nullptr,
      .label = "Level-1",
      .lock_message = nullptr},
     {.number = 2,
-     .make_search = &detail::make<Minimax2>,
+     .make_search = &detail::make<Level2Search>,
      .human_dice = dice_array_human2,
      .computer_dice = dice_array2,
      .unlock_key = "level-2",
      .label = "Level-2",
      .lock_message = N_("After winning level-1,You can play level-2")},
     {.number = 3,
-     .make_search = &detail::make<Minimax3>,
+     .make_search = &detail::make<Level3Search>,
      .human_dice = dice_array_human3,
      .computer_dice = dice_array3,
      .unlock_key = "level-3",

@@ -45,12 +45,12 @@ void SearchBoard::copy() {
     const int live_cells = path_pieces.cell_count();
     if (live_cells != length) mark_broken("common path cells:" + std::to_string(live_cells));
     for (int i = 0; i < length; ++i) {
-        Pieces& pieces = common_Paths[i].pieces;
-        pieces.clear();
+        Occupants& occupants = cells[i].occupants;
+        occupants.clear();
         if (i >= live_cells) continue;
         const int live_size = path_pieces.cell_size(i);
         for (int j = 0; j < live_size; ++j) {
-            if (pieces.full()) {
+            if (occupants.full()) {
                 mark_broken("cell " + std::to_string(i) + " holds " + std::to_string(live_size) + " pawns");
                 break;
             }
@@ -60,14 +60,14 @@ void SearchBoard::copy() {
                 mark_broken("cell " + std::to_string(i) + " lists " + pawn_name(entry[0], entry[1]));
                 continue;
             }
-            pieces.push_back(entry);
+            occupants.push_back(entry);
         }
     }
     // 2. The pawns.
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 4; ++k) {
             const LivePawn live = path_pieces.pawn(r, k);
-            players[r][k] = Player(live.my_id, live.player_type, live.my_total_move, live.my_initial_index,
+            pawns[r][k] = Pawn(live.my_id, live.player_type, live.my_total_move, live.my_initial_index,
                                    live.my_current_position);
         }
     }
@@ -79,7 +79,7 @@ int SearchBoard::draw_die_index(std::span<const int> sequence) { return dice.rol
 
 // ---- find_best_move, steps 2-4 ---------------------------------------------------
 
-bool SearchBoard::begin_search(int current_player, int oponent_player) {
+bool SearchBoard::begin_search(int current_player, int opponent_player) {
     nodes_searched_ = 0;
     stopped_ = false;
     abandoned_ = false;
@@ -91,19 +91,19 @@ bool SearchBoard::begin_search(int current_player, int oponent_player) {
     human_player_out_of_home_ = 0;
     AI_player_out_of_home_ = 0;
     current_player_ = current_player;
-    oponent_player_ = oponent_player;
-    const bool seats_valid = current_player >= 1 && current_player <= 4 && oponent_player >= 1 &&
-                             oponent_player <= 4 && current_player != oponent_player;
+    opponent_player_ = opponent_player;
+    const bool seats_valid = current_player >= 1 && current_player <= 4 && opponent_player >= 1 &&
+                             opponent_player <= 4 && current_player != opponent_player;
     if (!seats_valid) {
-        mark_broken("seats " + std::to_string(current_player) + " against " + std::to_string(oponent_player));
+        mark_broken("seats " + std::to_string(current_player) + " against " + std::to_string(opponent_player));
         return false;
     }
     // 4.
     bool all_in_base = true;
     for (int k = 0; k < 4; ++k) {
-        if (players[oponent_player - 1][k].my_total_move > 0) ++human_player_out_of_home_;
-        if (players[current_player - 1][k].my_total_move > 0) ++AI_player_out_of_home_;
-        if (players[current_player - 1][k].my_total_move >= 1) all_in_base = false;
+        if (pawns[opponent_player - 1][k].my_total_move > 0) ++human_player_out_of_home_;
+        if (pawns[current_player - 1][k].my_total_move > 0) ++AI_player_out_of_home_;
+        if (pawns[current_player - 1][k].my_total_move >= 1) all_in_base = false;
     }
     check_invariants();
     return all_in_base;
@@ -115,14 +115,14 @@ void SearchBoard::check_invariants() {
     std::array<std::array<int, 4>, 4> entries{};  // per pawn, entries found on the cells
     std::array<std::array<int, 4>, 4> entry_cell{};
     for (int i = 0; i < length; ++i) {
-        for (const Entry& entry : common_Paths[i].pieces) {
+        for (const Entry& entry : cells[i].occupants) {
             ++entries[entry[0]][entry[1]];
             entry_cell[entry[0]][entry[1]] = i;
         }
     }
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 4; ++k) {
-            const Player& pawn = players[r][k];
+            const Pawn& pawn = pawns[r][k];
             const auto name = [r, k] { return pawn_name(r, k); };
             const int t = pawn.my_total_move;
             if (pawn.player_type != r + 1 || pawn.my_id != k) {
@@ -130,7 +130,7 @@ void SearchBoard::check_invariants() {
                             std::to_string(pawn.my_id) + ")");
             } else if (!is_initial_index(pawn.my_initial_index)) {
                 mark_broken(name() + " initial index " + std::to_string(pawn.my_initial_index));
-            } else if (t < 0 || t > total_lenght) {
+            } else if (t < 0 || t > total_length) {
                 mark_broken(name() + " total " + std::to_string(t));
             } else if (t == 0 && pawn.my_current_index != pawn.my_initial_index) {
                 mark_broken(name() + " in base at index " + std::to_string(pawn.my_current_index));
@@ -138,8 +138,8 @@ void SearchBoard::check_invariants() {
                 mark_broken(name() + " total " + std::to_string(t) + " at cell " +
                             std::to_string(pawn.my_current_index));
             } else if (t >= 1 && t <= 51 && entries[r][k] != 1) {
-                if (entries[r][k] == 0 && r + 1 == oponent_player_ && log_cell_of_missing_human_entry) {
-                    for (const Entry& entry : common_Paths[pawn.my_current_index].pieces)
+                if (entries[r][k] == 0 && r + 1 == opponent_player_ && log_cell_of_missing_human_entry) {
+                    for (const Entry& entry : cells[pawn.my_current_index].occupants)
                         log_sink(entry_line(entry));
                 }
                 mark_broken(name() + " has " + std::to_string(entries[r][k]) + " entries, one expected on cell " +
@@ -168,7 +168,7 @@ std::array<int, 2> SearchBoard::first_legal_pawn(int die_index) {
     int chosen = 0;
     if (current_player_ >= 1 && current_player_ <= 4) {
         for (int k = 0; k < 4; ++k) {
-            if (has_move(players[current_player_ - 1][k].my_total_move, die_index + 1)) {
+            if (has_move(pawns[current_player_ - 1][k].my_total_move, die_index + 1)) {
                 chosen = k;
                 break;
             }

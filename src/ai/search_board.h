@@ -1,8 +1,8 @@
 #pragma once
 // The search board shared by the three levels. Each search copies
 // the live board once, then applies and undoes moves in place on that copy,
-// never copying it per node. The levels (minimax1.h, minimax2.h, minimax3.h)
-// add their recursive search and their evaluation weights; everything they
+// never copying it per node. The levels (level_search.h) add
+// their rules and their evaluation weights; everything they
 // call per node is here, inline and non-virtual.
 //
 // The node loop of every level (faces 1..6, pawns 0..3, the value raised from
@@ -43,10 +43,10 @@
 #include <string>
 #include <type_traits>
 
-#include "ai/common_path.h"
+#include "ai/cell.h"
 #include "ai/dice_roller.h"
 #include "ai/live_board.h"
-#include "ai/player.h"
+#include "ai/pawn.h"
 
 namespace ai {
 
@@ -87,7 +87,7 @@ public:
     using LogSink = std::function<void(const std::string&)>;
 
     static constexpr int length = 52;        // common path cells; the thresholds 51, 52 are fixed
-    static constexpr int total_lenght = 57;  // the total of a pawn that is home
+    static constexpr int total_length = 57;  // the total of a pawn that is home
     static constexpr std::array<int, 8> star_index = {0, 8, 13, 21, 26, 34, 39, 47};
     static constexpr float initial_best = -1000000000.0f;
     static constexpr float window_alpha = -10000000.0f;
@@ -103,7 +103,7 @@ public:
 
     // [pawn index 0..3, die index 0..5]. After a requested stop the value is
     // whatever the search had reached and must not be delivered (stopped()).
-    virtual std::array<int, 2> find_best_move(int current_player, int oponent_player) = 0;
+    virtual std::array<int, 2> find_best_move(int current_player, int opponent_player) = 0;
 
     // Diagnostic lines ("level:2", a broken live board); the controller routes
     // them to the game's log. Does nothing by default.
@@ -117,14 +117,14 @@ public:
 
     // The search board's interface.
     void copy();
-    static std::optional<Entry> remove(Pieces& pieces, int current_player, int my_id);
-    static std::optional<Entry> remove2(Pieces& pieces, int current_player);
+    static std::optional<Entry> remove(Occupants& occupants, int current_player, int my_id);
+    static std::optional<Entry> remove2(Occupants& occupants, int current_player);
     int get_dice_value_all_in_home();
 
     // Steps 2-4 of find_best_move: copy, store the seats, count the
     // pawns out of base, check the copied board. True when all four pawns of
     // the searching seat are in base.
-    bool begin_search(int current_player, int oponent_player);
+    bool begin_search(int current_player, int opponent_player);
 
     // One move of seat `seat`'s pawn `pawn` by `face` on the search board, and
     // its undo. Moves must be undone in reverse order.
@@ -132,12 +132,12 @@ public:
     void undo_move(const Move& move);
 
     // The search board, readable after a search.
-    std::array<Common_Path, length> common_Paths{};
-    std::array<std::array<Player, 4>, 4> players{};
+    std::array<Cell, length> cells{};
+    std::array<std::array<Pawn, 4>, 4> pawns{};
 
     int level() const { return level_; }
     int current_player() const { return current_player_; }
-    int oponent_player() const { return oponent_player_; }
+    int opponent_player() const { return opponent_player_; }
     int human_player_out_of_home() const { return human_player_out_of_home_; }
     int AI_player_out_of_home() const { return AI_player_out_of_home_; }
     // True when the last copied live board broke the invariants of the search board.
@@ -160,7 +160,7 @@ protected:
     std::array<int, 2> choose_root_move(int die_index, ScoreReply score_reply) {
         return choose_root_move(die_index, score_reply, NoBound{});
     }
-    // A bound on the value of the human's reply (Minimax2): its best move into
+    // A bound on the value of the human's reply (level 2): its best move into
     // a position scored at once; the search can only find one as low or lower.
     template <typename Level>
     float reply_leaf_bound() const;
@@ -233,13 +233,13 @@ protected:
         unsigned home = 0;
         unsigned capture = 0;
     };
-    static PawnFaces pawn_faces(const Player& pawn, std::uint64_t prey);
+    static PawnFaces pawn_faces(const Pawn& pawn, std::uint64_t prey);
 
     // The cells a move of `seat` can capture on by the inner rule: not safe,
     // holding a single entry, of the other side. Bit c for cell c.
     std::uint64_t prey_cells(int seat) const;
     // The cell a pawn on the common path (or in base) lands on with `face`.
-    static int landing_cell(const Player& pawn, int face);
+    static int landing_cell(const Pawn& pawn, int face);
 
     // Bit k set when pawn k of `seat` has the total of an earlier pawn of the
     // seat: it stands where that one stands, its moves lead to the same
@@ -257,8 +257,8 @@ protected:
     static constexpr int pawn_share(const EvaluationWeights& weights, int t, bool AI);
     // ... tabulated per level for every total ...
     struct ShareTable {
-        std::array<int, total_lenght + 1> ai{};     // a pawn of the searching seat
-        std::array<int, total_lenght + 1> human{};  // a pawn of the human's seat
+        std::array<int, total_length + 1> ai{};     // a pawn of the searching seat
+        std::array<int, total_length + 1> human{};  // a pawn of the human's seat
         int lost_pawn_penalty_ai = 0;
         int lost_pawn_penalty_human = 0;
     };
@@ -273,7 +273,7 @@ protected:
     // 2 and 3 of `evaluate`). A leaf child differs by its move only: the
     // mover's total, and the other side's pawn an inner-rule capture takes.
     struct SideTerms {
-        const std::array<int, total_lenght + 1>* share = nullptr;
+        const std::array<int, total_length + 1>* share = nullptr;
         int sum = 0;
         int count = 0;
         int out_at_start = 0;
@@ -306,7 +306,7 @@ private:
     std::span<const int> dice_sequence_;
     int level_;
     int current_player_ = 1;
-    int oponent_player_ = 1;
+    int opponent_player_ = 1;
     int human_player_out_of_home_ = 0;
     int AI_player_out_of_home_ = 0;
 
@@ -331,26 +331,26 @@ inline bool SearchBoard::is_safe_cell(int cell) {
 }
 
 inline bool SearchBoard::has_move(int total, int face) {
-    if (total + face > total_lenght) return false;
+    if (total + face > total_length) return false;
     return total >= 1 || face == 6;
 }
 
-inline std::optional<Entry> SearchBoard::remove(Pieces& pieces, int current_player, int my_id) {
-    for (int i = 0; i < pieces.size(); ++i) {
-        const Entry entry = pieces[i];
+inline std::optional<Entry> SearchBoard::remove(Occupants& occupants, int current_player, int my_id) {
+    for (int i = 0; i < occupants.size(); ++i) {
+        const Entry entry = occupants[i];
         if (entry[0] + 1 == current_player && entry[1] == my_id) {
-            pieces.erase_at(i);
+            occupants.erase_at(i);
             return entry;
         }
     }
     return std::nullopt;
 }
 
-inline std::optional<Entry> SearchBoard::remove2(Pieces& pieces, int current_player) {
-    for (int i = 0; i < pieces.size(); ++i) {
-        const Entry entry = pieces[i];
+inline std::optional<Entry> SearchBoard::remove2(Occupants& occupants, int current_player) {
+    for (int i = 0; i < occupants.size(); ++i) {
+        const Entry entry = occupants[i];
         if (entry[0] + 1 == current_player) {
-            pieces.erase_at(i);
+            occupants.erase_at(i);
             return entry;
         }
     }
@@ -362,12 +362,12 @@ inline Move SearchBoard::plan_move(int seat, int pawn, int face, CaptureRule rul
     move.seat = seat;
     move.pawn = pawn;
     move.face = face;
-    const Player& mover = players[seat - 1][pawn];
+    const Pawn& mover = pawns[seat - 1][pawn];
     const int t = mover.my_total_move;
 
     // 1. The move reaches or continues in the home column: no cell, no capture.
     if (t + face > 51) {
-        if (t + face > total_lenght) return move;
+        if (t + face > total_length) return move;
         move.made = true;
         move.home_column = true;
         move.set_aside = t <= 51;
@@ -384,27 +384,27 @@ inline Move SearchBoard::plan_move(int seat, int pawn, int face, CaptureRule rul
     if (move.cell >= length) move.cell -= length;
 
     // The landing on cell c: whom the capture rule takes, if anyone.
-    const Pieces& landing = common_Paths[move.cell].pieces;
+    const Occupants& landing = cells[move.cell].occupants;
     if (is_safe_cell(move.cell) || landing.empty()) return move;
     int slot = -1;
     if (rule == CaptureRule::root) {
         for (int i = 0; i < landing.size() && slot < 0; ++i)
-            if (landing[i][0] + 1 == oponent_player_) slot = i;
+            if (landing[i][0] + 1 == opponent_player_) slot = i;
     } else {
-        const int other_side = seat == current_player_ ? oponent_player_ : current_player_;
+        const int other_side = seat == current_player_ ? opponent_player_ : current_player_;
         if (landing.size() == 1 && landing[0][0] + 1 == other_side) slot = 0;
     }
     if (slot >= 0) {
         move.captured = true;
         move.victim_slot = slot;
         move.victim = landing[slot];
-        move.victim_total = players[move.victim[0]][move.victim[1]].my_total_move;
+        move.victim_total = pawns[move.victim[0]][move.victim[1]].my_total_move;
     }
     return move;
 }
 
 inline Move SearchBoard::plain_move(int seat, int pawn, int face) const {
-    const Player& mover = players[seat - 1][pawn];
+    const Pawn& mover = pawns[seat - 1][pawn];
     const int t = mover.my_total_move;
     Move move;
     move.made = true;
@@ -418,18 +418,18 @@ inline Move SearchBoard::plain_move(int seat, int pawn, int face) const {
     return move;
 }
 
-inline int SearchBoard::landing_cell(const Player& pawn, int face) {
+inline int SearchBoard::landing_cell(const Pawn& pawn, int face) {
     const int cell = pawn.my_current_index + (pawn.my_total_move == 0 ? 1 : face);
     return cell >= length ? cell - length : cell;
 }
 
 [[gnu::always_inline]] inline bool SearchBoard::commit_move(const Move& move) {
-    Player& mover = players[move.seat - 1][move.pawn];
+    Pawn& mover = pawns[move.seat - 1][move.pawn];
     const Entry entry = {move.seat - 1, move.pawn};
 
     // 1. Home column: the pawn leaves the common path, or goes on up the column.
     if (move.home_column) {
-        if (move.set_aside && !remove(common_Paths[mover.my_current_index].pieces, move.seat, move.pawn)) {
+        if (move.set_aside && !remove(cells[mover.my_current_index].occupants, move.seat, move.pawn)) {
             mark_missing_entry(move.seat, move.pawn, mover.my_current_index);
             return false;
         }
@@ -440,16 +440,16 @@ inline int SearchBoard::landing_cell(const Player& pawn, int face) {
 
     // 2. Common path: off its cell (a pawn leaving base is on none), then on c.
     const bool leaves_base = mover.my_total_move == 0;
-    if (!leaves_base && !remove(common_Paths[mover.my_current_index].pieces, move.seat, move.pawn)) {
+    if (!leaves_base && !remove(cells[mover.my_current_index].occupants, move.seat, move.pawn)) {
         mark_missing_entry(move.seat, move.pawn, mover.my_current_index);
         return false;
     }
     mover.my_total_move += move.steps;
     mover.my_current_index = move.cell;
-    Pieces& landing = common_Paths[move.cell].pieces;
+    Occupants& landing = cells[move.cell].occupants;
     if (move.captured) {
         landing.erase_at(move.victim_slot);
-        Player& taken = players[move.victim[0]][move.victim[1]];
+        Pawn& taken = pawns[move.victim[0]][move.victim[1]];
         taken.my_current_index = taken.my_initial_index;
         taken.my_total_move = 0;
     }
@@ -465,23 +465,23 @@ inline Move SearchBoard::apply_move(int seat, int pawn, int face, CaptureRule ru
 
 [[gnu::always_inline]] inline void SearchBoard::undo_move(const Move& move) {
     if (!move.made) return;
-    Player& mover = players[move.seat - 1][move.pawn];
+    Pawn& mover = pawns[move.seat - 1][move.pawn];
     const Entry entry = {move.seat - 1, move.pawn};
 
     // 1. Home-column move.
     if (move.home_column) {
         mover.my_total_move -= move.face;
         mover.my_current_index -= move.face;
-        if (move.set_aside) common_Paths[mover.my_current_index].pieces.push_back(entry);
+        if (move.set_aside) cells[mover.my_current_index].occupants.push_back(entry);
         return;
     }
 
     // 2. Common path move.
-    Pieces& landing = common_Paths[move.cell].pieces;
+    Occupants& landing = cells[move.cell].occupants;
     remove(landing, move.seat, move.pawn);
     if (move.captured) {
         landing.push_back(move.victim);
-        Player& taken = players[move.victim[0]][move.victim[1]];
+        Pawn& taken = pawns[move.victim[0]][move.victim[1]];
         taken.my_current_index = move.cell;
         taken.my_total_move = move.victim_total;
     }
@@ -489,7 +489,7 @@ inline Move SearchBoard::apply_move(int seat, int pawn, int face, CaptureRule ru
     mover.my_total_move -= move.steps;
     if (mover.my_initial_index != -1 && mover.my_current_index < 0) mover.my_current_index += length;
     if (mover.my_current_index != mover.my_initial_index)
-        common_Paths[mover.my_current_index].pieces.push_back(entry);
+        cells[mover.my_current_index].occupants.push_back(entry);
 }
 
 // ---- The evaluation --------------------------------------------
@@ -503,7 +503,7 @@ constexpr int SearchBoard::pawn_share(const EvaluationWeights& weights, int t, b
 
 constexpr SearchBoard::ShareTable SearchBoard::make_share_table(const EvaluationWeights& weights) {
     ShareTable table;
-    for (int t = 0; t <= total_lenght; ++t) {
+    for (int t = 0; t <= total_length; ++t) {
         table.ai[t] = pawn_share(weights, t, true);
         table.human[t] = pawn_share(weights, t, false);
     }
@@ -526,7 +526,7 @@ inline int SearchBoard::side_share(const ShareTable& table, int player_id, int n
     int sum = 0;
     int count = 0;
     // 2.
-    for (const Player& pawn : players[player_id - 1]) {
+    for (const Pawn& pawn : pawns[player_id - 1]) {
         sum += share[pawn.my_total_move];
         count += pawn.my_total_move >= 1 ? 1 : 0;
     }
@@ -540,15 +540,15 @@ inline SearchBoard::Shares SearchBoard::shares_at_node(const ShareTable& table, 
         side.share = ai_side ? &table.ai : &table.human;
         side.out_at_start = ai_side ? AI_player_out_of_home_ : human_player_out_of_home_;
         side.lost_pawn_penalty = ai_side ? table.lost_pawn_penalty_ai : table.lost_pawn_penalty_human;
-        for (const Player& pawn : players[player_id - 1]) {
+        for (const Pawn& pawn : pawns[player_id - 1]) {
             side.sum += (*side.share)[pawn.my_total_move];
             side.count += pawn.my_total_move >= 1 ? 1 : 0;
         }
         return side;
     };
     Shares shares;
-    shares.mover = AI ? terms(current_player_, true) : terms(oponent_player_, false);
-    shares.other = AI ? terms(oponent_player_, false) : terms(current_player_, true);
+    shares.mover = AI ? terms(current_player_, true) : terms(opponent_player_, false);
+    shares.other = AI ? terms(opponent_player_, false) : terms(current_player_, true);
     const SideTerms& other = shares.other;
     shares.other_score = finish_share(other.sum, other.count, other.out_at_start, other.lost_pawn_penalty);
     shares.sign = AI ? 1 : -1;
@@ -558,7 +558,7 @@ inline SearchBoard::Shares SearchBoard::shares_at_node(const ShareTable& table, 
 // get_evaluation_value of the position after an inner-rule `move` of the
 // side to move, from the node's terms.
 inline float SearchBoard::score_after(const Shares& node, const Move& move) const {
-    const int before = players[move.seat - 1][move.pawn].my_total_move;
+    const int before = pawns[move.seat - 1][move.pawn].my_total_move;
     const int reached = before + move.steps;
     const SideTerms& m = node.mover;
     const int mover = finish_share(m.sum + (*m.share)[reached] - (*m.share)[before], m.count + (before == 0 ? 1 : 0),
@@ -584,7 +584,7 @@ inline bool SearchBoard::node_must_unwind() {
 }
 
 inline unsigned SearchBoard::twin_pawns(int seat) const {
-    const auto& row = players[seat - 1];
+    const auto& row = pawns[seat - 1];
     unsigned twins = 0;
     for (int k = 1; k < 4; ++k)
         for (int j = 0; j < k; ++j)
@@ -593,18 +593,18 @@ inline unsigned SearchBoard::twin_pawns(int seat) const {
 }
 
 inline std::uint64_t SearchBoard::prey_cells(int seat) const {
-    const int other_side = seat == current_player_ ? oponent_player_ : current_player_;
+    const int other_side = seat == current_player_ ? opponent_player_ : current_player_;
     std::uint64_t prey = 0;
-    for (const Player& pawn : players[other_side - 1]) {
+    for (const Pawn& pawn : pawns[other_side - 1]) {
         const int c = pawn.my_current_index;
         if (pawn.my_total_move >= 1 && pawn.my_total_move <= 51 && !is_safe_cell(c) &&
-            common_Paths[c].pieces.size() == 1)
+            cells[c].occupants.size() == 1)
             prey |= std::uint64_t{1} << c;
     }
     return prey;
 }
 
-inline SearchBoard::PawnFaces SearchBoard::pawn_faces(const Player& pawn, std::uint64_t prey) {
+inline SearchBoard::PawnFaces SearchBoard::pawn_faces(const Pawn& pawn, std::uint64_t prey) {
     constexpr unsigned six = 1u << 6;
     const int t = pawn.my_total_move;
     PawnFaces faces;
@@ -612,7 +612,7 @@ inline SearchBoard::PawnFaces SearchBoard::pawn_faces(const Player& pawn, std::u
         faces.path = six;
         return faces;
     }
-    const int longest = std::min(6, total_lenght - t);
+    const int longest = std::min(6, total_length - t);
     if (longest < 1) return faces;
     const unsigned legal = (2u << longest) - 2u;          // faces 1..longest
     const int first_home = 52 - t;                          // faces from it on reach the home column
@@ -664,7 +664,7 @@ SearchBoard::LeafFaces SearchBoard::leaf_faces_at(bool AI, int depth, int number
 template <typename Level>
 bool SearchBoard::score_leaves(bool AI, float alpha, float beta, int depth, int number_of_six, float& value,
                                  std::uint32_t& searched) const {
-    const int seat = AI ? current_player_ : oponent_player_;
+    const int seat = AI ? current_player_ : opponent_player_;
     const Shares shares = shares_at_node(Level::share_table, AI);
     const unsigned twins = twin_pawns(seat);
     const LeafFaces leaves = leaf_faces_at<Level>(AI, depth, number_of_six);
@@ -676,7 +676,7 @@ bool SearchBoard::score_leaves(bool AI, float alpha, float beta, int depth, int 
     };
     for (int k = 0; k < 4; ++k) {
         if (twins >> k & 1u) continue;
-        const PawnFaces faces = pawn_faces(players[seat - 1][k], prey);
+        const PawnFaces faces = pawn_faces(pawns[seat - 1][k], prey);
         const unsigned plain_path = faces.path & ~faces.capture;
         const unsigned plain_leaves = (plain_path & leaves.plain_path) | (faces.home & leaves.plain_home);
         if (plain_leaves != 0 && take(plain_move(seat, k, std::bit_width(plain_leaves) - 1))) return true;
@@ -694,7 +694,7 @@ bool SearchBoard::score_leaves(bool AI, float alpha, float beta, int depth, int 
 
 template <typename Level>
 float SearchBoard::search_node(Level& level, bool AI, float alpha, float beta, int depth, int number_of_six) {
-    const int seat = AI ? current_player_ : oponent_player_;
+    const int seat = AI ? current_player_ : opponent_player_;
     float value = AI ? alpha : beta;
 
     // The moves into positions scored at once; the others are marked.
@@ -732,7 +732,7 @@ template <typename ScoreReply, typename ReplyBound>
 std::array<int, 2> SearchBoard::choose_root_move(int die_index, ScoreReply score_reply, ReplyBound reply_bound) {
     if (broken_) return first_legal_pawn(die_index);
     const int face = die_index + 1;
-    const auto& row = players[current_player_ - 1];
+    const auto& row = pawns[current_player_ - 1];
 
     // A bound on each root move's score, the most promising move first. A
     // move whose bound is below the best score found cannot be chosen.

@@ -12,12 +12,12 @@
 #include "device/communicate_with_android.h"
 #include "device/desktop_device_bridge.h"
 #include "device/pause_controller.h"
-#include "device/pause_controller2.h"
+#include "device/no_pause_while_shown.h"
 #include "match_ai/computer_match_pawn.h"
 #include "board/saved_match.h"
 #include "engine/log.h"
-#include "match_ai/scene_2player_ai.h"
-#include "match_local/scene_4player_online.h"
+#include "match_ai/computer_match_scene.h"
+#include "match_local/local_match_scene.h"
 #include "menus/game_config.h"
 #include "menus/scene_game_config.h"
 #include "menus/scene_home.h"
@@ -35,7 +35,7 @@ namespace {
 void add_pause_handling(engine::Scene& s) {
     engine::Object& o = s.create("pause_handling");
     o.add_component<device::PauseController>();
-    o.add_component<device::PauseController2>();
+    o.add_component<device::NoPauseWhileShown>();
 }
 
 std::uint64_t clock_seed() {
@@ -165,7 +165,7 @@ void Game::register_scenes() {
         if (auto* a = AdManager::Instance(); a && !dev) a->show_ads(scene);
     };
     engine_->register_scene("2Player_AI", [this, match, add_ads](engine::Scene& s) {
-        build_2player_ai_scene(s, match, sounds_);
+        build_computer_match_scene(s, match, sounds_);
         add_ads(s);
     });
     engine_->register_scene("History", [](engine::Scene& s) { build_history_scene(s); });
@@ -173,7 +173,7 @@ void Game::register_scenes() {
     LocalMatchServices local;
     local.dice = &dice_;
     engine_->register_scene("4Player_Online", [this, local, add_ads, dev](engine::Scene& s) {
-        build_4player_online_scene(s, local, sounds_);
+        build_local_match_scene(s, local, sounds_);
         if (!dev) add_ads(s);
         else add_pause_handling(s);
     });
@@ -241,9 +241,9 @@ void Game::add_dump_extensions() {
         for (auto* p : e->components_of<ComputerMatchPawn>()) pawns.push_back(pawn_json(*p, p->my_total_move));
         out["pawns"] = pawns;
         if (auto* online = online_play::running_online_session(*e)) out["online"] = online->dump();
-        for (auto* h : e->components_of<Parent_Path_Object_2Player_AI>()) cells_json(*h, out);
+        for (auto* h : e->components_of<ComputerMatchPaths>()) cells_json(*h, out);
         for (auto* p : e->components_of<LocalMatchPawn>()) out["pawns"].push_back(pawn_json(*p, p->my_total_move2));
-        for (auto* h : e->components_of<Parent_Path_Object>()) cells_json(*h, out);
+        for (auto* h : e->components_of<LocalMatchPaths>()) cells_json(*h, out);
         // The saved match in brief, in place of its text among the preferences.
         const char* key = board::SavedMatchStore::kKey;
         nlohmann::json saved = {{"exists", false}};

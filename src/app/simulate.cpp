@@ -17,7 +17,8 @@
 #include "app/game.h"
 #include "board/match_saver.h"
 #include "engine/log.h"
-#include "match_ai/live_board_2player_ai.h"
+#include "match_ai/computer_match_live_board.h"
+#include "match_ai/person_autoplay.h"
 
 namespace {
 
@@ -29,27 +30,13 @@ class HumanPolicy {
 public:
     HumanPolicy(std::string name, std::uint64_t seed) : name_(std::move(name)), rng_(seed), dice_(seed ^ 0x9E3779B97F4A7C15ull) {}
 
-    void act(Game& game, ComputerMatch& gm) {
-        const int me = ComputerMatch::my_player_id;
-        if (!gm.game_continue || gm.player_turn != me || !gm.turn_complete) return;
-        engine::Engine& e = game.engine();
-        if (gm.rolling_dice && !gm.rolling_complete) {
-            e.inject_tap(e.world_to_screen(gm.container[me - 1]->world_position()));
-            return;
-        }
-        if (gm.move_id != me || !gm.rolling_complete || !gm.manual_turn) return;
-        const int face = gm.dice_value;
-        std::vector<int> movable;
-        for (int k = 0; k < 4; ++k)
-            if (gm.parentPlayer2[me - 1][k]->can_move_with(face)) movable.push_back(k);
-        if (movable.empty()) return;
-        int choice = movable.front();
-        if (name_ == "random") {
-            choice = movable[std::uniform_int_distribution<std::size_t>(0, movable.size() - 1)(rng_)];
-        } else if (human_policy_level(name_) > 0) {
-            choice = search_choice(gm, face, movable.front());
-        }
-        gm.parentPlayer2[me - 1][choice]->on_mouse_down();
+    // True when the next frame has a tap to see.
+    bool act(ComputerMatch& gm) {
+        return play_person_seat(gm, [&](const std::vector<int>& movable, int face) -> int {
+            if (name_ == "random") return movable[std::uniform_int_distribution<std::size_t>(0, movable.size() - 1)(rng_)];
+            if (human_policy_level(name_) > 0) return search_choice(gm, face, movable.front());
+            return movable.front();
+        });
     }
 
 private:
@@ -58,7 +45,7 @@ private:
         int opponent = ComputerMatch::get_next_player(me);
         while (opponent != me && gm.win[opponent - 1] != -1) opponent = ComputerMatch::get_next_player(opponent);
         if (opponent == me) return fallback;
-        LiveBoard_2Player_AI board(*gm.path_holder, gm.parentPlayer2);
+        ComputerMatchLiveBoard board(*gm.path_holder, gm.parentPlayer2);
         const ai::Level& level = ai::level_or_first(human_policy_level(name_));
         std::unique_ptr<ai::SearchBoard> search = level.search(board, dice_, "", level.number, false);
         dice_.force({face});
@@ -87,14 +74,16 @@ Outcome play_one(Game& game, HumanPolicy& policy) {
     const int start_rolls = e.mixer().plays(0);
     const engine::Nanos start_time = e.clock().now();
     while (gm->game_continue && !e.quit_requested()) {
-        policy.act(game, *gm);
-        // Nothing happens between due sequences: jump to the next one.
+        const bool tapped = policy.act(*gm);
+        // Nothing happens between due sequences (nothing is drawn: the turn
+        // bar's steps need no frames): jump to the next one, unless the next
+        // frame has a tap or the match's own work to do.
         engine::Nanos due = 0;
         bool every_frame = false;
-        const bool timed = e.scheduler().next_due(&due, &every_frame);
+        const bool timed = e.scheduler().next_due(&due, &every_frame, false);
         engine::Nanos worker_due = 0;
         const bool worker_waits = e.clock().has_worker_deadline(&worker_due);
-        if (!every_frame && (timed || worker_waits)) {
+        if (!tapped && !gm->acts_next_frame() && !every_frame && (timed || worker_waits)) {
             engine::Nanos to = timed ? due : worker_due;
             if (timed && worker_waits) to = std::min(due, worker_due);
             e.clock().begin_frame_at(std::max(to, e.clock().now()));

@@ -18,6 +18,8 @@ inline constexpr int kHomeColumnCells = 6;
 inline constexpr float kSquare = 0.32f;
 inline constexpr float kBoardSize = 15 * kSquare;
 inline constexpr std::array<int, 8> kStarIndex = rules::kSafeCells;
+// The pawns' colours by row of the board, as the diagnostic lines name them.
+inline constexpr std::array<const char*, 4> kColourNames{"red", "green", "yellow", "blue"};
 inline constexpr std::array<int, 4> kInitialIndex = rules::kInitialIndex;   // by board position
 inline constexpr float kCellDepth = 10.0f;                            // in front of the board picture
 inline constexpr float kBoardDepth = 50.0f;

@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the match screen that both matches build alike, each for its
 // own cell, pawn and controller classes: the cells and their path holder, the
-// pawns by colour, the in-match menu and the sound panel.
+// pawns, the in-match menu and the sound panel.
 #include <array>
 #include <string>
 #include <vector>
@@ -28,26 +28,17 @@ Holder& add_cells(const MatchBoard& m) {
     return holder;
 }
 
-// The colour class of a pawn object is the scene's (by row); its seat is the set-up's.
-template <typename Pawn, typename Red, typename Green, typename Yellow, typename Blue>
+// Each pawn object gets the match's pawn class, its colour the row it stands
+// in (its seat is the set-up's).
+template <typename Pawn>
 ArrayLayout<Pawn>& add_pawns(const MatchBoard& m) {
     auto& layout = m.pieces->add_component<ArrayLayout<Pawn>>();
-    auto add = [](engine::Object& o, int my_id, auto* colour) -> Pawn* {
-        auto& p = o.add_component<std::remove_pointer_t<decltype(colour)>>();
-        p.my_id = my_id;
-        return &p;
-    };
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            engine::Object& o = *m.pawns[r][c];
-            Pawn* p = nullptr;
-            switch (r) {
-                case 0: p = add(o, c, static_cast<Red*>(nullptr)); break;
-                case 1: p = add(o, c, static_cast<Green*>(nullptr)); break;
-                case 2: p = add(o, c, static_cast<Yellow*>(nullptr)); break;
-                default: p = add(o, c, static_cast<Blue*>(nullptr)); break;
-            }
-            layout.parentPlayerPieces[r].parentPlayerPiece[c] = p;
+            auto& p = m.pawns[r][c]->add_component<Pawn>();
+            p.colour = r;
+            p.my_id = c;
+            layout.parentPlayerPieces[r].parentPlayerPiece[c] = &p;
         }
     }
     return layout;

@@ -38,12 +38,12 @@ void seat_players(Controller& gm, int my_player_id, const std::function<void(int
             p->my_initial_index = kInitialIndex[j];
             p->my_current_position = kInitialIndex[j];
         }
-        if (engine::Object* panel = gm.user_profile[j]) {
+        if (engine::Object* panel = gm.objects.user_profile[j]) {
             panel->set_sprite(gm.container_back[i]);
             if (i != j && i + j != 3) panel->scale.x = -std::abs(panel->scale.x);
         }
-        if (gm.container[i] && gm.container_position[j])
-            gm.container[i]->set_world_position(gm.container_position[j]->world_position());
+        if (gm.objects.container[i] && gm.objects.container_position[j])
+            gm.objects.container[i]->set_world_position(gm.objects.container_position[j]->world_position());
         gm.index_controller.push_back(s);
     }
     for (int s = 1; s <= 4; ++s) {
@@ -52,10 +52,10 @@ void seat_players(Controller& gm, int my_player_id, const std::function<void(int
         if (took_part) continue;
         gm.win[s - 1] = 0;
         const int j = gm.board_position_of(s);
-        engine::hide(gm.player_pieces[j]);
-        engine::hide(gm.profile_image[j]);
-        engine::hide(gm.user_profile[j]);
-        engine::hide(gm.container[s - 1]);
+        engine::hide(gm.objects.player_pieces[j]);
+        engine::hide(gm.objects.profile_image[j]);
+        engine::hide(gm.objects.user_profile[j]);
+        engine::hide(gm.objects.container[s - 1]);
     }
 }
 

@@ -4,13 +4,14 @@
 // seat, the move a roll makes by itself, the forced move at a time-out, the
 // turn timer with its bar, and the turn indicator. The templates work on the
 // controller's fields and operations of the names they use (player_turn,
-// dice_value, destination, parentPlayer2, progress_bar, turn_timer, cover(),
+// dice_value, destination, parentPlayer2, objects (the match board), turn_timer, cover(),
 // board_position_of(), give_turn_end_move() and so on), which both
 // controllers name alike.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -43,12 +44,21 @@ bool any_pawn_can_move(const Controller& gm, int seat, int face) {
     return false;
 }
 
-// A pawn of the seat on turn that may walk the roll just shown bounces.
-template <typename Pawn, typename Controller>
-void mark_if_movable(Pawn& pawn, const Controller* gm) {
-    const int roll = gm ? static_cast<int>(gm->dice_value) : 0;
-    pawn.anim->set_bool("pawn_anim", gm && gm->player_turn == pawn.player_type && gm->move_id == pawn.player_type &&
-                                         pawn.can_move_with(roll));
+// A pawn of the seat on turn that may walk the roll just shown bounces. The
+// controller asks every frame, for every pawn (parentPlayer, by row); a pawn
+// is told in its first frame shown and then only when its bounce changes, and
+// only while it is shown.
+template <typename Controller>
+void mark_movable_pawns(const Controller& gm) {
+    const int roll = gm.dice_value;
+    const int t = gm.player_turn;
+    const bool roll_shown = gm.move_id == t;
+    for (const auto& row : gm.parentPlayer)
+        for (auto* pawn : row) {
+            if (!pawn || !pawn->anim) continue;
+            const bool movable = roll_shown && pawn->player_type == t && pawn->can_move_with(roll);
+            if (pawn->bounce.would_change(movable) && pawn->active_and_enabled()) pawn->bounce.set(*pawn->anim, movable);
+        }
 }
 
 // The turn goes to `next_player`, passing over the seats that are out (win >= 0)
@@ -62,7 +72,7 @@ void pass_turn(Controller& gm, int current_player, int next_player) {
     gm.current_disable = gm.cover(current_player);
     for (int k : {1, 2, 3, 4, 1, 2, 3}) {
         if (gm.player_turn == k && gm.win[static_cast<std::size_t>(k - 1)] >= 0) {
-            engine::hide(gm.container[static_cast<std::size_t>(k - 1)]);
+            engine::hide(gm.objects.container[static_cast<std::size_t>(k - 1)]);
             gm.player_turn = k % 4 + 1;
             gm.current_enable = gm.cover(gm.player_turn);
             gm.move_dice_to(gm.player_turn);
@@ -94,31 +104,41 @@ SeatPawns seat_pawns(const std::array<PawnPtr, 4>& seat, int Pawn::*total) {
     return out;
 }
 
+// The turn indicator's flag of the seat at a board position: "1" to "4"
+// ("0" for a seat without one).
+inline std::string_view turn_flag(int board_position) {
+    static constexpr std::array<std::string_view, 5> flags = {"0", "1", "2", "3", "4"};
+    if (board_position >= -1 && board_position < 4) return flags[static_cast<std::size_t>(board_position + 1)];
+    static thread_local std::string other;
+    other = std::to_string(board_position + 1);
+    return other;
+}
+
 // The turn indicator points at the seat on turn while it may roll and goes
 // out once it has rolled.
 template <typename Controller>
 void show_turn(const Controller& gm) {
     const int t = gm.player_turn;
-    if (!gm.turn_indicator || t < 1) return;
-    auto& a = gm.turn_indicator->animator();
+    if (!gm.objects.turn_indicator || t < 1) return;
+    auto& a = gm.objects.turn_indicator->animator();
     if (gm.rolling_dice) {
-        for (int id = 1; id <= 4; ++id) a.set_bool(std::to_string(gm.board_position_of(id) + 1), id == t);
+        for (int id = 1; id <= 4; ++id) a.set_bool(turn_flag(gm.board_position_of(id)), id == t);
     } else {
-        a.set_bool(std::to_string(gm.board_position_of(t) + 1), false);
+        a.set_bool(turn_flag(gm.board_position_of(t)), false);
     }
 }
 
 template <typename Controller>
 void clear_turn_indicator(const Controller& gm) {
-    if (!gm.turn_indicator) return;
-    for (int id = 1; id <= 4; ++id) gm.turn_indicator->animator().set_bool(std::to_string(gm.board_position_of(id) + 1), false);
+    if (!gm.objects.turn_indicator) return;
+    for (int id = 1; id <= 4; ++id) gm.objects.turn_indicator->animator().set_bool(turn_flag(gm.board_position_of(id)), false);
 }
 
 // A new turn's timer: every bar empty, the running timer stopped, `timer` started.
 template <typename Controller>
 void restart_turn_timer(Controller& gm, int current_player, engine::Sequence timer) {
     engine::log("swap Turn:", current_player);
-    for (engine::Object* bar : gm.progress_bar)
+    for (engine::Object* bar : gm.objects.progress_bar)
         if (bar) bar->set_fill(0);
     if (gm.turn_timer) gm.stop_sequence(gm.turn_timer);
     gm.turn_timer = gm.start_sequence(std::move(timer));
@@ -126,22 +146,45 @@ void restart_turn_timer(Controller& gm, int current_player, engine::Sequence tim
 
 // The bar of `current_player`'s seat fills over the turn's time in steps of
 // 0.1 s (a resumed turn goes on from its step); it ends at the time-out. The
-// timers of both matches await it as their child.
+// timers of both matches await it as their child. A step only changes what
+// the bar shows: where nothing is drawn (simulate) no frame is run for it, and
+// the next frame that comes takes the steps whose time has passed; the
+// time-out has a frame of its own.
 template <typename Controller>
 engine::Sequence fill_turn_bar(Controller& gm, int current_player) {
-    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    constexpr engine::Nanos kStep = engine::seconds_to_nanos(0.1);
+    engine::Object* bar = gm.objects.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
     float& elapsed = gm.turn_elapsed;
     elapsed = std::exchange(gm.resume_turn_elapsed, 0.0f);
+    const engine::Clock& clock = gm.engine().clock();
+    const engine::Nanos started = clock.now();
+    int steps = 0;    // taken
+    int waited = 0;   // waited for: the body's time is started + waited * kStep
     while (elapsed <= gm.player_turn_time) {
         if (bar) bar->set_fill(elapsed / gm.player_turn_time);
-        co_await engine::wait_real(0.1);
-        elapsed += 0.1f;
+        // The steps to the time-out as the turn's time is now: counted when
+        // few are left; else fewer than there are (the sum of the steps drifts
+        // from a tenth's multiples by far less than a step), which asks for a
+        // frame a little early.
+        const float time_left = gm.player_turn_time - elapsed;
+        int to_time_out = static_cast<int>(time_left / 0.1f) - 2;
+        if (time_left <= 1.0f) {
+            to_time_out = 0;
+            for (float e = elapsed; e <= gm.player_turn_time; e += 0.1f) ++to_time_out;
+        }
+        co_await engine::wait_real_shown((steps + 1 - waited) * kStep, (steps + to_time_out - waited) * kStep);
+        waited = steps + 1;
+        const engine::Nanos now = clock.now();
+        do {
+            elapsed += 0.1f;
+            ++steps;
+        } while (elapsed <= gm.player_turn_time && started + (steps + 1) * kStep <= now);
     }
 }
 
 template <typename Controller>
 void empty_turn_bar(Controller& gm, int current_player) {
-    engine::Object* bar = gm.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
+    engine::Object* bar = gm.objects.progress_bar[static_cast<std::size_t>(std::max(0, gm.board_position_of(current_player)))];
     if (bar) bar->set_fill(0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The frame loop and the services every scene is built with.
 //
-// One frame, in this order: the clock is read (and threads in lock-step are
-// let run), input is gathered and presses are delivered to the object under
+// One frame, in this order: the clock is read (and under the virtual clock
+// the workers whose waits it reaches run), input is gathered and presses are delivered to the object under
 // the pointer, components that have not started start, every active
 // component updates in scene order, due sequences resume, pending scene
 // changes are made, and the frame is drawn.

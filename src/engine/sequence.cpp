@@ -8,6 +8,7 @@ void WaitReal::await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait = Sequence::promise_type::Wait::Time;
     p.wake_at = p.logical_now + duration;
+    p.frame_needed_at = frame_needed_in < 0 ? p.wake_at : p.logical_now + frame_needed_in;
 }
 
 void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
@@ -183,14 +184,15 @@ void Scheduler::erase_finished() {
     std::erase_if(entries_, [](const Entry& e) { return e.stopped && !e.running; });
 }
 
-bool Scheduler::next_due(Nanos* due, bool* every_frame) const {
+bool Scheduler::next_due(Nanos* due, bool* every_frame, bool drawn) const {
     bool any = false;
     *every_frame = false;
     for (const Entry& e : entries_) {
         if (e.stopped || !e.handle) continue;
         const auto& p = e.handle.promise();
         if (p.wait == Sequence::promise_type::Wait::Time) {
-            if (!any || p.wake_at < *due) *due = p.wake_at;
+            const Nanos at = drawn ? p.wake_at : p.frame_needed_at;
+            if (!any || at < *due) *due = at;
             any = true;
         } else if (p.wait != Sequence::promise_type::Wait::None && p.wait != Sequence::promise_type::Wait::Child) {
             *every_frame = true;   // a parent waits for its child, which is counted itself

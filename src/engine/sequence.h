@@ -46,6 +46,7 @@ public:
         Scheduler* scheduler = nullptr;
         Nanos logical_now = 0;      // the time the body has reached
         Nanos wake_at = 0;
+        Nanos frame_needed_at = 0;  // a time wait's own frame where nothing is drawn (WaitReal)
         std::uint64_t wake_frame = 0;
         std::function<bool()> until;
         std::uint64_t id = 0;       // the scheduler's id of this sequence
@@ -92,6 +93,11 @@ inline ChildAwaiter operator co_await(Sequence&& child) { return {std::move(chil
 
 struct WaitReal {
     Nanos duration;
+    // Where nothing is drawn (next_due's `drawn` false), the wait needs a
+    // frame of its own only this long from its start (-1: at its end); before
+    // that its end only changes what the screen would show, and the body goes
+    // on in the first frame that comes after its end.
+    Nanos frame_needed_in = -1;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept;
     void await_resume() const noexcept {}
@@ -111,6 +117,9 @@ struct WaitUntil {
 };
 
 inline WaitReal wait_real(double seconds) { return {seconds_to_nanos(seconds)}; }
+// A wait for a step that only changes what is shown (a bar filling), and
+// needs a frame of its own only at `frame_needed_in`, when something happens.
+inline WaitReal wait_real_shown(Nanos duration, Nanos frame_needed_in) { return {duration, frame_needed_in}; }
 inline NextFrame next_frame() { return {}; }
 inline WaitUntil wait_until(std::function<bool()> condition) { return {std::move(condition)}; }
 
@@ -138,7 +147,9 @@ public:
     void tick();
     // Earliest time a time-waiting sequence is due; false when none waits on time
     // (frame and condition waits are due every frame: `*every_frame` is set).
-    bool next_due(Nanos* due, bool* every_frame) const;
+    // A loop that draws nothing (`drawn` false) asks for the frames the
+    // sequences need, not those that would only show their steps (wait_real_shown).
+    bool next_due(Nanos* due, bool* every_frame, bool drawn = true) const;
 
     Nanos now() const { return clock_.now(); }
     std::uint64_t frame() const { return clock_.frame(); }

@@ -10,7 +10,7 @@
 #include "board/turn_play.h"
 #include "engine/log.h"
 #include "lang/language.h"
-#include "match_ai/live_board_2player_ai.h"
+#include "match_ai/computer_match_live_board.h"
 #include "records/entered_names.h"
 #include "records/match_ledger.h"
 
@@ -49,13 +49,13 @@ int ComputerMatch::board_position_of(int player_id) const {
 }
 
 void ComputerMatch::move_dice_to(int player_id) {
-    if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
-        dice->set_world_position(container[player_id - 1]->world_position());
+    if (objects.dice && player_id >= 1 && player_id <= 4 && objects.container[player_id - 1])
+        objects.dice->set_world_position(objects.container[player_id - 1]->world_position());
 }
 
 std::string ComputerMatch::seat_name(int player_id) const {
     const int j = board_position_of(player_id);
-    Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
+    Object* name = j >= 0 ? objects.user_names[static_cast<std::size_t>(j)] : nullptr;
     return name && name->text() ? name->text()->text : std::string();
 }
 
@@ -73,10 +73,10 @@ void ComputerMatch::start() {
     game_continue = true;
     thread_continue = false;
     // 3. Turn the board so that the configured colour lies at board position 0.
-    if (board) board->rotation = 90.0f - 90.0f * me;
+    if (objects.board) objects.board->rotation = 90.0f - 90.0f * me;
     // 4.-5.
-    path_holder = scene().find_component<Parent_Path_Object_2Player_AI>();
-    if (auto* layout = pieces ? pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
+    path_holder = scene().find_component<ComputerMatchPaths>();
+    if (auto* layout = objects.pieces ? objects.pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
     // 6. Who takes part, in seating order.
@@ -85,12 +85,12 @@ void ComputerMatch::start() {
     sFXManager = SFXManager::Instance();
     // 9.-11.
     set_board_for_player_four_and_two();
-    for (Object* bar : progress_bar) if (bar) bar->set_fill(0);
+    for (Object* bar : objects.progress_bar) if (bar) bar->set_fill(0);
     board::clear_turn_indicator(*this);
     // 12.
     set_random_profile(0);
     // 13. The search objects, one per level; only the chosen level's plays.
-    live_board_ = std::make_unique<LiveBoard_2Player_AI>(*path_holder, parentPlayer2);
+    live_board_ = std::make_unique<ComputerMatchLiveBoard>(*path_holder, parentPlayer2);
     static ai::DiceRoller fallback_dice(1);
     ai::DiceRoller& dice_roller = services_.dice ? *services_.dice : fallback_dice;
     minimaxParents.clear();
@@ -101,16 +101,16 @@ void ComputerMatch::start() {
     first_turn = me;
     human_turn = me;
     // 15.
-    if (dice) {
-        dice->animator().set_bool("animate", false);
-        engine::hide(dice);
+    if (objects.dice) {
+        objects.dice->animator().set_bool("animate", false);
+        engine::hide(objects.dice);
         move_dice_to(me);
     }
     // 16.
     engine::hide(cover(me));
     current_enable = cover(me);
     // 17.
-    if (bet_amount_text) bet_amount_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
+    if (objects.stake_text) objects.stake_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // The exit warning names this stake (nothing else in the match sets it).
     bet_amount = static_cast<float>(number_of_player * 100);
     // 18.
@@ -140,16 +140,17 @@ void ComputerMatch::set_random_profile(int /*id*/) {
         if (std::find(noted.begin(), noted.end(), x) == noted.end()) noted.push_back(x);
     }
     for (int j = 0; j < 4 && j < static_cast<int>(noted.size()); ++j) {
-        if (user_names[j]) user_names[j]->set_text(random_user_name[noted[j]]);
-        if (j >= 1 && profile_pic[j]) profile_pic[j]->set_sprite(random_profile_pic[noted[j]]);
+        if (objects.user_names[j]) objects.user_names[j]->set_text(random_user_name[noted[j]]);
+        if (j >= 1 && objects.profile_pic[j]) objects.profile_pic[j]->set_sprite(random_profile_pic[noted[j]]);
     }
-    if (!entered.empty() && user_names[0]) user_names[0]->set_text(entered.front());
+    if (!entered.empty() && objects.user_names[0]) objects.user_names[0]->set_text(entered.front());
 }
 
 // ---------------------------------------------------------------------------
 // The frame loop.
 
 void ComputerMatch::update() {
+    board::mark_movable_pawns(*this);
     // 1. Turn start.
     bool turn_start = false;
     if (human_turn_loading) { human_turn_loading = false; turn_start = true; }
@@ -171,11 +172,11 @@ void ComputerMatch::update() {
     if (give_turn.load(std::memory_order_acquire) && game_continue && t != my_player_id && t >= 1 && win[t - 1] == -1) {
         give_turn = false;
         rolling_dice = false;
-        engine::show(dice);
-        engine::hide(container[t - 1]);
+        engine::show(objects.dice);
+        engine::hide(objects.container[t - 1]);
         engine::hide(cover(t));
-        dice->animator().set_bool("animate", true);
-        current_sequence = start_sequence(dice_anim_time_AI(container[t - 1], get_next_player(t)));
+        objects.dice->animator().set_bool("animate", true);
+        current_sequence = start_sequence(dice_anim_time_AI(objects.container[t - 1], get_next_player(t)));
     }
 
     // 6. A tap on the human's dice container rolls.
@@ -191,10 +192,10 @@ void ComputerMatch::update() {
 void ComputerMatch::start_human_roll(int next_player) {
     const int t = player_turn;
     rolling_dice = false;
-    engine::show(dice);
-    engine::hide(container[t - 1]);
-    dice->animator().set_bool("animate", true);
-    roll_sequence = current_sequence = start_sequence(dice_anim_time(container[t - 1], next_player));
+    engine::show(objects.dice);
+    engine::hide(objects.container[t - 1]);
+    objects.dice->animator().set_bool("animate", true);
+    roll_sequence = current_sequence = start_sequence(dice_anim_time(objects.container[t - 1], next_player));
 }
 
 // The human's roll.
@@ -203,9 +204,9 @@ Sequence ComputerMatch::dice_anim_time(Object* activate, int next_player) {
     sFXManager->PlaySFX(0);
     co_await wait_real(0.6);
     // 2.
-    dice->animator().set_bool("animate", false);
+    objects.dice->animator().set_bool("animate", false);
     rolling_complete = true;
-    engine::hide(dice);
+    engine::hide(objects.dice);
     engine::show(activate);
     number_of_turn += 1;
     // 3.
@@ -286,7 +287,7 @@ Sequence ComputerMatch::skip_move(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     ai_turn_loading = true;
     rolling_complete = false;
-    turn_change.change_turn(player_turn_, next_player);
+    board::pass_turn(*this, player_turn_, next_player);
     engine::show(current_disable);
     engine::hide(current_enable);
     rolling_dice = true;
@@ -322,14 +323,12 @@ engine::WorkerBody ComputerMatch::AI_Controller(engine::Worker::Waits w) {
     const std::stop_token stop = w.stop_token();
     for (auto& m : minimaxParents) m->set_stop_token(stop);
     // Steps 1-4: a computer seat that still plays is on turn and may be searched for.
-    const std::function<bool()> due = [this] {
-        const int t = player_turn;
-        return !game_continue || (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 &&
-                                  thread_continue);
-    };
+    const std::function<bool()> due = [this] { return search_due(); };
     const std::function<void()> copy_board = [this] { board_snapshot_.take(*live_board_); };
     while (game_continue && !stop.stop_requested()) {
+        waits_for_search_turn_ = true;
         const bool on_turn = co_await w.until(due);
+        waits_for_search_turn_ = false;
         if (!on_turn || !game_continue) co_return;
         const bool slept = co_await w.sleep(engine::seconds_to_nanos(0.9));
         if (!slept) co_return;
@@ -346,13 +345,24 @@ engine::WorkerBody ComputerMatch::AI_Controller(engine::Worker::Waits w) {
     }
 }
 
+bool ComputerMatch::search_due() const {
+    const int t = player_turn;
+    return !game_continue ||
+           (t != human_turn && t != my_player_id && t >= 1 && t <= 4 && win[t - 1] == -1 && thread_continue);
+}
+
+bool ComputerMatch::acts_next_frame() const {
+    return human_turn_loading || ai_turn_loading || give_turn.load(std::memory_order_acquire) ||
+           (waits_for_search_turn_ && search_due());
+}
+
 Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {
     // 1.
     sFXManager->PlaySFX(0);
     co_await wait_real(0.6);
     // 2.
-    dice->animator().set_bool("animate", false);
-    engine::hide(dice);
+    objects.dice->animator().set_bool("animate", false);
+    engine::hide(objects.dice);
     engine::show(activate);
     activate->set_sprite(dice_side[std::clamp(dice_value.load(), 0, 5)]);
     // 3.
@@ -362,7 +372,7 @@ Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {
     // 4.
     const int s = player_turn;
     current_disable = cover(s);
-    current_enable = disable[s % 4];
+    current_enable = objects.disable[s % 4];
     move_dice_to(s % 4 + 1);
     move_id = s;
     // 5.
@@ -389,7 +399,7 @@ Sequence ComputerMatch::Start_AI_Move(int player_turn_, int best) {
 Sequence ComputerMatch::skip_move_AI(int player_turn_, int next_player) {
     co_await wait_real(0.5);
     human_turn_loading = true;
-    turn_change.change_turn(player_turn_, next_player);
+    board::pass_turn(*this, player_turn_, next_player);
     rolling_dice = true;
     engine::show(current_disable);
     engine::hide(current_enable);
@@ -434,9 +444,9 @@ bool ComputerMatch::restore(const board::SavedMatch& saved, std::string& error) 
     if (saved.history_last_row >= 0) history_last_row_ = saved.history_last_row;
     number_of_turn = static_cast<float>(saved.rolls);
     bet_amount = static_cast<float>(saved.stake);
-    if (bet_amount_text) bet_amount_text->set_text(std::to_string(saved.stake) + "$");
+    if (objects.stake_text) objects.stake_text->set_text(std::to_string(saved.stake) + "$");
     for (int id = 1; id <= 4; ++id) {
-        if (win[id - 1] >= 1) engine::hide(container[id - 1]);
+        if (win[id - 1] >= 1) engine::hide(objects.container[id - 1]);
         engine::show(cover(id));
     }
     player_turn = saved.player_turn;
@@ -474,10 +484,10 @@ void ComputerMatch::on_application_quit() {
 
 void ComputerMatch::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
     sFXManager->PlaySFX(3);
-    if (!home_anim) return;
-    if (!sprite.empty()) home_anim->set_sprite(sprite);
-    home_anim->set_world_position(position);
-    home_anim->animator().set_trigger("home");
+    if (!objects.home_anim) return;
+    if (!sprite.empty()) objects.home_anim->set_sprite(sprite);
+    objects.home_anim->set_world_position(position);
+    objects.home_anim->animator().set_trigger("home");
 }
 
 void ComputerMatch::dump(nlohmann::json& out) const {
@@ -497,7 +507,7 @@ void ComputerMatch::dump(nlohmann::json& out) const {
     out["bet_amount"] = bet_amount;
     out["thread_alive"] = search_worker.started();
     std::vector<std::string> names;
-    for (Object* n : user_names) names.push_back(n ? n->text()->text : "");
+    for (Object* n : objects.user_names) names.push_back(n ? n->text()->text : "");
     out["user_names"] = names;
 }
 

@@ -26,13 +26,13 @@
 #include "ai/dice_roller.h"
 #include "ai/search_board.h"
 #include "board/final_places.h"
+#include "board/match_board.h"
 #include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_ai/computer_match_pawn.h"
 #include "engine/engine.h"
 #include "engine/worker.h"
 #include "lang/language.h"
-#include "match_ai/turn_change.h"
 #include "screen/sfx_manager.h"
 
 class ComputerMatch;
@@ -86,6 +86,12 @@ public:
 
     // Computer seats.
     engine::WorkerBody AI_Controller(engine::Worker::Waits w);
+    // Steps 1-4 of the search: a computer seat that still plays is on turn and
+    // may be searched for (or the match is over). Read by the search's wait.
+    bool search_due() const;
+    // The next frame has something to do for the match, whatever sequence is
+    // due: a turn to start, a search result to show, a search to begin.
+    bool acts_next_frame() const;
     engine::Sequence dice_anim_time_AI(engine::Object* activate, int next_player);
     engine::Sequence Start_AI_Move(int player_turn, int best_index);
     engine::Sequence skip_move_AI(int player_turn, int next_player);
@@ -119,7 +125,7 @@ public:
     bool restore(const board::SavedMatch& saved, std::string& error) override;
 
     int board_position_of(int player_id) const;
-    engine::Object* cover(int player_id) const { return disable[static_cast<std::size_t>(player_id - 1)]; }
+    engine::Object* cover(int player_id) const { return objects.disable[static_cast<std::size_t>(player_id - 1)]; }
     void move_dice_to(int player_id);
     // The name a seat's panel shows.
     std::string seat_name(int player_id) const;
@@ -163,7 +169,6 @@ public:
     engine::Object* current_disable = nullptr;
     std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
-    Turn_Change turn_change;
     // The search of each level of ai::levels, in table order; the match's level plays.
     std::vector<std::unique_ptr<ai::SearchBoard>> minimaxParents;
     engine::Worker search_worker;
@@ -177,25 +182,12 @@ public:
     bool sound_on = true;
     SFXManager* sFXManager = nullptr;
 
-    // Scene objects.
-    std::array<engine::Object*, 4> container{};          // by player id - 1
-    std::array<engine::Object*, 4> container_position{}; // by board position
-    std::array<engine::Object*, 4> disable{};            // by player id - 1
-    engine::Object* dice = nullptr;
+    // Scene objects: the board both matches share, and this match's own.
+    board::MatchBoard objects;
     std::array<std::string, 6> dice_side;
     std::array<std::string, 4> pawn_Sprite_Array;
     std::array<std::string, 4> container_back;
-    std::array<engine::Object*, 4> user_profile{};
-    std::array<engine::Object*, 4> profile_pic{};
-    std::array<engine::Object*, 4> user_names{};
-    std::array<engine::Object*, 4> profile_image{};
-    std::array<engine::Object*, 4> player_pieces{};
-    std::array<engine::Object*, 4> progress_bar{};
-    engine::Object* turn_indicator = nullptr;
     std::vector<std::string> random_profile_pic;
-    engine::Object* board = nullptr;
-    engine::Object* pieces = nullptr;
-    engine::Object* bet_amount_text = nullptr;
     engine::Object* menu = nullptr;                  // the game-over panel
     engine::Object* game_over_picture = nullptr;     // a trophy for a win, a broken shield for a loss
     board::PlacesList places;                        // every seat's place, on the game-over panel
@@ -212,8 +204,7 @@ public:
     engine::Object* volume_controller = nullptr;     // carries the Slider
     engine::Object* volume_btn = nullptr;
     std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
-    engine::Object* home_anim = nullptr;
-    Parent_Path_Object_2Player_AI* path_holder = nullptr;
+    ComputerMatchPaths* path_holder = nullptr;
 
     engine::SequenceId current_sequence = 0;
     engine::SequenceId turn_timer = 0;
@@ -228,5 +219,6 @@ private:
     // first save (a save's mark of the match it belongs to).
     mutable std::optional<int> history_last_row_;
     std::unique_ptr<ai::LiveBoard> live_board_;
+    std::atomic<bool> waits_for_search_turn_{false};   // the search waits for search_due()
     ai::BoardSnapshot board_snapshot_;   // the search's board: written by the frame loop, read by the search
 };

@@ -17,9 +17,9 @@ ComputerMatchPawn::ComputerMatchPawn()
 
 void ComputerMatchPawn::awake() {
     my_total_move = 0;
-    total_lentgh = 57;
+    total_length = 57;
     anim = &object().animator();
-    parent_Path_Object_2Player_AI = scene().find_component<Parent_Path_Object_2Player_AI>();
+    paths = scene().find_component<ComputerMatchPaths>();
 }
 
 void ComputerMatchPawn::start() {
@@ -28,18 +28,48 @@ void ComputerMatchPawn::start() {
     my_total_move = 0;
 }
 
-bool ComputerMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_lentgh); }
-
-void ComputerMatchPawn::update() { board::mark_if_movable(*this, controller()); }
+bool ComputerMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move, roll, total_length); }
 
 void ComputerMatchPawn::on_pointer_down() {
-    if (!parent_Path_Object_2Player_AI) return on_mouse_down();
-    board::pawn_for_press(*this, parent_Path_Object_2Player_AI->common_path_points, [](const Pawn& p) { return p.roll_test_passes(); }).on_mouse_down();
+    if (!paths) return on_mouse_down();
+    board::pawn_for_press(*this, paths->common_path_points, [](const Pawn& p) { return p.roll_test_passes(); }).on_mouse_down();
 }
 
 std::string ComputerMatchPawn::controller_text() const {
     auto* gm = controller();
     return gm ? gm->object().name + " (GameManager_For_2Player_AI)" : "null";
+}
+
+bool ComputerMatchPawn::start_move_test_passes() const {
+    auto* gm = controller();
+    return gm && gm->player_turn == player_type && !gm->rolling_dice && can_move_with(gm->dice_value);
+}
+
+void ComputerMatchPawn::log_move_asked(const char* how) const {
+    auto* gm = controller();
+    if (!gm) return;
+    engine::log(how, " on ", board::kColourNames[static_cast<std::size_t>(colour & 3)], " pawn ", my_id, ": turn ",
+                gm->player_turn.load(), ", seat ", player_type, ", rolled ", !gm->rolling_dice, ", dice ",
+                gm->dice_value.load(), ", ", controller_text());
+}
+
+void ComputerMatchPawn::log_turn_after_move() const {
+    auto* gm = controller();
+    if (!gm) return;
+    engine::log("turn after the move: ", gm->player_turn.load(), ", search may run ", gm->thread_continue.load());
+}
+
+void ComputerMatchPawn::on_mouse_down() {
+    log_move_asked("tap");
+    if (!roll_test_passes()) return;
+    prepare_and_move(false);
+    log_turn_after_move();
+}
+
+void ComputerMatchPawn::start_move() {
+    log_move_asked("computer move");
+    if (!start_move_test_passes()) return;
+    prepare_and_move(true);
 }
 
 bool ComputerMatchPawn::roll_test_passes() const {
@@ -57,9 +87,9 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
     if (!AI) gm->thread_continue = false;
     const int r = gm->dice_value;
     if (r == 6) gm->player_turn = player_type;
-    else turn_change.change_turn(player_type, ComputerMatch::get_next_player(player_type));
+    else board::pass_turn(*gm, player_type, ComputerMatch::get_next_player(player_type));
     if (my_total_move == 0) gm->dice_value = 1;
-    anim->set_bool("pawn_anim", false);
+    bounce.set(*anim, false);
     anim->set_bool("move", true);
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move;
     gm->move_id = -1;
@@ -67,21 +97,21 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
 }
 
 void ComputerMatchPawn::move_forward(int current_index, int num_of_steps, int current_player, bool AI,
-                                                     int dice_vale) {
+                                     int dice_value) {
     auto* gm = controller();
     gm->rolling_complete = false;
     const int a = my_total_move + gm->dice_value;
     if (a <= 51) {
         length = board::kCommonCells;
-        start_sequence(move_forward_enum(current_index, num_of_steps, current_player, AI, dice_vale));
+        start_sequence(walk_common_path(current_index, num_of_steps, current_player, AI, dice_value));
         return;
     }
     if (a > 57) return;
     length = board::kHomeColumnCells;
     const int position = gm->board_position_of(current_player);
-    if (position < 0 || !parent_Path_Object_2Player_AI) return;
-    start_sequence(move_forward2_enum(current_index, num_of_steps, parent_Path_Object_2Player_AI->home_column(position),
-                                      current_player, AI, dice_vale));
+    if (position < 0 || !paths) return;
+    start_sequence(walk_home_column(current_index, num_of_steps, paths->home_column(position),
+                                      current_player, AI, dice_value));
 }
 
 void ComputerMatchPawn::place_at(engine::Vec2 xy, float depth) {
@@ -91,16 +121,16 @@ void ComputerMatchPawn::place_at(engine::Vec2 xy, float depth) {
 
 void ComputerMatchPawn::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void ComputerMatchPawn::leave_cell(PathPoint_2Player_AI* cell) { board::leave_cell(*this, cell); }
+void ComputerMatchPawn::leave_cell(ComputerMatchCell* cell) { board::leave_cell(*this, cell); }
 
-void ComputerMatchPawn::draw_crowd(PathPoint_2Player_AI* cell, bool home_column) {
+void ComputerMatchPawn::draw_crowd(ComputerMatchCell* cell, bool home_column) {
     board::draw_crowd(cell, position_change, home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::Common);
 }
 
-Sequence ComputerMatchPawn::move_forward_enum(int current_index, int num_of_steps, int current_player,
-                                                               bool AI, int dice_value) {
+Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player, bool AI,
+                                             int dice_value) {
     auto* gm = controller();
-    auto& cells = parent_Path_Object_2Player_AI->common_path_points;
+    auto& cells = paths->common_path_points;
     // 1.-2. Leave the cell the pawn stands on and walk, one cell each 0.2 s.
     int index = current_index;
     co_await board::walk_common(*this, cells, index, num_of_steps, [gm] { gm->sFXManager->PlaySFX(1); });
@@ -121,7 +151,7 @@ Sequence ComputerMatchPawn::move_forward_enum(int current_index, int num_of_step
     my_current_position = index;
     my_total_move += gm->dice_value;
     // 6. Landing, and a capture of a lone pawn of another seat off the safe cells.
-    PathPoint_2Player_AI* cell = cells[index];
+    ComputerMatchCell* cell = cells[index];
     if (board::is_star(index)) {
         cell->add(this);
     } else if (cell->count() == 1) {
@@ -167,16 +197,16 @@ Sequence ComputerMatchPawn::move_forward_enum(int current_index, int num_of_step
     }
 }
 
-Sequence ComputerMatchPawn::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
-                                                                int current_player, bool AI, int dice_value) {
+Sequence ComputerMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
+                                             bool AI, int dice_value) {
     auto* gm = controller();
-    auto& common = parent_Path_Object_2Player_AI->common_path_points;
+    auto& common = paths->common_path_points;
     // 1.-2. Up the home column, or the common cells that are left and then up the column.
     int index = current_index;
     co_await board::walk_home_column(*this, common, *path, my_total_move, index, num_of_steps,
                                      [gm] { gm->sFXManager->PlaySFX(1); });
     // 3.
-    PathPoint_2Player_AI* cell = (*path)[index];
+    ComputerMatchCell* cell = (*path)[index];
     cell->add(this);
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
@@ -214,8 +244,8 @@ Sequence ComputerMatchPawn::move_forward2_enum(int current_index, int num_of_ste
             gm->move_dice_to(current_player);
         }
         if (finished) {
-            engine::hide(gm->container[current_player - 1]);
-            turn_change.change_turn(current_player, ComputerMatch::get_next_player(current_player));
+            engine::hide(gm->objects.container[current_player - 1]);
+            board::pass_turn(*gm, current_player, ComputerMatch::get_next_player(current_player));
             engine::show(gm->cover(current_player));
             engine::hide(gm->cover(gm->player_turn));
             gm->move_dice_to(gm->player_turn);
@@ -240,7 +270,7 @@ Sequence ComputerMatchPawn::move_forward2_enum(int current_index, int num_of_ste
 Sequence ComputerMatchPawn::send_home(int from, int /*to*/, ComputerMatchPawn* obj,
                                                        int current_player, bool AI) {
     auto* gm = controller();
-    auto& cells = parent_Path_Object_2Player_AI->common_path_points;
+    auto& cells = paths->common_path_points;
     // 1.-3. Walk the captured pawn back along its route to its start cell.
     co_await board::walk_back(*obj, cells, from, obj->my_initial_index, length);
     // 4. Back on its base spot; the capturing seat rolls again.

@@ -58,7 +58,7 @@ int LocalMatch::board_position_of(int player_id) const {
 
 std::string LocalMatch::seat_name(int player_id) const {
     const int j = board_position_of(player_id);
-    Object* name = j >= 0 ? user_names[static_cast<std::size_t>(j)] : nullptr;
+    Object* name = j >= 0 ? objects.user_names[static_cast<std::size_t>(j)] : nullptr;
     return name && name->text() ? name->text()->text : std::string();
 }
 
@@ -72,12 +72,12 @@ void LocalMatch::announce_capture(engine::Vec2 cell, int captured_seat) {
 }
 
 Object* LocalMatch::cover(int player_id) const {
-    return player_id >= 1 && player_id <= 4 ? disable[static_cast<std::size_t>(player_id - 1)] : nullptr;
+    return player_id >= 1 && player_id <= 4 ? objects.disable[static_cast<std::size_t>(player_id - 1)] : nullptr;
 }
 
 void LocalMatch::move_dice_to(int player_id) {
-    if (dice && player_id >= 1 && player_id <= 4 && container[player_id - 1])
-        dice->set_world_position(container[player_id - 1]->world_position());
+    if (objects.dice && player_id >= 1 && player_id <= 4 && objects.container[player_id - 1])
+        objects.dice->set_world_position(objects.container[player_id - 1]->world_position());
 }
 
 void LocalMatch::play_sfx(int index) const {
@@ -97,11 +97,10 @@ void LocalMatch::start() {
     engine().platform().keep_screen_awake(true);
     rand.seed(static_cast<std::uint32_t>(services_.dice ? services_.dice->next_seed()
                                                         : std::chrono::steady_clock::now().time_since_epoch().count()));
-    turn_change = Turn_Change2{};
     // 2. Turn the board so that the configured colour lies at board position 0.
-    if (board) board->rotation = 90.0f - 90.0f * me;
+    if (objects.board) objects.board->rotation = 90.0f - 90.0f * me;
     // 3.
-    if (auto* layout = pieces ? pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
+    if (auto* layout = objects.pieces ? objects.pieces->get_component<board::ArrayLayout<Pawn>>() : nullptr)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
     sFXManager = SFXManager::Instance();
@@ -117,14 +116,14 @@ void LocalMatch::start() {
     for (std::size_t k = 0; k < total_join.size() && k < entered.size(); ++k) {
         const int id = total_join[k];
         entered_name[static_cast<std::size_t>(id - 1)] = entered[k];
-        if (Object* name = user_names[static_cast<std::size_t>(board_position_of(id))]) name->set_text(entered[k]);
+        if (Object* name = objects.user_names[static_cast<std::size_t>(board_position_of(id))]) name->set_text(entered[k]);
     }
     // 7.
-    for (Object* bar : progress_bar)
+    for (Object* bar : objects.progress_bar)
         if (bar) bar->set_fill(0);
-    if (dice) {
-        dice->animator().set_bool("animate", false);
-        engine::hide(dice);
+    if (objects.dice) {
+        objects.dice->animator().set_bool("animate", false);
+        engine::hide(objects.dice);
     }
     // 8.
     first_turn = me;
@@ -135,7 +134,7 @@ void LocalMatch::start() {
     // 9.
     board::clear_turn_indicator(*this);
     // 10. The stake is only shown: the local match pays and charges nothing.
-    if (bet_show_text) bet_show_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
+    if (objects.stake_text) objects.stake_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // 11.
     swap_turn_to_next_player(player_turn, get_next_player(player_turn));
 }
@@ -150,6 +149,7 @@ void LocalMatch::set_board_for_player_four_and_two() {
 // The frame loop.
 
 void LocalMatch::update() {
+    board::mark_movable_pawns(*this);
     // 1. Turn indicator.
     if (!game_over) board::show_turn(*this);
     const engine::Input& in = engine().input();
@@ -171,11 +171,11 @@ void LocalMatch::roll_for_seat_on_turn(int next_player) {
     const int t = player_turn;
     if (t < 1 || t > 4) return;
     rolling_dice = false;
-    engine::show(dice);
-    engine::hide(container[t - 1]);
-    if (dice) dice->animator().set_bool("animate", true);
+    engine::show(objects.dice);
+    engine::hide(objects.container[t - 1]);
+    if (objects.dice) objects.dice->animator().set_bool("animate", true);
     const int face = get_random_value();
-    roll_sequence = start_sequence(dice_anim_time(container[t - 1], t, next_player, face));
+    roll_sequence = start_sequence(dice_anim_time(objects.container[t - 1], t, next_player, face));
 }
 
 int LocalMatch::get_random_value() {
@@ -199,8 +199,8 @@ Sequence LocalMatch::dice_anim_time(Object* activate, int /*current_player*/, in
     co_await wait_real(0.7);
     // 2.
     rolling_complete = true;
-    if (dice) dice->animator().set_bool("animate", false);
-    engine::hide(dice);
+    if (objects.dice) objects.dice->animator().set_bool("animate", false);
+    engine::hide(objects.dice);
     engine::show(activate);
     if (activate) activate->set_sprite(dice_side[v - 1]);
     // 3. Prepare the hand-over to the next id in turn order.
@@ -246,14 +246,14 @@ Sequence LocalMatch::give_my_auto_move(int player_turn_, int best_index) {
 }
 
 Sequence LocalMatch::skip_move(int current_player, int next_player) {
-    turn_change.change_turn(current_player, next_player);
+    board::pass_turn(*this, current_player, next_player);
     co_await wait_real(0.5);
     rolling_complete = false;
     init_human_new_turn();
 }
 
 void LocalMatch::init_human_new_turn() {
-    for (Object* c : disable) engine::show(c);
+    for (Object* c : objects.disable) engine::show(c);
     rolling_dice = true;
     move_id = -1;
     move_dice_to(player_turn);
@@ -285,10 +285,10 @@ Sequence LocalMatch::turn_change_enum(int current_player, int next_player) {
 
 void LocalMatch::home_reach_anim(engine::Vec2 position, const std::string& sprite) {
     play_sfx(3);
-    if (!home_anim) return;
-    if (!sprite.empty()) home_anim->set_sprite(sprite);
-    home_anim->set_world_position(position);
-    home_anim->animator().set_trigger("home");
+    if (!objects.home_anim) return;
+    if (!sprite.empty()) objects.home_anim->set_sprite(sprite);
+    objects.home_anim->set_world_position(position);
+    objects.home_anim->animator().set_trigger("home");
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +404,7 @@ bool LocalMatch::restore(const board::SavedMatch& saved, std::string& error) {
     player_position = saved.player_position;
     num_of_six = saved.num_of_six;
     for (int id = 1; id <= 4; ++id)
-        if (win[id - 1] >= 1) engine::hide(container[id - 1]);
+        if (win[id - 1] >= 1) engine::hide(objects.container[id - 1]);
     player_turn = saved.player_turn;
     rolling_complete = false;
     resume_turn_elapsed = saved.turn_elapsed;

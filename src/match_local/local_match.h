@@ -12,12 +12,12 @@
 
 #include "ai/dice_roller.h"
 #include "board/final_places.h"
+#include "board/match_board.h"
 #include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_local/local_match_pawn.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
-#include "match_local/turn_change2.h"
 #include "screen/sfx_manager.h"
 
 // What the local match needs besides its scene: the run's dice.
@@ -123,7 +123,6 @@ public:
     engine::Object* current_disable = nullptr;
     std::array<std::array<Pawn*, 4>, 4> parentPlayer{};
     std::array<std::array<Pawn*, 4>, 4> parentPlayer2{};
-    Turn_Change2 turn_change;
     std::mt19937 rand;
     float player_turn_time = 60;
     float turn_elapsed = 0;          // of the running turn timer
@@ -136,24 +135,12 @@ public:
     int winningPlayer = -1;
     bool turn_complete2 = true;
 
-    // Scene objects.
-    std::array<engine::Object*, 4> container{};           // by player id - 1
-    std::array<engine::Object*, 4> container_position{};  // by board position
-    std::array<engine::Object*, 4> disable{};             // by player id - 1
-    engine::Object* dice = nullptr;
+    // Scene objects: the board both matches share, and this match's own.
+    board::MatchBoard objects;
     std::array<std::string, 6> dice_side;
     std::array<std::string, 4> pawn_Sprite_Array;
     std::array<std::string, 4> container_back;
-    std::array<engine::Object*, 4> user_profile{};
-    std::array<engine::Object*, 4> user_names{};           // by board position
     std::array<std::string, 4> entered_name;              // by player id - 1; empty: the seat's letter
-    std::array<engine::Object*, 4> profile_image{};
-    std::array<engine::Object*, 4> player_pieces{};
-    std::array<engine::Object*, 4> progress_bar{};
-    engine::Object* turn_indicator = nullptr;
-    engine::Object* board = nullptr;
-    engine::Object* pieces = nullptr;
-    engine::Object* bet_show_text = nullptr;
     engine::Object* exit_panel = nullptr;
     engine::Object* menu = nullptr;
     engine::Object* menu_btn = nullptr;                   // its picture is the button's icon
@@ -162,7 +149,6 @@ public:
     engine::Object* volume_controller = nullptr;          // carries the Slider
     engine::Object* volume_btn = nullptr;                 // its picture is the button's icon
     std::array<std::string, 2> volume_btn_back_sprite{"icon_sound_on", "icon_sound_off"};
-    engine::Object* home_anim = nullptr;
     engine::Object* position_panel = nullptr;
     engine::Object* position_text = nullptr;
     engine::Object* game_over_panel = nullptr;

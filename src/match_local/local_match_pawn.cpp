@@ -16,9 +16,9 @@ LocalMatchPawn::LocalMatchPawn()
     : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
 
 void LocalMatchPawn::awake() {
-    total_lentgh = 57;
+    total_length = 57;
     anim = &object().animator();
-    parent_Path_Object = scene().find_component<Parent_Path_Object>();
+    paths = scene().find_component<LocalMatchPaths>();
 }
 
 void LocalMatchPawn::start() {
@@ -27,13 +27,11 @@ void LocalMatchPawn::start() {
     my_total_move2 = 0;
 }
 
-bool LocalMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_lentgh); }
-
-void LocalMatchPawn::update() { board::mark_if_movable(*this, controller()); }
+bool LocalMatchPawn::can_move_with(int roll) const { return board::can_move_with(my_total_move2, roll, total_length); }
 
 void LocalMatchPawn::on_pointer_down() {
-    if (!parent_Path_Object) return on_mouse_down();
-    board::pawn_for_press(*this, parent_Path_Object->common_path_points, [](const Pawn& p) { return p.tap_test_passes(); }).on_mouse_down();
+    if (!paths) return on_mouse_down();
+    board::pawn_for_press(*this, paths->common_path_points, [](const Pawn& p) { return p.tap_test_passes(); }).on_mouse_down();
 }
 
 std::string LocalMatchPawn::controller_text() const {
@@ -47,31 +45,38 @@ bool LocalMatchPawn::tap_test_passes() const {
            !move_under_way_;
 }
 
-void LocalMatchPawn::prepare_and_move(const std::function<void(int step)>& note) {
+void LocalMatchPawn::on_mouse_down() {
+    if (auto* gm = controller())
+        engine::log("tap on ", board::kColourNames[static_cast<std::size_t>(colour & 3)], " pawn ", my_id, ": turn ",
+                    gm->player_turn, ", seat ", player_type, ", rolled ", !gm->rolling_dice, ", dice ", gm->dice_value,
+                    ", total ", my_total_move2, ", ", controller_text());
+    if (!tap_test_passes()) return;
+    prepare_and_move();
+}
+
+void LocalMatchPawn::prepare_and_move() {
     auto* gm = controller();
     // 1.
     const int n = LocalMatch::get_next_player(player_type);
     const int r = gm->dice_value;
     // 2. A six keeps the seat on turn; anything else hands the turn on before the walk.
     if (r == 6) gm->player_turn = player_type;
-    else turn_change.change_turn(player_type, n);
+    else board::pass_turn(*gm, player_type, n);
     // 3. A pawn leaving base moves one step.
     if (my_total_move2 == 0) gm->dice_value = 1;
     // 4.
-    anim->set_bool("pawn_anim", false);
+    bounce.set(*anim, false);
     anim->set_bool("move", true);
     // 5.
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move2;
-    if (note) note(5);
     // 6.
     gm->move_id = -1;
-    if (note) note(6);
     // 7.
     move_forward(my_current_position, gm->dice_value, player_type, n, false, r);
 }
 
-void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int current_player,
-                                                  int next_player, bool AI, int dice_vale) {
+void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int current_player, int next_player,
+                                  bool AI, int dice_value) {
     auto* gm = controller();
     gm->rolling_complete = false;
     const int a = my_total_move2 + num_of_steps;
@@ -79,18 +84,18 @@ void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int curre
         length = board::kCommonCells;
         engine::log("choose path1:", a);
         move_under_way_ = true;
-        start_sequence(wait(move_forward_enum(current_index, num_of_steps, current_player, next_player, AI, dice_vale),
+        start_sequence(wait(walk_common_path(current_index, num_of_steps, current_player, next_player, AI, dice_value),
                             "common path"));
         return;
     }
     if (a > 57) return;
     length = board::kHomeColumnCells;
     const int position = gm->board_position_of(current_player);
-    if (position < 0 || !parent_Path_Object) return;
+    if (position < 0 || !paths) return;
     engine::log("choose path2", a);
     move_under_way_ = true;
-    start_sequence(wait(move_forward2_enum(current_index, num_of_steps, parent_Path_Object->home_column(position),
-                                           current_player, next_player, AI, dice_vale),
+    start_sequence(wait(walk_home_column(current_index, num_of_steps, paths->home_column(position),
+                                           current_player, next_player, AI, dice_value),
                         "home column"));
 }
 
@@ -121,9 +126,9 @@ void LocalMatchPawn::place_at(engine::Vec2 xy, float depth) {
 
 void LocalMatchPawn::put_on_base_spot() { place_at(init_position, init_depth); }
 
-void LocalMatchPawn::leave_cell(PathPoint* cell) { board::leave_cell(*this, cell); }
+void LocalMatchPawn::leave_cell(LocalMatchCell* cell) { board::leave_cell(*this, cell); }
 
-void LocalMatchPawn::draw_crowd(PathPoint* cell, bool home_column) {
+void LocalMatchPawn::draw_crowd(LocalMatchCell* cell, bool home_column) {
     board::draw_crowd(cell, position_change,
                       home_column ? board::CrowdLayout::HomeColumn : board::CrowdLayout::LocalCommon);
 }
@@ -137,13 +142,13 @@ std::string LocalMatchPawn::colour_sprite() const {
 void LocalMatchPawn::empty_timer_bar(int player_id) {
     auto* gm = controller();
     const int position = gm->board_position_of(player_id);
-    if (position >= 0 && gm->progress_bar[position]) gm->progress_bar[position]->set_fill(0);
+    if (position >= 0 && gm->objects.progress_bar[position]) gm->objects.progress_bar[position]->set_fill(0);
 }
 
-Sequence LocalMatchPawn::move_forward_enum(int current_index, int num_of_steps, int current_player,
-                                                           int next_player, bool AI, int dice_value) {
+Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, int current_player, int next_player,
+                                          bool AI, int dice_value) {
     auto* gm = controller();
-    auto& cells = parent_Path_Object->common_path_points;
+    auto& cells = paths->common_path_points;
     const int s = num_of_steps;
     // 1.-2. Leave the cell the pawn stands on and walk, one cell each 0.2 s.
     int index = current_index;
@@ -166,7 +171,7 @@ Sequence LocalMatchPawn::move_forward_enum(int current_index, int num_of_steps, 
     my_total_move2 += s;
     // 6. Landing: a lone pawn of another seat off the safe cells is captured;
     // its total and place are reset when its walk back is over.
-    PathPoint* cell = cells[index];
+    LocalMatchCell* cell = cells[index];
     if (board::is_star(index)) {
         cell->add(this);
     } else if (cell->count() == 1) {
@@ -199,17 +204,16 @@ Sequence LocalMatchPawn::move_forward_enum(int current_index, int num_of_steps, 
     engine::log("turn complete");
 }
 
-Sequence LocalMatchPawn::move_forward2_enum(int current_index, int num_of_steps, Cells* path,
-                                                            int current_player, int next_player, bool AI,
-                                                            int dice_value) {
+Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
+                                          int next_player, bool AI, int dice_value) {
     auto* gm = controller();
-    auto& common = parent_Path_Object->common_path_points;
+    auto& common = paths->common_path_points;
     const int s = num_of_steps;
     // 1.-2. Up the home column, or the common cells that are left and then up the column.
     int index = current_index;
     co_await board::walk_home_column(*this, common, *path, my_total_move2, index, s, [gm] { gm->play_sfx(1); });
     // 3.
-    PathPoint* cell = (*path)[index];
+    LocalMatchCell* cell = (*path)[index];
     cell->add(this);
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
@@ -237,8 +241,8 @@ Sequence LocalMatchPawn::move_forward2_enum(int current_index, int num_of_steps,
     if (gm->player_turn != current_player) empty_timer_bar(current_player);
     // 9. A seat that has finished plays no more.
     if (win_check(current_player)) {
-        engine::hide(gm->container[current_player - 1]);
-        turn_change.change_turn(current_player, LocalMatch::get_next_player(current_player));
+        engine::hide(gm->objects.container[current_player - 1]);
+        board::pass_turn(*gm, current_player, LocalMatch::get_next_player(current_player));
     }
     // 10.
     set_turn(dice_value, current_player, next_player, AI);
@@ -251,7 +255,7 @@ Sequence LocalMatchPawn::send_home(int from, int to, LocalMatchPawn* obj,
                                                    int dice_value, int dice_value2, int current_player,
                                                    int next_player, bool AI) {
     auto* gm = controller();
-    auto& cells = parent_Path_Object->common_path_points;
+    auto& cells = paths->common_path_points;
     // Walk the captured pawn back along its route to its start cell.
     co_await board::walk_back(*obj, cells, from, to, length);
     // 1. The capturing seat always rolls again (with a six it is on turn already).

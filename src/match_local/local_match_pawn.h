@@ -10,29 +10,35 @@
 // back; crowds of six to eight on a common cell are drawn closer together;
 // and a seat's finish is shown at once while the match goes on until a
 // single seat is left.
+#include <array>
+#include <cstddef>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "board/board_layout.h"
 #include "board/path_point.h"
+#include "board/pawn_bounce.h"
 #include "engine/engine.h"
-#include "match_local/turn_change2.h"
 
 class LocalMatchPawn;
-class PathPoint : public board::Cell<LocalMatchPawn> {
+class LocalMatchCell : public board::Cell<LocalMatchPawn> {
 public:
     const char* type_name() const override { return "PathPoint"; }
 };
-class Parent_Path_Object : public board::PathHolder<PathPoint> {
+class LocalMatchPaths : public board::PathHolder<LocalMatchCell> {
 public:
     const char* type_name() const override { return "Parent_Path_Object"; }
 };
 
 class LocalMatchPawn : public engine::Component {
 public:
-    using Cells = std::vector<PathPoint*>;
+    // The pawn's name in dumps, by its colour (its row on the board: red,
+    // green, yellow, blue).
+    static constexpr std::array<const char*, 4> dump_names = {
+        "RedPlayerPieces_For_4Player", "GreenPlayerPieces_For_4Player", "YellowPlayerPieces_For_4Player",
+        "BluePlayerPieces_For_4Player"};
+    using Cells = std::vector<LocalMatchCell*>;
     using Pawn = LocalMatchPawn;
 
     // A movement sequence waiting for its turn, with the name of its kind.
@@ -42,7 +48,7 @@ public:
     };
 
     int length = board::kCommonCells;
-    Parent_Path_Object* parent_Path_Object = nullptr;
+    LocalMatchPaths* paths = nullptr;
     std::vector<int> star_index;
     int my_current_position = -1;
     int my_initial_index = -1;
@@ -53,29 +59,30 @@ public:
     int player_type = 1;
     float position_change = 0.08f;
     int common_path_length = 51;
-    int total_lentgh = 57;
+    int total_length = 57;
     bool first_move_in_different_path = true;
     int my_id = 0;
-    Turn_Change2 turn_change;
+    int colour = 0;   // its row on the board: 0 red, 1 green, 2 yellow, 3 blue
     bool eat = false;
+    board::Bounce bounce;   // it may walk the roll shown (board::mark_movable_pawns)
     bool walking_back = false;   // captured, on its way back to base (its total is reset when it is there)
     std::deque<Queued> enumerators;
 
     LocalMatchPawn();
-    Parent_Path_Object* path_holder() const { return parent_Path_Object; }
+    const char* type_name() const override { return dump_names[static_cast<std::size_t>(colour & 3)]; }
+    LocalMatchPaths* path_holder() const { return paths; }
 
-    virtual void on_mouse_down() = 0;   // the tap handler of the colour class
+    void on_mouse_down();   // the tap handler
 
     void awake() override;
     void start() override;
-    void update() override;
     void on_pointer_down() override;   // the tap handler of the pawn the press is meant for
 
-    void move_forward(int current_index, int num_of_steps, int current_player, int next_player, bool AI, int dice_vale);
-    engine::Sequence move_forward_enum(int current_index, int num_of_steps, int current_player, int next_player, bool AI,
-                                       int dice_value);
-    engine::Sequence move_forward2_enum(int current_index, int num_of_steps, Cells* path, int current_player,
-                                        int next_player, bool AI, int dice_value);
+    void move_forward(int current_index, int num_of_steps, int current_player, int next_player, bool AI, int dice_value);
+    engine::Sequence walk_common_path(int current_index, int num_of_steps, int current_player, int next_player, bool AI,
+                                      int dice_value);
+    engine::Sequence walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
+                                      int next_player, bool AI, int dice_value);
     engine::Sequence wait(engine::Sequence enumerator, std::string kind);
     engine::Sequence send_home(int from, int to, LocalMatchPawn* obj, int dice_value, int dice_value2,
                                int current_player, int next_player, bool AI);
@@ -87,15 +94,14 @@ public:
     bool can_move_with(int roll) const;
     void place_at(engine::Vec2 xy, float depth);
     void put_on_base_spot();
-    void leave_cell(PathPoint* cell);
-    void draw_crowd(PathPoint* cell, bool home_column);
+    void leave_cell(LocalMatchCell* cell);
+    void draw_crowd(LocalMatchCell* cell, bool home_column);
     std::string controller_text() const;
 
 protected:
-    // The tests of a tap, and the move they allow (steps 1 to 7); `note` is
-    // told each step as it is done, for the colour classes' log lines.
+    // The tests of a tap, and the move they allow (steps 1 to 7).
     bool tap_test_passes() const;
-    void prepare_and_move(const std::function<void(int step)>& note);
+    void prepare_and_move();
 
 private:
     void empty_timer_bar(int player_id);
@@ -103,26 +109,4 @@ private:
     // a time, even when a forced move after a time-out names it again.
     bool move_under_way_ = false;
     std::string colour_sprite() const;
-};
-
-// The four colour classes behave alike; they differ only in the lines they log.
-class RedPlayerPieces_For_4Player : public LocalMatchPawn {
-public:
-    const char* type_name() const override { return "RedPlayerPieces_For_4Player"; }
-    void on_mouse_down() override;
-};
-class GreenPlayerPieces_For_4Player : public LocalMatchPawn {
-public:
-    const char* type_name() const override { return "GreenPlayerPieces_For_4Player"; }
-    void on_mouse_down() override;
-};
-class YellowPlayerPieces_For_4Player : public LocalMatchPawn {
-public:
-    const char* type_name() const override { return "YellowPlayerPieces_For_4Player"; }
-    void on_mouse_down() override;
-};
-class BluePlayerPieces_For_4Player : public LocalMatchPawn {
-public:
-    const char* type_name() const override { return "BluePlayerPieces_For_4Player"; }
-    void on_mouse_down() override;
 };

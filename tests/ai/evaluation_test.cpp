@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/dice_sequences.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "fixture_board.h"
 
 namespace ai::testing {
@@ -46,7 +44,7 @@ struct Example {
 };
 
 TEST(Evaluation, LevelOne) {
-    Example<Minimax1> example;
+    Example<Level1Search> example;
     EXPECT_EQ(example.search.AI_player_out_of_home(), 1);
     EXPECT_EQ(example.search.human_player_out_of_home(), 2);
     EXPECT_EQ(example.search.evaluate(2, 1, true), -17900.0f);
@@ -58,14 +56,14 @@ TEST(Evaluation, LevelOne) {
 }
 
 TEST(Evaluation, LevelTwo) {
-    Example<Minimax2> example;
+    Example<Level2Search> example;
     EXPECT_EQ(example.search.evaluate(2, 1, true), -14900.0f);
     EXPECT_EQ(example.search.get_evaluation_value(), -15325.0f);
     EXPECT_EQ(example.share_of_57_54(), -3235.0f);
 }
 
 TEST(Evaluation, LevelThree) {
-    Example<Minimax3> example;
+    Example<Level3Search> example;
     EXPECT_EQ(example.after_human_pawn_sent_to_base(), 2075.0f);
     EXPECT_EQ(example.search.evaluate(2, 1, true), -17900.0f);
     EXPECT_EQ(example.search.evaluate(1, 2, false), -19975.0f);
@@ -78,8 +76,8 @@ TEST(Evaluation, LostPawnPenaltiesDifferBySideAtLevelsTwoAndThree) {
     board.place(2, 1, 10 + 13);
     board.place(1, 0, 20);
     DiceRoller dice{3};
-    Minimax2 two(board, dice, dice_array2, "", 2, false);
-    Minimax3 three(board, dice, dice_array3, "", 3, false);
+    Level2Search two(board, dice, dice_array2, "", 2, false);
+    Level3Search three(board, dice, dice_array3, "", 3, false);
     two.begin_search(2, 1);
     three.begin_search(2, 1);
     board.place(2, 1, 0);

@@ -77,7 +77,7 @@ public:
 struct Position {
     FixtureBoard board;
     int current_player = 2;
-    int oponent_player = 1;
+    int opponent_player = 1;
 };
 
 // A varied legal position: human and searching seat among 1..4, the other seats
@@ -88,13 +88,13 @@ struct Position {
 inline Position random_position(std::mt19937_64& rng, int spread = 52) {
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Position position;
-    position.oponent_player = uniform(1, 4);
-    position.current_player = (position.oponent_player - 1 + uniform(1, 3)) % 4 + 1;
-    position.board = FixtureBoard(position.oponent_player);
+    position.opponent_player = uniform(1, 4);
+    position.current_player = (position.opponent_player - 1 + uniform(1, 3)) % 4 + 1;
+    position.board = FixtureBoard(position.opponent_player);
 
     std::vector<std::pair<int, int>> order;
     for (int seat = 1; seat <= 4; ++seat) {
-        const bool seated = seat == position.current_player || seat == position.oponent_player || uniform(0, 1) == 1;
+        const bool seated = seat == position.current_player || seat == position.opponent_player || uniform(0, 1) == 1;
         if (!seated) continue;
         for (int k = 0; k < 4; ++k) order.emplace_back(seat, k);
     }

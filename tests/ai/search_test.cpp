@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "ai/levels.h"
-#include "ai/minimax1.h"
-#include "ai/minimax2.h"
-#include "ai/minimax3.h"
+#include "ai/level_search.h"
 #include "fixture_board.h"
 #include "reference_search.h"
 #include "test_support.h"
@@ -40,9 +38,9 @@ TEST_P(EveryLevel, ChoosesThePawnOfTheUnprunedReferenceTree) {
         DiceRoller dice(1);
         dice.force({face});
         auto search = make_level(level, position.board, dice);
-        const std::array<int, 2> chosen = search->find_best_move(position.current_player, position.oponent_player);
+        const std::array<int, 2> chosen = search->find_best_move(position.current_player, position.opponent_player);
 
-        RefSearch reference{level, position.current_player, position.oponent_player};
+        RefSearch reference{level, position.current_player, position.opponent_player};
         const RefSearch::Root expected = reference.root(position.board, face);
         ASSERT_EQ(chosen[1], face - 1);
         ASSERT_EQ(chosen[0], expected.pawn) << "position " << i << " face " << face;
@@ -60,7 +58,7 @@ TEST_P(EveryLevel, SearchBoardHoldsTheCopiedPositionAfterwards) {
     for (int i = 0; i < 200; ++i) {
         Position position = random_position(rng);
         board = position.board;
-        search->find_best_move(position.current_player, position.oponent_player);
+        search->find_best_move(position.current_player, position.opponent_player);
         ASSERT_TRUE(holds_live_position(*search, board)) << "position " << i;
         ASSERT_FALSE(search->stopped());
         ASSERT_FALSE(search->board_broken());
@@ -127,15 +125,15 @@ TEST(LevelTwo, WritesTheLevelLineAtEveryCall) {
     FixtureBoard board(1);
     board.place(2, 0, 10);
     DiceRoller dice(8);
-    Minimax2 search(board, dice, dice_array2, "", 2, false);
+    Level2Search search(board, dice, dice_array2, "", 2, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);
     search.find_best_move(2, 1);
     EXPECT_EQ(lines, (std::vector<std::string>{"level:2", "level:2"}));
 
-    Minimax1 one(board, dice, dice_array1, "", 1, false);
-    Minimax3 three(board, dice, dice_array3, "", 3, false);
+    Level1Search one(board, dice, dice_array1, "", 1, false);
+    Level3Search three(board, dice, dice_array3, "", 3, false);
     one.log_sink = three.log_sink = search.log_sink;
     one.find_best_move(2, 1);
     three.find_best_move(2, 1);
@@ -154,8 +152,8 @@ TEST(LevelsOneAndTwo, ChooseDifferentPawnsOnTheSameBoard) {
     board.place(1, 0, 40);
     board.place(1, 1, 26);
     DiceRoller dice(1);
-    Minimax1 one(board, dice, dice_array1, "", 1, false);
-    Minimax2 two(board, dice, dice_array2, "", 2, false);
+    Level1Search one(board, dice, dice_array1, "", 1, false);
+    Level2Search two(board, dice, dice_array2, "", 2, false);
     dice.force({6, 6});
     EXPECT_EQ(one.find_best_move(2, 1), (std::array<int, 2>{3, 5}));
     EXPECT_EQ(two.find_best_move(2, 1), (std::array<int, 2>{1, 5}));
@@ -205,7 +203,7 @@ TEST(ThreadedSearch, StopFromAnotherThreadUnwindsARunningSearch) {
             for (int i = 0; !search->stopped(); i = (i + 1) % 64) {
                 board = positions[i].board;
                 last = i;
-                search->find_best_move(positions[i].current_player, positions[i].oponent_player);
+                search->find_best_move(positions[i].current_player, positions[i].opponent_player);
                 ++searches;
             }
             done = true;
@@ -300,7 +298,7 @@ TEST(BrokenBoardLevelOne, ListsTheCellOfAMissingHumanEntry) {
     board.lift(1, 0);
     DiceRoller dice(1);
     dice.force({3});
-    Minimax1 search(board, dice, dice_array1, "", 1, false);
+    Level1Search search(board, dice, dice_array1, "", 1, false);
     std::vector<std::string> lines;
     search.log_sink = [&lines](const std::string& line) { lines.push_back(line); };
     search.find_best_move(2, 1);
@@ -318,9 +316,9 @@ TEST(BrokenBoardSeats, InvalidSeatsNeverIndexOutOfRange) {
         auto search = make_level(level, board, dice);
         int logged = 0;
         search->log_sink = [&logged](const std::string& line) { logged += line != "level:2"; };
-        for (auto [current, oponent] : std::vector<std::pair<int, int>>{{0, 1}, {5, 1}, {2, 0}, {2, 9}, {2, 2}}) {
+        for (auto [current, opponent] : std::vector<std::pair<int, int>>{{0, 1}, {5, 1}, {2, 0}, {2, 9}, {2, 2}}) {
             dice.force({4});
-            EXPECT_EQ(search->find_best_move(current, oponent), (std::array<int, 2>{0, 3}));
+            EXPECT_EQ(search->find_best_move(current, opponent), (std::array<int, 2>{0, 3}));
         }
         EXPECT_EQ(logged, 5);
     }

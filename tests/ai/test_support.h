@@ -12,8 +12,8 @@
 namespace ai::testing {
 
 // The entries of one search board cell, sorted: a cell compared as a multiset.
-inline std::vector<Entry> sorted_entries(const Common_Path& cell) {
-    std::vector<Entry> entries(cell.pieces.begin(), cell.pieces.end());
+inline std::vector<Entry> sorted_entries(const Cell& cell) {
+    std::vector<Entry> entries(cell.occupants.begin(), cell.occupants.end());
     std::sort(entries.begin(), entries.end());
     return entries;
 }
@@ -29,12 +29,12 @@ inline std::vector<Entry> sorted_entries(const std::vector<std::pair<int, int>>&
 // order), the same totals and places.
 inline ::testing::AssertionResult holds_live_position(const SearchBoard& search, const FixtureBoard& live) {
     for (int i = 0; i < 52; ++i) {
-        if (sorted_entries(search.common_Paths[i]) != sorted_entries(live.cells[i]))
+        if (sorted_entries(search.cells[i]) != sorted_entries(live.cells[i]))
             return ::testing::AssertionFailure() << "cell " << i << " differs";
     }
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 4; ++k) {
-            const Player& p = search.players[r][k];
+            const Pawn& p = search.pawns[r][k];
             const LivePawn& q = live.pawns[r][k];
             if (p.my_total_move != q.my_total_move || p.my_current_index != q.my_current_position)
                 return ::testing::AssertionFailure()
@@ -49,7 +49,7 @@ inline ::testing::AssertionResult holds_live_position(const SearchBoard& search,
 inline std::vector<int> cells_holding(const SearchBoard& search, int row, int k) {
     std::vector<int> found;
     for (int i = 0; i < 52; ++i)
-        for (const Entry& e : search.common_Paths[i].pieces)
+        for (const Entry& e : search.cells[i].occupants)
             if (e == Entry{row, k}) found.push_back(i);
     return found;
 }

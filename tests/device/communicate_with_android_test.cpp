@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/desktop_device_bridge.h"
-#include "device/pause_controller2.h"
+#include "device/no_pause_while_shown.h"
 #include "idle_device_bridge.h"
 
 namespace device_test {
@@ -37,12 +37,12 @@ TEST_F(CommunicateWithAndroidTest, HandsOutTheInstalledBridgeAndTheDesktopOneOth
     EXPECT_NE(dynamic_cast<device::DesktopDeviceBridge*>(&Communicate_With_Android::get_instance()), nullptr);
 }
 
-TEST_F(CommunicateWithAndroidTest, PauseController2ClearsTheLibrarysPauseWhileItsScreenLives) {
+TEST_F(CommunicateWithAndroidTest, NoPauseWhileShownClearsTheLibrarysPauseWhileItsScreenLives) {
     auto bridge = std::make_unique<PauseRecordingBridge>();
     PauseRecordingBridge& recorded = *bridge;
     Communicate_With_Android::install(std::move(bridge));
 
-    device::PauseController2 controller;
+    device::NoPauseWhileShown controller;
     controller.start();
     EXPECT_EQ(recorded.pause_values, std::vector<bool>{false});
     controller.destroy();

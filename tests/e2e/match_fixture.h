@@ -36,7 +36,7 @@ protected:
     }
     ComputerMatch& gm() { return *ComputerMatch::gm; }
     ComputerMatchPawn& pawn(int player, int k) { return *gm().parentPlayer2[player - 1][k]; }
-    PathPoint_2Player_AI& common(int cell) { return *gm().path_holder->common_path_points[cell]; }
+    ComputerMatchCell& common(int cell) { return *gm().path_holder->common_path_points[cell]; }
     engine::Engine& engine() { return game->engine(); }
     double now() { return engine().clock().seconds(); }
     // Lets the game run until `done` holds, at most `seconds` of game time.

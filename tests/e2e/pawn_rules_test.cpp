@@ -17,7 +17,7 @@ constexpr float pc = 0.08f;
 class PawnRules : public MatchFixture {
 protected:
     void SetUp() override { start(1, 2); }   // the human is red (1), the computer yellow (3)
-    std::string face_of(int player) { return gm().container[player - 1]->sprite()->image; }
+    std::string face_of(int player) { return gm().objects.container[player - 1]->sprite()->image; }
     engine::Vec2 pos(int player, int k) { return pawn(player, k).object().world_position(); }
     static void expect_near(engine::Vec2 a, engine::Vec2 b, const char* what) {
         EXPECT_NEAR(a.x, b.x, 1e-4) << what;
@@ -224,19 +224,57 @@ TEST_F(PawnRules, TheHumanWhoRolledAndWaitsHasTheFirstPawnMovedAtTheTimeOut) {
     EXPECT_EQ(pawn(1, 1).my_total_move, 20);
 }
 
+// Where nothing is drawn (simulate), the turn bar's steps need no frames of
+// their own: a match run from one needed frame to the next shows the bar as
+// full as one run frame by frame at the same moment, and times the human out
+// at the same moment with the same time gone, in a few frames.
+TEST_F(MatchFixture, TheTurnTimesOutAtTheSameMomentWhenOnlyTheNeededFramesRun) {
+    const auto bar_fill = [&] { return gm().objects.progress_bar[0]->fill_bar()->fill; };
+    start(1, 2);   // the human's turn: nobody rolls
+    int frames = 0;
+    const auto to_next_needed_frame = [&] {
+        engine::Engine& e = engine();
+        engine::Nanos due = 0;
+        bool every_frame = false;
+        ASSERT_TRUE(e.scheduler().next_due(&due, &every_frame, false));
+        ASSERT_FALSE(every_frame);
+        e.clock().begin_frame_at(std::max(due, e.clock().now()));
+        e.frame_after_clock();
+        ++frames;
+    };
+    to_next_needed_frame();   // close to the time-out: the steps before it were no frame's
+    engine().frame();         // a frame that would be drawn shows the steps gone meanwhile
+    const double shown_at = now();
+    const float shown_fill = bar_fill();
+    while (gm().rolling_dice && frames < 100) to_next_needed_frame();
+    const double rolled_at = now();
+    const float elapsed = gm().turn_elapsed;
+    EXPECT_LT(frames, 40);
+
+    start(1, 2);
+    ASSERT_TRUE(run_until([&] { return now() >= shown_at; }, 70));
+    EXPECT_EQ(now(), shown_at);
+    EXPECT_EQ(bar_fill(), shown_fill);
+    EXPECT_GT(shown_fill, 0.5f);
+    ASSERT_TRUE(run_until([&] { return !gm().rolling_dice; }, 30));
+    EXPECT_EQ(now(), rolled_at);
+    EXPECT_GE(rolled_at, 60.0);
+    EXPECT_EQ(gm().turn_elapsed, elapsed);
+}
+
 TEST_F(MatchFixture, HandOverPassesOverSeatsThatAreOut) {
     start(1, 4);
     auto& g = gm();
     g.win[2] = 1;   // seat 3 has finished
-    g.turn_change.change_turn(2, 3);
+    board::pass_turn(g, 2, 3);
     EXPECT_EQ(g.player_turn, 4);
-    EXPECT_FALSE(g.container[2]->active_in_hierarchy());
+    EXPECT_FALSE(g.objects.container[2]->active_in_hierarchy());
     EXPECT_EQ(g.current_enable, g.cover(4));
 
     start(1, 2);   // seats 1 and 3: the turn alternates
-    gm().turn_change.change_turn(1, 2);
+    board::pass_turn(gm(), 1, 2);
     EXPECT_EQ(gm().player_turn, 3);
-    gm().turn_change.change_turn(3, 4);
+    board::pass_turn(gm(), 3, 4);
     EXPECT_EQ(gm().player_turn, 1);
 }
 
@@ -267,7 +305,7 @@ TEST_F(MatchFixture, RandomTapsNeverBreakTheBoard) {
             } else if (what < 11) {
                 e.inject_back();
             } else if (what < 12 && gm().player_turn == 1 && gm().rolling_dice) {
-                e.inject_tap(e.world_to_screen(gm().container[0]->world_position()));
+                e.inject_tap(e.world_to_screen(gm().objects.container[0]->world_position()));
             }
             e.frame();
             ++frames;

@@ -69,7 +69,7 @@ protected:
         if (!g.game_continue || g.player_turn != me || !g.turn_complete) return;
         engine::Engine& e = engine();
         if (g.rolling_dice && !g.rolling_complete) {
-            e.inject_tap(e.world_to_screen(g.container[me - 1]->world_position()));
+            e.inject_tap(e.world_to_screen(g.objects.container[me - 1]->world_position()));
             return;
         }
         if (g.move_id != me || !g.rolling_complete || !g.manual_turn) return;

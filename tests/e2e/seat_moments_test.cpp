@@ -27,7 +27,7 @@ protected:
     std::string callout() { return shown("callout") ? text("callout_text") : ""; }
     std::vector<std::string> seat_names() {
         std::vector<std::string> out;
-        for (auto* n : gm().user_names) out.push_back(n->text()->text);
+        for (auto* n : gm().objects.user_names) out.push_back(n->text()->text);
         return out;
     }
     // The rows of the game-over panel that are shown: place and name.
@@ -71,7 +71,7 @@ TEST_F(SeatMoments, ThePersonsSeatShowsTheFirstEnteredNameAndNoComputerSeatTakes
     EXPECT_NE(std::find(list.begin(), list.end(), seat_names()[0]), list.end());
     EXPECT_TRUE(shown("you_tag"));
     EXPECT_EQ(text("you_tag_text"), "You");
-    EXPECT_EQ(object("you_tag").parent(), gm().profile_image[0]);
+    EXPECT_EQ(object("you_tag").parent(), gm().objects.profile_image[0]);
 }
 
 TEST_F(SeatMoments, ALostTurnAndACaptureAreCalledOutWhereThePlayerLooks) {
@@ -114,7 +114,7 @@ TEST_F(SeatMoments, AFinishedSeatWearsItsPlaceAndIsVeiled) {
     EXPECT_EQ(text("place_text_1"), "1st");
     EXPECT_EQ(object("place_medal_1").sprite()->image, "medal_1");
     EXPECT_TRUE(shown("finished_veil_1"));
-    EXPECT_FALSE(gm().container[1]->active_in_hierarchy());
+    EXPECT_FALSE(gm().objects.container[1]->active_in_hierarchy());
     for (int j : {0, 2, 3}) {
         EXPECT_FALSE(shown("place_medal_" + std::to_string(j))) << j;
         EXPECT_FALSE(shown("finished_veil_" + std::to_string(j))) << j;

@@ -22,9 +22,9 @@ TEST_P(Seating, SeatsEveryColourForTwoThreeAndFourPlayers) {
         const bool seated = std::find(expected_join.begin(), expected_join.end(), id) != expected_join.end();
         const int j = g.board_position_of(id);
         EXPECT_EQ(g.win[id - 1], seated ? -1 : 0) << id;
-        EXPECT_EQ(g.user_profile[j]->active_in_hierarchy(), seated) << id;
-        EXPECT_EQ(g.player_pieces[j]->active_in_hierarchy(), seated) << id;
-        EXPECT_EQ(g.container[id - 1]->active_in_hierarchy(), seated) << id;
+        EXPECT_EQ(g.objects.user_profile[j]->active_in_hierarchy(), seated) << id;
+        EXPECT_EQ(g.objects.player_pieces[j]->active_in_hierarchy(), seated) << id;
+        EXPECT_EQ(g.objects.container[id - 1]->active_in_hierarchy(), seated) << id;
         // Pawns by board position: their seat and initial index.
         for (int k = 0; k < 4; ++k) {
             auto* p = g.parentPlayer[j][k];
@@ -35,12 +35,12 @@ TEST_P(Seating, SeatsEveryColourForTwoThreeAndFourPlayers) {
         }
         // The panel of a seat is mirrored unless i == j or i + j == 3.
         const int i = id - 1;
-        EXPECT_EQ(g.user_profile[j]->scale.x < 0, i != j && i + j != 3) << id;
+        EXPECT_EQ(g.objects.user_profile[j]->scale.x < 0, i != j && i + j != 3) << id;
     }
-    EXPECT_FLOAT_EQ(g.board->rotation, 90.0f - 90.0f * color);
-    EXPECT_EQ(g.bet_amount_text->text()->text, std::to_string(players * 100) + "$");
+    EXPECT_FLOAT_EQ(g.objects.board->rotation, 90.0f - 90.0f * color);
+    EXPECT_EQ(g.objects.stake_text->text()->text, std::to_string(players * 100) + "$");
     std::set<std::string> names;
-    for (auto* n : g.user_names) names.insert(n->text()->text);
+    for (auto* n : g.objects.user_names) names.insert(n->text()->text);
     EXPECT_EQ(names.size(), 4u);
     EXPECT_EQ(g.player_turn, color);
     EXPECT_EQ(g.human_turn, color);

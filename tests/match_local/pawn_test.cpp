@@ -51,7 +51,7 @@ TEST_F(TimeOutDuringAWalk, QueuedMoveWaitsForTheTokenAndNeverWalksBesideTheOther
     EXPECT_GT(first_step_of[0], last_step_of[1]);
     EXPECT_EQ(pawn(1, 1).my_total_move2, 16);
     EXPECT_EQ(pawn(1, 0).my_total_move2, 23);
-    auto& cells = pawn(1, 0).parent_Path_Object->common_path_points;
+    auto& cells = pawn(1, 0).paths->common_path_points;
     EXPECT_EQ(cells[15]->pieces, std::vector<Pawn*>{&pawn(1, 1)});
     EXPECT_EQ(cells[22]->pieces, std::vector<Pawn*>{&pawn(1, 0)});
     EXPECT_TRUE(gm().turn_complete2);
@@ -63,7 +63,7 @@ TEST_F(TimeOutDuringAWalk, ForcedMoveOfThePawnStillWalkingIsRefused) {
     EXPECT_EQ(pawn(1, 0).my_total_move2, 26);
     EXPECT_EQ(pawn(1, 1).my_total_move2, 10);
     EXPECT_EQ(first_step_of[1], 0);
-    auto& cells = pawn(1, 0).parent_Path_Object->common_path_points;
+    auto& cells = pawn(1, 0).paths->common_path_points;
     EXPECT_EQ(cells[25]->pieces, std::vector<Pawn*>{&pawn(1, 0)});
     EXPECT_TRUE(gm().turn_complete2);
 }
@@ -81,7 +81,7 @@ TEST_F(LocalPawn, CaptureWithAThreeShowsTheNextSeatDuringTheWalkBackThenTheCaptu
     EXPECT_FALSE(gm().rolling_dice);
     EXPECT_EQ(captured.my_total_move2, 39) << "the captured pawn is reset only when its walk back is over";
     EXPECT_TRUE(moved(captured.object().world_position(),
-                      captured.parent_Path_Object->common_path_points[12]->world_xy()));
+                      captured.paths->common_path_points[12]->world_xy()));
 
     log_.clear();
     ASSERT_TRUE(run("tap dice_container3\nwait 0.5"));
@@ -163,7 +163,7 @@ TEST_F(LocalPawn, CrowdOfSevenOnACommonCellIsDrawnCloser) {
     ASSERT_EQ(gm().move_id, 3) << "three pawns can move: the seat chooses";
     ASSERT_TRUE(run("tap_pawn 3 2\nwait 1"));
 
-    PathPoint& cell = *pawn(3, 2).parent_Path_Object->common_path_points[30];
+    LocalMatchCell& cell = *pawn(3, 2).paths->common_path_points[30];
     ASSERT_EQ(cell.count(), 7);
     EXPECT_EQ(cell.at(6), &pawn(3, 2));
     const engine::Vec2 c = cell.world_xy();

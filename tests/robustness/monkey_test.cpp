@@ -184,9 +184,9 @@ TEST_P(Monkey, EveryFrameKeepsTheInvariantsAndMatchesLeftAloneEnd) {
                 e.inject_back();
             } else if (ai && ai->player_turn == ComputerMatch::my_player_id && ai->rolling_dice &&
                        chance(0.05)) {
-                tap(e.world_to_screen(ai->container[ComputerMatch::my_player_id - 1]->world_position()));
+                tap(e.world_to_screen(ai->objects.container[ComputerMatch::my_player_id - 1]->world_position()));
             } else if (local && local->player_turn >= 1 && local->rolling_dice && chance(0.05)) {
-                tap(e.world_to_screen(local->container[local->player_turn - 1]->world_position()));
+                tap(e.world_to_screen(local->objects.container[local->player_turn - 1]->world_position()));
             }
             if (e.focused_text_field() && chance(0.05)) e.inject_text(kTexts[pick(kTexts.size())]);
             // At the end of an episode, a jump to the next screen in turn, as a

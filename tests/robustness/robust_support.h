@@ -198,7 +198,7 @@ std::string board_problem(Controller& gm) {
     using Pawn = typename Controller::Pawn;
     auto* holder = [&] {
         if constexpr (std::is_same_v<Pawn, ComputerMatchPawn>) return gm.path_holder;
-        else return gm.parentPlayer2[0][0] ? gm.parentPlayer2[0][0]->parent_Path_Object : nullptr;
+        else return gm.parentPlayer2[0][0] ? gm.parentPlayer2[0][0]->paths : nullptr;
     }();
     if (!holder) return "the match has no path holder";
     std::set<const Pawn*> pawns;

@@ -11,7 +11,7 @@ namespace ai {
 // [seat row (player id - 1), pawn index]
 using Entry = std::array<int, 2>;
 
-class Pieces {
+class Occupants {
 public:
     static constexpr int capacity = 16;
 
@@ -33,18 +33,18 @@ private:
     int count_ = 0;
 };
 
-class Common_Path {
+class Cell {
 public:
-    Pieces pieces;
+    Occupants occupants;
 };
 
-inline bool Pieces::push_back(const Entry& entry) {
+inline bool Occupants::push_back(const Entry& entry) {
     if (count_ == capacity) return false;
     items_[count_++] = entry;
     return true;
 }
 
-inline void Pieces::erase_at(int i) {
+inline void Occupants::erase_at(int i) {
     for (int j = i + 1; j < count_; ++j) items_[j - 1] = items_[j];
     --count_;
 }

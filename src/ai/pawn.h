@@ -5,10 +5,10 @@
 // and the search only adds and subtracts steps on it.
 namespace ai {
 
-class Player {
+class Pawn {
 public:
-    Player() = default;
-    Player(int my_id, int player_type, int my_total_move, int my_initial_index, int my_current_index);
+    Pawn() = default;
+    Pawn(int my_id, int player_type, int my_total_move, int my_initial_index, int my_current_index);
 
     int my_id = 0;             // pawn index 0..3 within its seat
     int player_type = 1;       // seat, player id 1..4

@@ -5,10 +5,10 @@
 #include "ai/live_board.h"
 #include "match_ai/computer_match_pawn.h"
 
-class LiveBoard_2Player_AI : public ai::LiveBoard {
+class ComputerMatchLiveBoard : public ai::LiveBoard {
 public:
     using Grid = std::array<std::array<ComputerMatchPawn*, 4>, 4>;
-    LiveBoard_2Player_AI(const Parent_Path_Object_2Player_AI& holder, const Grid& pawns) : holder_(holder), pawns_(pawns) {}
+    ComputerMatchLiveBoard(const ComputerMatchPaths& holder, const Grid& pawns) : holder_(holder), pawns_(pawns) {}
 
     int cell_count() const override { return static_cast<int>(holder_.common_path_points.size()); }
     int cell_size(int cell) const override { return holder_.common_path_points[cell]->count(); }
@@ -19,6 +19,6 @@ private:
     static ai::LivePawn view(const ComputerMatchPawn& p) {
         return {p.my_id, p.player_type, p.my_total_move, p.my_initial_index, p.my_current_position};
     }
-    const Parent_Path_Object_2Player_AI& holder_;
+    const ComputerMatchPaths& holder_;
     const Grid& pawns_;
 };

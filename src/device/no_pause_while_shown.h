@@ -5,7 +5,7 @@
 
 namespace device {
 
-class PauseController2 : public engine::Component {
+class NoPauseWhileShown : public engine::Component {
 public:
     const char* type_name() const override { return "PauseController2"; }
     void start() override;

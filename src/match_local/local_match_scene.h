@@ -5,5 +5,5 @@
 #include "match_local/local_match.h"
 
 // Lays out the scene "4Player_Online" (the local match) and fills its controller's fields.
-void build_4player_online_scene(engine::Scene& scene, const LocalMatchServices& services,
+void build_local_match_scene(engine::Scene& scene, const LocalMatchServices& services,
                                 const std::vector<int>& sound_sources);

@@ -1,4 +1,4 @@
-#include "match_ai/scene_2player_ai.h"
+#include "match_ai/computer_match_scene.h"
 
 #include "board/final_places.h"
 #include "board/first_match_hints.h"
@@ -11,12 +11,11 @@
 using engine::Object;
 using lang::tr;
 
-void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, const std::vector<int>& sound_sources) {
+void build_computer_match_scene(engine::Scene& s, const MatchServices& services, const std::vector<int>& sound_sources) {
     board::MatchBoard m = board::build_match_board(s);
 
-    board::add_cells<Parent_Path_Object_2Player_AI, PathPoint_2Player_AI>(m);
-    board::add_pawns<ComputerMatchPawn, RedPlayerPieces_For_2Player_AI, GreenPlayerPieces_For_2Player_AI,
-                     YellowPlayerPieces_For_2Player_AI, BluePlayerPieces_For_2Player_AI>(m);
+    board::add_cells<ComputerMatchPaths, ComputerMatchCell>(m);
+    board::add_pawns<ComputerMatchPawn>(m);
 
     s.create("sfx").add_component<SFXManager>(sound_sources);
 
@@ -75,7 +74,7 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     hints.dice = m.dice;
     hints.dice_to_roll = [&gm]() -> Object* {
         const int me = ComputerMatch::my_player_id;
-        Object* c = gm.container[static_cast<std::size_t>(me - 1)];
+        Object* c = gm.objects.container[static_cast<std::size_t>(me - 1)];
         const bool may_roll = gm.game_continue && gm.player_turn == me && gm.rolling_dice && gm.turn_complete;
         return may_roll && c && c->active_in_hierarchy() ? c : nullptr;
     };
@@ -99,23 +98,9 @@ void build_2player_ai_scene(engine::Scene& s, const MatchServices& services, con
     gm.volume_controller = chrome.volume_slider;
     gm.volume_btn = chrome.volume_button->find_child("sound_on_off_icon");
 
-    gm.container = m.container;
-    gm.container_position = m.container_position;
-    gm.disable = m.disable;
-    gm.dice = m.dice;
-    gm.user_profile = m.user_profile;
-    gm.profile_pic = m.profile_pic;
-    gm.user_names = m.user_names;
-    gm.profile_image = m.profile_image;
-    gm.player_pieces = m.player_pieces;
-    gm.progress_bar = m.progress_bar;
-    gm.turn_indicator = m.turn_indicator;
-    gm.board = m.board;
-    gm.pieces = m.pieces;
-    gm.bet_amount_text = m.stake_text;
+    gm.objects = m;
     gm.exit_panel = &exit_panel;
     gm.exit_message = &message;
-    gm.home_anim = m.home_anim;
     // Saves the match at its quiet points; starts after the controller, so a
     // resumed match is rebuilt on a board that is set up.
     controller.add_component<board::MatchSaver>(gm, "2Player_AI");

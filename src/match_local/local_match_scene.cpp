@@ -1,4 +1,4 @@
-#include "match_local/scene_4player_online.h"
+#include "match_local/local_match_scene.h"
 
 #include "board/final_places.h"
 #include "board/first_match_hints.h"
@@ -19,15 +19,14 @@ std::string seat_name(int player_id) {
 
 }  // namespace
 
-void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& services,
+void build_local_match_scene(engine::Scene& s, const LocalMatchServices& services,
                                 const std::vector<int>& sound_sources) {
     board::MatchBoard m = board::build_match_board(s);
     m.stake_text->name = "bet_show_text";
 
     // Cells and the path holder.
-    board::add_cells<Parent_Path_Object, PathPoint>(m);
-    board::add_pawns<LocalMatchPawn, RedPlayerPieces_For_4Player, GreenPlayerPieces_For_4Player,
-                     YellowPlayerPieces_For_4Player, BluePlayerPieces_For_4Player>(m);
+    board::add_cells<LocalMatchPaths, LocalMatchCell>(m);
+    board::add_pawns<LocalMatchPawn>(m);
 
     // The seat panels show who sits where: the letters of the end-of-match
     // texts, by player id, from the configured colour on.
@@ -108,7 +107,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
     hints.dice_to_roll = [&gm]() -> Object* {
         const int t = gm.player_turn;
         if (t < 1 || t > 4 || gm.game_over || !gm.rolling_dice) return nullptr;
-        Object* c = gm.container[static_cast<std::size_t>(t - 1)];
+        Object* c = gm.objects.container[static_cast<std::size_t>(t - 1)];
         return c && c->active_in_hierarchy() ? c : nullptr;
     };
     hints.person_pawns = [&gm] {
@@ -120,20 +119,7 @@ void build_4player_online_scene(engine::Scene& s, const LocalMatchServices& serv
         return out;
     };
 
-    gm.container = m.container;
-    gm.container_position = m.container_position;
-    gm.disable = m.disable;
-    gm.dice = m.dice;
-    gm.user_profile = m.user_profile;
-    gm.user_names = m.user_names;
-    gm.profile_image = m.profile_image;
-    gm.player_pieces = m.player_pieces;
-    gm.progress_bar = m.progress_bar;
-    gm.turn_indicator = m.turn_indicator;
-    gm.board = m.board;
-    gm.pieces = m.pieces;
-    gm.bet_show_text = m.stake_text;
-    gm.home_anim = m.home_anim;
+    gm.objects = m;
     gm.menu = chrome.list;
     gm.menu_btn = chrome.button->find_child("show_menu_icon");
     gm.settings_panel = chrome.settings_panel;
