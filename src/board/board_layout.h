@@ -9,17 +9,18 @@
 #include <array>
 
 #include "engine/math.h"
+#include "rules/match_rules.h"
 
 namespace board {
 
-inline constexpr int kCommonCells = 52;
+inline constexpr int kCommonCells = rules::kCommonCells;
 inline constexpr int kHomeColumnCells = 6;
 inline constexpr float kSquare = 0.32f;
 inline constexpr float kBoardSize = 15 * kSquare;
-inline constexpr std::array<int, 8> kStarIndex{0, 8, 13, 21, 26, 34, 39, 47};
+inline constexpr std::array<int, 8> kStarIndex = rules::kSafeCells;
 // The pawns' colours by row of the board, as the diagnostic lines name them.
 inline constexpr std::array<const char*, 4> kColourNames{"red", "green", "yellow", "blue"};
-inline constexpr std::array<int, 4> kInitialIndex{-1, 38, 25, 12};   // by board position
+inline constexpr std::array<int, 4> kInitialIndex = rules::kInitialIndex;   // by board position
 inline constexpr float kCellDepth = 10.0f;                            // in front of the board picture
 inline constexpr float kBoardDepth = 50.0f;
 

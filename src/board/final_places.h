@@ -1,27 +1,19 @@
 #pragma once
 // The places of every seat at the end of a match, as the game-over panels of
-// both matches list them: the seats that finished by their place, then those
-// still playing when the match ended, the furthest along first (a tie goes
-// to the seat that comes first in turn order), in the places that follow.
+// both matches list them (rules/final_places.h ranks them).
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "rules/final_places.h"
 
 namespace board {
 
-struct FinalPlace {
-    int player_id = 0;
-    int place = 0;
-};
-
-// `win` and `progress` by player id - 1 (the finishing place, -1 while
-// playing; the cells walked by the seat's four pawns); `turn_order` the seats
-// that took part, in turn order.
-std::vector<FinalPlace> final_places(const std::array<int, 4>& win, const std::array<int, 4>& progress,
-                                     const std::vector<int>& turn_order);
+// The places themselves are the rules library's.
+using rules::final_places;
+using rules::FinalPlace;
 
 // Four rows on a game-over card: each a medal with the place, and the seat's name.
 struct PlacesList {

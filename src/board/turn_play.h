@@ -18,17 +18,19 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "rules/pawn_moves.h"
 
 namespace board {
 
-// A pawn `total` cells along may walk `roll`: out of base only with a six, and
-// never past the last cell of its home column.
-inline bool can_move_with(int total, int roll, int total_length) {
-    return (total > 0 || roll == 6) && total + roll <= total_length;
-}
+// The rules of a pawn's walk and the moves a roll makes by itself are the
+// rules library's.
+using rules::automatic_move;
+using rules::can_move_with;
+using rules::forced_move;
+using rules::SeatPawns;
 
-// The same by the move the controller has noted for pawn `k` of `seat`
-// (destination -1: still in base).
+// Whether pawn `k` of `seat` may walk `face`, by the move the controller has
+// noted for it (destination -1: still in base).
 template <typename Controller>
 bool pawn_can_move(const Controller& gm, int seat, int k, int face) {
     const int d = gm.destination[static_cast<std::size_t>(seat - 1)][static_cast<std::size_t>(k)];
@@ -91,12 +93,6 @@ void roll_shown(Controller& gm, int face) {
     gm.move_dice_to(t % 4 + 1);
 }
 
-// A seat's four pawns as the automatic and forced moves see them.
-struct SeatPawns {
-    std::array<int, 4> totals{};         // cells walked; 0 in base
-    std::array<bool, 4> walking_back{};  // captured, on the way back to base
-};
-
 // `total` names the pawn class's field of cells walked.
 template <typename PawnPtr, typename Pawn>
 SeatPawns seat_pawns(const std::array<PawnPtr, 4>& seat, int Pawn::*total) {
@@ -106,36 +102,6 @@ SeatPawns seat_pawns(const std::array<PawnPtr, 4>& seat, int Pawn::*total) {
         if constexpr (requires(const Pawn& p) { p.walking_back; }) out.walking_back[k] = seat[k]->walking_back;
     }
     return out;
-}
-
-// The pawn a roll moves without a tap, or -1 when the player has a choice:
-// the one pawn out that can walk the roll (unless a six could also bring a
-// pawn out of base), or, with none out that can, the first pawn in base.
-inline int automatic_move(const SeatPawns& seat, int roll, int total_length) {
-    int can_walk = 0, last = -1, in_base = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int total = seat.totals[static_cast<std::size_t>(k)];
-        if (total >= 1 && total + roll <= total_length) {
-            ++can_walk;
-            last = k;
-        }
-        if (total == 0) ++in_base;
-    }
-    if (can_walk == 0 && in_base > 0) {
-        for (int k = 0; k < 4; ++k)
-            if (seat.totals[static_cast<std::size_t>(k)] == 0) return k;
-    }
-    if (can_walk == 1 && (in_base == 0 || roll != 6)) return last;
-    return -1;
-}
-
-// The pawn a time-out moves for a player who rolled and did not choose: the
-// first that may walk the roll, passing over a captured pawn on its way back
-// (its total is not reset yet); -1 when none may.
-inline int forced_move(const SeatPawns& seat, int roll, int total_length) {
-    for (std::size_t k = 0; k < 4; ++k)
-        if (!seat.walking_back[k] && can_move_with(seat.totals[k], roll, total_length)) return static_cast<int>(k);
-    return -1;
 }
 
 // The turn indicator's flag of the seat at a board position: "1" to "4"
