@@ -43,7 +43,7 @@ std::string seat_text(int seat) { return std::string(seat_name(seat)); }
 
 }  // namespace
 
-Hub::Hub(RandomSource& random, Store* store) : random_(random), store_(store) {}
+Hub::Hub(RandomSource& random, Store* store, Limits limits) : random_(random), store_(store), limits_(limits) {}
 
 const Room* Hub::room(const std::string& code) const {
     const auto it = rooms_.find(code);
@@ -54,6 +54,7 @@ void Hub::opened(ConnId conn, std::string address, std::int64_t now) {
     Conn c;
     c.address = std::move(address);
     c.last_received = c.last_sent = c.rate_at = now;
+    c.rate_tokens = 2 * limits_.messages_per_second;
     conns_[conn] = std::move(c);
 }
 
@@ -86,8 +87,11 @@ void Hub::closed(ConnId conn, std::int64_t now, Output& out) {
 bool Hub::take_join_attempt(const std::string& address, std::int64_t now) {
     auto [it, fresh] = join_attempts_.try_emplace(address);
     Bucket& b = it->second;
-    if (fresh) b.at = now;
-    b.tokens = std::min(10.0, b.tokens + static_cast<double>(now - b.at) / 6000.0);
+    if (fresh) {
+        b.at = now;
+        b.tokens = limits_.join_attempts;
+    }
+    b.tokens = std::min(limits_.join_attempts, b.tokens + static_cast<double>(now - b.at) / static_cast<double>(limits_.join_refill_ms));
     b.at = now;
     if (b.tokens < 1) return false;
     b.tokens -= 1;
@@ -99,8 +103,9 @@ void Hub::received(ConnId conn, std::string_view text, std::int64_t now, Output&
     if (it == conns_.end()) return;
     Conn& c = it->second;
     c.last_received = now;
-    // At most 20 messages a second, a burst of 40.
-    c.rate_tokens = std::min(40.0, c.rate_tokens + static_cast<double>(now - c.rate_at) * 0.02);
+    // At most so many messages a second, a burst of twice as many.
+    c.rate_tokens = std::min(2 * limits_.messages_per_second,
+                             c.rate_tokens + static_cast<double>(now - c.rate_at) * limits_.messages_per_second / 1000.0);
     c.rate_at = now;
     if (c.rate_tokens < 1) return close(conn, kClosePolicy, now, out);
     c.rate_tokens -= 1;

@@ -49,9 +49,16 @@ struct Output {
     std::vector<std::pair<ConnId, int>> closes;   // after the sends to it
 };
 
+// What one connection and one address may send: the protocol's figures by default.
+struct Limits {
+    double messages_per_second = 20;   // a burst of twice as many
+    double join_attempts = 10;         // a bucket per address...
+    std::int64_t join_refill_ms = 6000;  // ...refilled one attempt at a time
+};
+
 class Hub {
 public:
-    Hub(RandomSource& random, Store* store);
+    Hub(RandomSource& random, Store* store, Limits limits = {});
 
     void opened(ConnId conn, std::string address, std::int64_t now);
     void received(ConnId conn, std::string_view text, std::int64_t now, Output& out);
@@ -76,11 +83,11 @@ private:
         std::string room;   // with `seat`, the seat the connection holds; empty: none
         int seat = 0;
         int bad_messages = 0;
-        double rate_tokens = 40;
+        double rate_tokens = 0;
         std::int64_t rate_at = 0;
     };
     struct Bucket {
-        double tokens = 10;
+        double tokens = 0;
         std::int64_t at = 0;
     };
 
@@ -108,6 +115,7 @@ private:
 
     RandomSource& random_;
     Store* store_;
+    Limits limits_;
     ComputerSeats computers_;
     std::unordered_map<ConnId, Conn> conns_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;

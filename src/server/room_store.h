@@ -1,0 +1,55 @@
+#pragma once
+// The rooms' event logs in SQLite, so that a server killed and started again
+// comes back with every room where it stood. Every event and every answer of
+// a command is written in the transaction of the moment; flush() commits it
+// before anything of that moment is sent (WAL, synchronous=NORMAL: a commit
+// survives the process being killed).
+//
+// A room's rows hold what the room needs and no more: each event's text, the
+// match's seed (to go on rolling) and each seat's token as its SHA-256 only.
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "online/hub.h"
+
+namespace server {
+
+class RoomStore final : public online::Store {
+public:
+    // Opens (or makes) the database at `path`; throws std::runtime_error saying why it cannot.
+    explicit RoomStore(const std::string& path);
+    ~RoomStore() override;
+    RoomStore(const RoomStore&) = delete;
+    RoomStore& operator=(const RoomStore&) = delete;
+
+    void event(const online::StoredEvent& e) override;
+    void answer(const online::StoredAnswer& a) override;
+    void room_closed(const std::string& code) override;
+    // Commits what was written since the last flush.
+    void flush();
+
+    struct StoredRoom {
+        std::vector<online::StoredEvent> events;
+        std::vector<online::StoredAnswer> answers;
+    };
+    // Every room in the database, its events in order.
+    std::map<std::string, StoredRoom> load();
+
+private:
+    void exec(const char* sql);
+    sqlite3_stmt* prepare(const char* sql);
+    void step(sqlite3_stmt* statement);
+    void begin();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_event_ = nullptr;
+    sqlite3_stmt* upsert_answer_ = nullptr;
+    sqlite3_stmt* delete_events_ = nullptr;
+    sqlite3_stmt* delete_answers_ = nullptr;
+    bool in_transaction_ = false;
+};
+
+}  // namespace server
