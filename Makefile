@@ -6,7 +6,7 @@ WEB_BUILD ?= build-web
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run install package test check long bench clean web web-deps web-serve web-test
+.PHONY: all deps configure build run install package test check long bench clean web web-deps web-serve web-test server
 
 all: build
 
@@ -21,6 +21,11 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# ludo-server alone (build/src/server/ludo-server; docs/server.md runs it).
+server: DEPS = game
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ludo-server && echo $(BUILD)/src/server/ludo-server
 
 # The game only: the tests and their tools come with `make test`.
 run: DEPS = game

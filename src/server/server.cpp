@@ -56,7 +56,12 @@ void Server::run() {
 
 void Server::accept() {
     acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-        if (!ec) std::make_shared<Session>(std::move(socket), *this, ++next_id_)->start();
+        if (!ec) {
+            // Each message is small and answered at once: no waiting to fill a segment.
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Session>(std::move(socket), *this, ++next_id_)->start();
+        }
         accept();
     });
 }
