@@ -472,7 +472,10 @@ void Hub::tick_room(Room& room, std::int64_t now, Output& out) {
         return;
     }
     if (room.phase == Phase::ended) {
-        if (now - room.ended_at >= kEndedRoomMs) close_room(room, "ended", now, out);
+        // Kept a while for those coming back to see the end; at once gone when everyone has left it.
+        bool everyone_left = true;
+        for (const Seat& s : room.seats) everyone_left = everyone_left && (!s.person() || s.left);
+        if (everyone_left || now - room.ended_at >= kEndedRoomMs) close_room(room, "ended", now, out);
         return;
     }
     if (held_out(room.seat(room.host))) pass_host(room, now, out);

@@ -44,6 +44,9 @@ public:
 private:
     void accept();
     void tick();
+    // What the hub said in answer to everything that has come in since the
+    // last delivery goes out together, after one commit of the store.
+    void deliver_soon();
     void deliver(online::Output& out);
     static std::int64_t now_ms();
 
@@ -57,6 +60,8 @@ private:
     online::Hub hub_;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::uint64_t next_id_ = 0;
+    online::Output pending_;
+    bool delivery_posted_ = false;
 };
 
 }  // namespace server
