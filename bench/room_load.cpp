@@ -4,7 +4,9 @@
 // a few thousand rooms. At each step: the 99th percentile from a command sent
 // to its answer, the server's resident memory per room and its CPU per move.
 // Prints one JSON object; scripts/bench puts its figures into bench.json.
-//   room_load [--server PATH] [--steps 100,250,500,1000,2000,3000] [--seconds S]
+//   room_load [--server PATH] [--steps 100,250,500,1000,2000,3000] [--seconds S] [--think-ms MS]
+// With --think-ms every bot waits that long before each roll and each move it
+// chooses, as a person (or the game's computer seat, 0.9 s) does.
 #include <utility>   // before Beast: Boost 1.74 uses std::exchange without it under C++20
 
 #include <boost/asio.hpp>
@@ -70,6 +72,9 @@ std::int64_t number(std::string_view text) {
     return text.empty() ? -1 : n;
 }
 
+// How long a bot waits before each roll and each move it chooses.
+std::chrono::milliseconds think{0};
+
 struct Stats {
     std::vector<double> latencies_ms;
     long moves = 0;
@@ -81,13 +86,16 @@ class Table;
 // One bot: a seat's connection, acting on the events it is sent.
 class Bot {
 public:
-    Bot(net::io_context& io, Table& table, int index) : ws_(io), table_(table), index_(index) {}
+    Bot(net::io_context& io, Table& table, int index) : ws_(io), timer_(io), table_(table), index_(index) {}
+    // A roll or a move after the bots' thinking time (none: at once).
+    void act(Json j);
     void connect(unsigned short port, std::function<void(bool)> done);
     std::int64_t send(Json j, bool timed);
     void read();
     void on_message(std::string_view m);
 
     beast::websocket::stream<beast::tcp_stream> ws_;
+    net::steady_timer timer_;
     Table& table_;
     int index_;
     std::string seat;
@@ -180,6 +188,17 @@ std::int64_t Bot::send(Json j, bool timed) {
     return id;
 }
 
+void Bot::act(Json j) {
+    if (think.count() == 0) {
+        send(std::move(j), true);
+        return;
+    }
+    timer_.expires_after(think);
+    timer_.async_wait([this, j = std::move(j)](beast::error_code ec) mutable {
+        if (!ec) send(std::move(j), true);
+    });
+}
+
 void Bot::read() {
     ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
         if (ec) return;
@@ -208,7 +227,7 @@ void Bot::on_message(std::string_view m) {
         if (e == "turn" && s == seat) {
             // (The answer to a move that gave a roll again comes after this turn.)
             trying_pawn = -1;
-            send({{"t", "roll"}}, true);
+            act({{"t", "roll"}});
         }
         if (e == "rolled" && s == seat) rolled_needs_move = true;
         if ((e == "moved" || e == "lost_turn") && s == seat) rolled_needs_move = false;
@@ -224,7 +243,7 @@ void Bot::on_message(std::string_view m) {
         // A roll that left a choice: the first pawn the server takes.
         if (t == "ack" && rolled_needs_move && trying_pawn < 0) {
             trying_pawn = 0;
-            send({{"t", "move"}, {"pawn", 0}}, true);
+            act({{"t", "move"}, {"pawn", 0}});
             return;
         }
         if (t == "error" && field(m, "code") == "illegal_move" && trying_pawn >= 0 && trying_pawn < 3) {
@@ -278,6 +297,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string a = argv[k];
         if (a == "--server") server_path = argv[k + 1];
+        else if (a == "--think-ms") think = std::chrono::milliseconds(std::stoi(argv[k + 1]));
         else if (a == "--seconds") seconds = std::stod(argv[k + 1]);
         else if (a == "--steps") {
             steps.clear();
@@ -401,7 +421,10 @@ int main(int argc, char** argv) {
     std::cout << result.dump() << std::endl;
     on_workers([](Worker& w) {
         for (auto& t : w.tables)
-            for (auto& b : t->bots) beast::get_lowest_layer(b->ws_).close();
+            for (auto& b : t->bots) {
+                b->timer_.cancel();
+                beast::get_lowest_layer(b->ws_).close();
+            }
         w.guard.reset();
         w.io.stop();
     });
