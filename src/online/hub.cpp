@@ -204,9 +204,16 @@ void Hub::create(ConnId conn, const Command& c, std::int64_t now, Output& out) {
     conns_[conn].room = code;
     conns_[conn].seat = 1;
     send(conn, room.recent.back(), now, out);
-    s.last_command = c.id;
-    s.last_answer = welcome;
-    if (store_) store_->answer({code, 1, c.id, welcome});
+    remember_seating(room, 1, c.id);
+}
+
+void Hub::remember_seating(Room& room, int seat, std::int64_t id) {
+    // The seat's counter starts at its create or join. What is kept is an ack, not
+    // the welcome: the token is never stored in the clear.
+    Seat& s = room.seat(seat);
+    s.last_command = id;
+    s.last_answer = ack_text(id, false);
+    if (store_) store_->answer({room.code, seat, id, s.last_answer});
 }
 
 void Hub::join(ConnId conn, const Command& c, std::int64_t now, Output& out) {
@@ -230,9 +237,7 @@ void Hub::join(ConnId conn, const Command& c, std::int64_t now, Output& out) {
     conns_[conn].room = room.code;
     conns_[conn].seat = seat;
     send(conn, room.recent.back(), now, out);
-    s.last_command = c.id;
-    s.last_answer = welcome;
-    if (store_) store_->answer({room.code, seat, c.id, welcome});
+    remember_seating(room, seat, c.id);
 }
 
 void Hub::rejoin(ConnId conn, const Command& c, std::int64_t now, Output& out) {

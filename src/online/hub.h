@@ -100,6 +100,7 @@ private:
     void create(ConnId conn, const Command& c, std::int64_t now, Output& out);
     void join(ConnId conn, const Command& c, std::int64_t now, Output& out);
     void rejoin(ConnId conn, const Command& c, std::int64_t now, Output& out);
+    void remember_seating(Room& room, int seat, std::int64_t id);
     void catch_up(ConnId conn, Room& room, int seat, std::optional<std::int64_t> id, std::int64_t last_event,
                   std::int64_t now, Output& out);
     // A seated command: an error code, or empty for done (its events emitted).

@@ -59,6 +59,14 @@ TEST_F(Rooms, TheLobbyBySeatColourAndTheHostsStart) {
     EXPECT_EQ(started[0]["seats"][1]["kind"], "computer");
     EXPECT_EQ(started[0]["commitment"].get<std::string>().size(), 64u);
     EXPECT_EQ(events(mina, "turn").back()["seat"], "red");
+    // The tokens are never stored in the clear: the log keeps their hashes only.
+    for (const Client* c : {&asha, &ravi, &mina}) {
+        for (const auto& e : store.events[asha.code]) {
+            EXPECT_EQ(e.body.find(c->token), std::string::npos);
+            EXPECT_EQ(e.secret.find(c->token), std::string::npos);
+        }
+        for (const auto& a : store.answers[asha.code]) EXPECT_EQ(a.answer.find(c->token), std::string::npos);
+    }
     // Nobody joins a match under way.
     Client& later = connect();
     EXPECT_EQ(command(later, {{"t", "join"}, {"v", 1}, {"code", asha.code}, {"name", "Zed"}, {"avatar", "avatar_2"}})["code"],
