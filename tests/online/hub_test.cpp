@@ -106,6 +106,27 @@ TEST_F(Rooms, AWholeMatchEveryRollMatchingThePublishedSeed) {
         const auto computer_moves = std::count_if(moved.begin(), moved.end(), [](const Json& m) { return m["by"] == "computer"; });
         EXPECT_GT(computer_moves, 0);
     }
+    // Ravi's client keeps its own copy of the room from the snapshot it joined
+    // with and every event after it, by the same rules: it ends where the server's does.
+    online::Room copy("");
+    bool loaded = false;
+    std::vector<std::pair<std::int64_t, int>> seen;
+    for (const Json& m : ravi->inbox) {
+        if (m["t"] == "snapshot") {
+            copy.load_snapshot(m["room"], m["last_event"], now);
+            loaded = true;
+        } else if (m["t"] == "event" && loaded) {
+            copy.apply(m, "", now);
+            if (m["e"] == "rolled") seen.emplace_back(m["roll"].get<std::int64_t>(), m["face"].get<int>());
+        }
+    }
+    ASSERT_TRUE(loaded);
+    Json mine = copy.snapshot(now), theirs = room(*host).snapshot(now);
+    EXPECT_EQ(mine, theirs);
+    EXPECT_TRUE(online::rolls_not_matching(copy.seed, copy.commitment_digest, seen).empty());
+    seen.front().second = seen.front().second % 6 + 1;
+    EXPECT_EQ(online::rolls_not_matching(copy.seed, copy.commitment_digest, seen), std::vector<std::int64_t>{seen.front().first});
+
     // The seed is nowhere before the end.
     const std::string seed_hex = events(*host, "ended")[0]["seed"];
     for (const Json& m : host->inbox)
@@ -219,6 +240,12 @@ TEST_F(Rooms, AGapInEventNumbersAndASnapshotAfterALongAbsence) {
     EXPECT_EQ(snap["room"]["match"]["rolls"].size(), r.rolls.size());
     EXPECT_EQ(snap["room"]["match"]["seed"], nullptr);
     EXPECT_EQ(snap["room"]["seats"][2]["away"], true) << "as it stood before its back";
+    // A client's copy from the snapshot, and the event that followed, is the server's room.
+    online::Room copy("");
+    copy.load_snapshot(snap["room"], snap["last_event"], now);
+    copy.apply(back.inbox.back(), "", now);
+    Json mine = copy.snapshot(now), theirs = r.snapshot(now);
+    EXPECT_EQ(mine, theirs);
 }
 
 TEST_F(Rooms, TheHostLeaving) {
