@@ -53,7 +53,7 @@ const Room* Hub::room(const std::string& code) const {
 void Hub::opened(ConnId conn, std::string address, std::int64_t now) {
     Conn c;
     c.address = std::move(address);
-    c.last_received = c.last_sent = c.rate_at = now;
+    c.last_received = c.last_sent = c.rate_at = c.seatless_since = now;
     c.rate_tokens = 2 * limits_.messages_per_second;
     conns_[conn] = std::move(c);
 }
@@ -346,6 +346,7 @@ std::string Hub::seated(Room& room, int seat, ConnId conn, const Command& c, std
             s.conn = 0;
             conns_[conn].seat = 0;
             conns_[conn].room.clear();
+            conns_[conn].seatless_since = now;
             emit(room, {{"e", "left"}, {"seat", seat_text(seat)}}, "", now, out);
             if (room.phase == Phase::lobby && room.persons() == 0) close_room(room, "empty", now, out);
             else if (is_host) pass_host(room, now, out);
@@ -446,12 +447,14 @@ void Hub::close_room(Room& room, const char* reason, std::int64_t now, Output& o
 
 void Hub::tick(std::int64_t now, Output& out) {
     // Heartbeats: a ping after 15 s of silence; nothing heard for 45 s is a half-open connection.
-    std::vector<ConnId> half_open;
+    // A connection that takes no seat within 30 s has no business here.
+    std::vector<std::pair<ConnId, int>> ending;
     for (auto& [id, c] : conns_) {
-        if (now - c.last_received >= kHalfOpenMs) half_open.push_back(id);
+        if (now - c.last_received >= kHalfOpenMs) ending.emplace_back(id, kCloseHalfOpen);
+        else if (c.seat == 0 && now - c.seatless_since >= kSeatlessMs) ending.emplace_back(id, kClosePolicy);
         else if (now - c.last_sent >= kPingAfterMs) send(id, Json({{"t", "ping"}, {"ts", now}}).dump(), now, out);
     }
-    for (ConnId id : half_open) close(id, kCloseHalfOpen, now, out);
+    for (const auto& [id, code] : ending) close(id, code, now, out);
     for (auto& [code, room] : rooms_) tick_room(*room, now, out);
     std::erase_if(rooms_, [](const auto& entry) { return entry.second->phase == Phase::closed; });
     // Addresses whose bucket is full again are forgotten.

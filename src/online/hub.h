@@ -82,6 +82,7 @@ private:
         std::int64_t last_sent = 0;
         std::string room;   // with `seat`, the seat the connection holds; empty: none
         int seat = 0;
+        std::int64_t seatless_since = 0;
         int bad_messages = 0;
         double rate_tokens = 0;
         std::int64_t rate_at = 0;

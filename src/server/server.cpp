@@ -14,6 +14,7 @@ Server::Server(const Options& options)
     : options_(options),
       acceptor_(io_),
       ticker_(io_),
+      accept_retry_(io_),
       signals_(io_, SIGINT, SIGTERM),
       store_(options.db),
       hub_(random_, &store_, options.limits) {
@@ -56,7 +57,16 @@ void Server::run() {
 
 void Server::accept() {
     acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-        if (!ec) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors, most likely: try again in a moment rather than spin.
+            accept_retry_.expires_after(std::chrono::milliseconds(100));
+            accept_retry_.async_wait([this](const boost::system::error_code& e) {
+                if (!e) accept();
+            });
+            return;
+        }
+        {
             // Each message is small and answered at once: no waiting to fill a segment.
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);

@@ -54,6 +54,7 @@ private:
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer ticker_;
+    boost::asio::steady_timer accept_retry_;
     boost::asio::signal_set signals_;
     online::SystemRandom random_;
     RoomStore store_;

@@ -293,6 +293,14 @@ TEST_F(Rooms, AHalfOpenConnectionIsFoundByItsSilence) {
     EXPECT_EQ(ravi->close_code, online::kCloseHalfOpen);
     EXPECT_FALSE(host->closed);
     EXPECT_EQ(events(*host, "away").back()["seat"], "yellow");
+
+    // A connection that answers pings but takes no seat is closed after 30 s.
+    Client& idle = connect();
+    advance(online::kSeatlessMs - 1000);
+    EXPECT_FALSE(idle.closed);
+    advance(1100);
+    EXPECT_TRUE(idle.closed);
+    EXPECT_EQ(idle.close_code, online::kClosePolicy);
 }
 
 TEST_F(Rooms, JoinAttemptsPerAddressAreLimited) {
