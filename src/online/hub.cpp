@@ -486,7 +486,8 @@ void Hub::tick_room(Room& room, std::int64_t now, Output& out) {
         if (everyone_left || now - room.ended_at >= kEndedRoomMs) close_room(room, "ended", now, out);
         return;
     }
-    if (held_out(room.seat(room.host))) pass_host(room, now, out);
+    // (A host's seat handed to the computer hands the host's part on too.)
+    if (!room.seat(room.host).person() || held_out(room.seat(room.host))) pass_host(room, now, out);
     if (room.quiet_since != 0 && now - room.quiet_since >= kEmptyRoomMs) return close_room(room, "empty", now, out);
     if (room.on_turn_is_computer() && now >= room.computer_due) {
         if (room.stage == Stage::roll) return roll(room, false, now, out);
