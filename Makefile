@@ -73,7 +73,7 @@ TSAN_BUILD ?= build-tsan
 # Then the fuzz targets of the script, settings, saved-match and online message readers (libFuzzer, clang,
 # ASan+UBSan), each for a fixed number of inputs, starting from the corpus in
 # tests/fuzz/corpus (what they find stays in the build's own corpus folder).
-# About two minutes to build on eight cores and half a minute to run.
+# About two minutes to build on eight cores and a minute and a half to run.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SCRIPT_RUNS ?= 20000
 FUZZ_SETTINGS_RUNS ?= 200000
