@@ -70,14 +70,15 @@ long: build
 # instrumented builds under TSan.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-# Then the fuzz targets of the script, settings and saved-match readers (libFuzzer, clang,
+# Then the fuzz targets of the script, settings, saved-match and online message readers (libFuzzer, clang,
 # ASan+UBSan), each for a fixed number of inputs, starting from the corpus in
 # tests/fuzz/corpus (what they find stays in the build's own corpus folder).
-# About two minutes to build on eight cores and half a minute to run.
+# About two minutes to build on eight cores and a minute and a half to run.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SCRIPT_RUNS ?= 20000
 FUZZ_SETTINGS_RUNS ?= 200000
 FUZZ_SAVED_MATCH_RUNS ?= 20000
+FUZZ_ONLINE_MESSAGE_RUNS ?= 20000
 SAN_SUPP   := $(CURDIR)/tests/robustness
 check: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DLUDO_SANITIZE=address >/dev/null
@@ -93,10 +94,11 @@ check: deps
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L threaded -LE "nosan|long"
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DLUDO_FUZZ=ON -DLUDO_WITH_JNI=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_script fuzz_settings fuzz_saved_match
-	@mkdir -p $(FUZZ_BUILD)/corpus/script $(FUZZ_BUILD)/corpus/settings $(FUZZ_BUILD)/corpus/saved_match
-	@for t in script settings saved_match; do \
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_script fuzz_settings fuzz_saved_match fuzz_online_message
+	@mkdir -p $(FUZZ_BUILD)/corpus/script $(FUZZ_BUILD)/corpus/settings $(FUZZ_BUILD)/corpus/saved_match $(FUZZ_BUILD)/corpus/online_message
+	@for t in script settings saved_match online_message; do \
 	  runs=$(FUZZ_SCRIPT_RUNS); [ $$t = settings ] && runs=$(FUZZ_SETTINGS_RUNS); [ $$t = saved_match ] && runs=$(FUZZ_SAVED_MATCH_RUNS); \
+	  [ $$t = online_message ] && runs=$(FUZZ_ONLINE_MESSAGE_RUNS); \
 	  $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -runs=$$runs -max_len=4096 $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t \
 	    > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1 || { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
 	  echo "fuzz_$$t: $$(grep '^Done' $(FUZZ_BUILD)/fuzz_$$t.log)"; \

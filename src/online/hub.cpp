@@ -53,7 +53,7 @@ const Room* Hub::room(const std::string& code) const {
 void Hub::opened(ConnId conn, std::string address, std::int64_t now) {
     Conn c;
     c.address = std::move(address);
-    c.last_received = c.last_sent = c.rate_at = now;
+    c.last_received = c.last_sent = c.rate_at = c.seatless_since = now;
     c.rate_tokens = 2 * limits_.messages_per_second;
     conns_[conn] = std::move(c);
 }
@@ -204,9 +204,16 @@ void Hub::create(ConnId conn, const Command& c, std::int64_t now, Output& out) {
     conns_[conn].room = code;
     conns_[conn].seat = 1;
     send(conn, room.recent.back(), now, out);
-    s.last_command = c.id;
-    s.last_answer = welcome;
-    if (store_) store_->answer({code, 1, c.id, welcome});
+    remember_seating(room, 1, c.id);
+}
+
+void Hub::remember_seating(Room& room, int seat, std::int64_t id) {
+    // The seat's counter starts at its create or join. What is kept is an ack, not
+    // the welcome: the token is never stored in the clear.
+    Seat& s = room.seat(seat);
+    s.last_command = id;
+    s.last_answer = ack_text(id, false);
+    if (store_) store_->answer({room.code, seat, id, s.last_answer});
 }
 
 void Hub::join(ConnId conn, const Command& c, std::int64_t now, Output& out) {
@@ -230,9 +237,7 @@ void Hub::join(ConnId conn, const Command& c, std::int64_t now, Output& out) {
     conns_[conn].room = room.code;
     conns_[conn].seat = seat;
     send(conn, room.recent.back(), now, out);
-    s.last_command = c.id;
-    s.last_answer = welcome;
-    if (store_) store_->answer({room.code, seat, c.id, welcome});
+    remember_seating(room, seat, c.id);
 }
 
 void Hub::rejoin(ConnId conn, const Command& c, std::int64_t now, Output& out) {
@@ -341,6 +346,7 @@ std::string Hub::seated(Room& room, int seat, ConnId conn, const Command& c, std
             s.conn = 0;
             conns_[conn].seat = 0;
             conns_[conn].room.clear();
+            conns_[conn].seatless_since = now;
             emit(room, {{"e", "left"}, {"seat", seat_text(seat)}}, "", now, out);
             if (room.phase == Phase::lobby && room.persons() == 0) close_room(room, "empty", now, out);
             else if (is_host) pass_host(room, now, out);
@@ -441,12 +447,14 @@ void Hub::close_room(Room& room, const char* reason, std::int64_t now, Output& o
 
 void Hub::tick(std::int64_t now, Output& out) {
     // Heartbeats: a ping after 15 s of silence; nothing heard for 45 s is a half-open connection.
-    std::vector<ConnId> half_open;
+    // A connection that takes no seat within 30 s has no business here.
+    std::vector<std::pair<ConnId, int>> ending;
     for (auto& [id, c] : conns_) {
-        if (now - c.last_received >= kHalfOpenMs) half_open.push_back(id);
+        if (now - c.last_received >= kHalfOpenMs) ending.emplace_back(id, kCloseHalfOpen);
+        else if (c.seat == 0 && now - c.seatless_since >= kSeatlessMs) ending.emplace_back(id, kClosePolicy);
         else if (now - c.last_sent >= kPingAfterMs) send(id, Json({{"t", "ping"}, {"ts", now}}).dump(), now, out);
     }
-    for (ConnId id : half_open) close(id, kCloseHalfOpen, now, out);
+    for (const auto& [id, code] : ending) close(id, code, now, out);
     for (auto& [code, room] : rooms_) tick_room(*room, now, out);
     std::erase_if(rooms_, [](const auto& entry) { return entry.second->phase == Phase::closed; });
     // Addresses whose bucket is full again are forgotten.
@@ -472,10 +480,14 @@ void Hub::tick_room(Room& room, std::int64_t now, Output& out) {
         return;
     }
     if (room.phase == Phase::ended) {
-        if (now - room.ended_at >= kEndedRoomMs) close_room(room, "ended", now, out);
+        // Kept a while for those coming back to see the end; at once gone when everyone has left it.
+        bool everyone_left = true;
+        for (const Seat& s : room.seats) everyone_left = everyone_left && (!s.person() || s.left);
+        if (everyone_left || now - room.ended_at >= kEndedRoomMs) close_room(room, "ended", now, out);
         return;
     }
-    if (held_out(room.seat(room.host))) pass_host(room, now, out);
+    // (A host's seat handed to the computer hands the host's part on too.)
+    if (!room.seat(room.host).person() || held_out(room.seat(room.host))) pass_host(room, now, out);
     if (room.quiet_since != 0 && now - room.quiet_since >= kEmptyRoomMs) return close_room(room, "empty", now, out);
     if (room.on_turn_is_computer() && now >= room.computer_due) {
         if (room.stage == Stage::roll) return roll(room, false, now, out);

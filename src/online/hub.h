@@ -82,6 +82,7 @@ private:
         std::int64_t last_sent = 0;
         std::string room;   // with `seat`, the seat the connection holds; empty: none
         int seat = 0;
+        std::int64_t seatless_since = 0;
         int bad_messages = 0;
         double rate_tokens = 0;
         std::int64_t rate_at = 0;
@@ -100,6 +101,7 @@ private:
     void create(ConnId conn, const Command& c, std::int64_t now, Output& out);
     void join(ConnId conn, const Command& c, std::int64_t now, Output& out);
     void rejoin(ConnId conn, const Command& c, std::int64_t now, Output& out);
+    void remember_seating(Room& room, int seat, std::int64_t id);
     void catch_up(ConnId conn, Room& room, int seat, std::optional<std::int64_t> id, std::int64_t last_event,
                   std::int64_t now, Output& out);
     // A seated command: an error code, or empty for done (its events emitted).

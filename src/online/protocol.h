@@ -30,6 +30,7 @@ inline constexpr std::int64_t kHoldMs = 120'000;
 inline constexpr std::int64_t kPingAfterMs = 15'000;
 inline constexpr std::int64_t kHalfOpenMs = 45'000;
 inline constexpr std::int64_t kEmoteGapMs = 3'000;
+inline constexpr std::int64_t kSeatlessMs = 30'000;     // a connection holding no seat for this long is closed
 inline constexpr std::int64_t kEmptyRoomMs = 30 * 60'000;
 inline constexpr std::int64_t kEndedRoomMs = 15 * 60'000;
 inline constexpr std::int64_t kComputerThinkMs = 900;   // a computer seat's pause before it acts, as on one device

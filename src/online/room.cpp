@@ -89,8 +89,9 @@ void Room::apply(const Json& e, const std::string& secret, std::int64_t at) {
         std::vector<int> order;
         for (const Json& s : e.at("seats")) order.push_back(seat_of(s.at("seat").get<std::string>()));
         match = rules::new_match(order, order.front());
+        // The server keeps the seed beside the event; a client has the commitment alone.
         if (const auto s = from_hex<32>(secret)) seed = *s;
-        commitment_digest = commitment(seed);
+        if (const auto c = from_hex<32>(e.at("commitment").get<std::string>())) commitment_digest = *c;
         phase = Phase::match;
     } else if (kind == "turn") {
         if (seat_field(e) != match.turn) throw std::runtime_error("a turn for a seat not on turn");
@@ -116,6 +117,7 @@ void Room::apply(const Json& e, const std::string& secret, std::int64_t at) {
         if (r.to != e.at("to").get<int>()) throw std::runtime_error("a move that ends elsewhere than the rules put it");
         stage = Stage::roll;
     } else if (kind == "ended") {
+        if (const auto s = from_hex<32>(e.at("seed").get<std::string>())) seed = *s;
         phase = Phase::ended;
         ended_at = at;
     } else if (kind == "closed") {
@@ -154,6 +156,8 @@ Json Room::snapshot(std::int64_t now) const {
         pawns[std::string(seat_name(id))] = match.totals[static_cast<std::size_t>(id - 1)];
         faces[std::string(seat_name(id))] = seat(id).faces;
     }
+    Json order = Json::array();
+    for (int id : match.turn_order) order.push_back(seat_name(id));
     Json places = Json::array();
     if (phase == Phase::ended) {
         std::array<int, 4> progress{};
@@ -167,6 +171,7 @@ Json Room::snapshot(std::int64_t now) const {
     }
     room["match"] = {
         {"commitment", to_hex(commitment_digest)},
+        {"order", order},
         {"turn", seat_name(match.turn)},
         {"stage", stage == Stage::move ? "move" : "roll"},
         {"face", stage == Stage::move ? face : 0},
@@ -181,6 +186,72 @@ Json Room::snapshot(std::int64_t now) const {
         {"faces", std::move(faces)},
     };
     return room;
+}
+
+void Room::load_snapshot(const Json& room, std::int64_t last, std::int64_t now) {
+    *this = Room(room.at("code").get<std::string>());
+    last_event = last;
+    const std::string p = room.at("phase").get<std::string>();
+    phase = p == "match" ? Phase::match : p == "ended" ? Phase::ended : p == "closed" ? Phase::closed : Phase::lobby;
+    host = room.at("host").is_string() ? seat_of(room.at("host").get<std::string>()) : 0;
+    for (const Json& j : room.at("seats")) {
+        Seat& s = seat(seat_of(j.at("seat").get<std::string>()));
+        const std::string kind = j.at("kind").get<std::string>();
+        if (kind == "computer") {
+            s.kind = SeatKind::computer;
+            s.level = j.at("level").get<int>();
+        } else if (kind == "person") {
+            s.kind = SeatKind::person;
+            s.name = j.at("name").get<std::string>();
+            s.avatar = j.at("avatar").get<std::string>();
+            s.away = j.at("away").get<bool>();
+            s.left = j.at("left").get<bool>();
+        }
+    }
+    const Json& m = room.at("match");
+    if (m.is_null()) return;
+    std::vector<int> order;
+    for (const Json& id : m.at("order")) order.push_back(seat_of(id.get<std::string>()));
+    match = rules::new_match(order, order.front());
+    for (const auto& [name, totals] : m.at("pawns").items())
+        match.totals[static_cast<std::size_t>(seat_of(name) - 1)] = totals.get<std::array<int, 4>>();
+    for (const auto& [name, counts] : m.at("faces").items()) seat(seat_of(name)).faces = counts.get<std::array<int, 6>>();
+    for (const Json& place : m.at("places")) {
+        const int id = seat_of(place.at("seat").get<std::string>());
+        const int k = place.at("place").get<int>();
+        // A seat still playing when the match ended has a place but no finish.
+        bool finished = true;
+        for (int t : match.totals[static_cast<std::size_t>(id - 1)]) finished = finished && t == rules::kHomeTotal;
+        if (!finished) continue;
+        match.win[static_cast<std::size_t>(id - 1)] = k;
+        match.places_taken = std::max(match.places_taken, k);
+    }
+    match.turn = seat_of(m.at("turn").get<std::string>());
+    match.sixes = m.at("sixes").get<int>();
+    match.over = phase == Phase::ended;
+    stage = m.at("stage") == "move" ? Stage::move : Stage::roll;
+    face = m.at("face").get<int>();
+    if (stage == Stage::move) {
+        // What the roll left: the time-out's move and the automatic one, for the face shown.
+        last_roll = rules::RollResult{};
+        last_roll.face = face;
+        last_roll.automatic = rules::automatic_move(match.seat_pawns(match.turn), face, rules::kHomeTotal);
+        last_roll.forced = rules::forced_move(match.seat_pawns(match.turn), face, rules::kHomeTotal);
+    }
+    rolls = m.at("rolls").get<std::vector<std::uint8_t>>();
+    if (const auto c = from_hex<32>(m.at("commitment").get<std::string>())) commitment_digest = *c;
+    if (m.at("seed").is_string())
+        if (const auto s = from_hex<32>(m.at("seed").get<std::string>())) seed = *s;
+    turn_deadline = now + m.at("turn_ms_left").get<std::int64_t>();
+}
+
+std::vector<std::int64_t> rolls_not_matching(const Seed& seed, const Digest& published,
+                                             const std::vector<std::pair<std::int64_t, int>>& seen) {
+    std::vector<std::int64_t> bad;
+    if (!same_digest(commitment(seed), published)) bad.push_back(0);
+    for (const auto& [roll, face] : seen)
+        if (roll < 1 || face_of_roll(seed, static_cast<std::uint64_t>(roll)) != face) bad.push_back(roll);
+    return bad;
 }
 
 }  // namespace online

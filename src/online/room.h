@@ -52,6 +52,10 @@ public:
 
     // The room as it is after its last event (docs/online-protocol.md, "room").
     Json snapshot(std::int64_t now) const;
+    // A client's copy of the room: from a snapshot (the server's "room", after
+    // event `last_event`), then kept by apply() of every event that follows, as
+    // the server keeps its own. The secrets stay the server's.
+    void load_snapshot(const Json& room, std::int64_t last_event, std::int64_t now);
 
     int persons() const;
     int free_seat() const;         // the first free seat in the joining order (red, yellow, green, blue); 0: none
@@ -81,5 +85,12 @@ public:
     std::int64_t last_event = 0;
     std::deque<std::string> recent;   // the texts of the last kMaxGap events
 };
+
+// The check of a match's dice at its end: the rolls a client saw (roll number,
+// face) that the revealed seed does not give, and 0 first when the seed is not
+// the one committed to at the start. Empty: "Dice checked: every roll matches
+// the published seed".
+std::vector<std::int64_t> rolls_not_matching(const Seed& seed, const Digest& published,
+                                             const std::vector<std::pair<std::int64_t, int>>& seen);
 
 }  // namespace online

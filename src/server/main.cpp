@@ -1,6 +1,8 @@
 // ludo-server: rooms of the online match. It owns every match: it rolls from
 // a committed seed, checks every move against the rules, runs the turn
 // timers, sends numbered events, and keeps every room's log in SQLite.
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
                       << kUsage;
             return 2;
         }
+    }
+    // Four connections a room: as many descriptors as the system lets this process have.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     try {
         server::Server s(options);

@@ -14,6 +14,7 @@ Server::Server(const Options& options)
     : options_(options),
       acceptor_(io_),
       ticker_(io_),
+      accept_retry_(io_),
       signals_(io_, SIGINT, SIGTERM),
       store_(options.db),
       hub_(random_, &store_, options.limits) {
@@ -56,7 +57,16 @@ void Server::run() {
 
 void Server::accept() {
     acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-        if (!ec) {
+        if (ec == net::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors, most likely: try again in a moment rather than spin.
+            accept_retry_.expires_after(std::chrono::milliseconds(100));
+            accept_retry_.async_wait([this](const boost::system::error_code& e) {
+                if (!e) accept();
+            });
+            return;
+        }
+        {
             // Each message is small and answered at once: no waiting to fill a segment.
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
@@ -67,12 +77,23 @@ void Server::accept() {
 }
 
 void Server::tick() {
-    online::Output out;
-    hub_.tick(now_ms(), out);
-    deliver(out);
+    hub_.tick(now_ms(), pending_);
+    deliver_soon();
     ticker_.expires_after(std::chrono::milliseconds(100));
     ticker_.async_wait([this](const boost::system::error_code& ec) {
         if (!ec) tick();
+    });
+}
+
+void Server::deliver_soon() {
+    if (delivery_posted_) return;
+    delivery_posted_ = true;
+    // Posted behind the reads already done: under load one commit covers many commands.
+    net::post(io_, [this] {
+        delivery_posted_ = false;
+        online::Output out = std::move(pending_);
+        pending_ = {};
+        deliver(out);
     });
 }
 
@@ -91,16 +112,14 @@ void Server::opened(std::uint64_t id, std::shared_ptr<Session> session, std::str
 }
 
 void Server::received(std::uint64_t id, std::string_view text) {
-    online::Output out;
-    hub_.received(id, text, now_ms(), out);
-    deliver(out);
+    hub_.received(id, text, now_ms(), pending_);
+    deliver_soon();
 }
 
 void Server::closed(std::uint64_t id) {
     sessions_.erase(id);
-    online::Output out;
-    hub_.closed(id, now_ms(), out);
-    deliver(out);
+    hub_.closed(id, now_ms(), pending_);
+    deliver_soon();
 }
 
 }  // namespace server

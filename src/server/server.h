@@ -44,6 +44,9 @@ public:
 private:
     void accept();
     void tick();
+    // What the hub said in answer to everything that has come in since the
+    // last delivery goes out together, after one commit of the store.
+    void deliver_soon();
     void deliver(online::Output& out);
     static std::int64_t now_ms();
 
@@ -51,12 +54,15 @@ private:
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer ticker_;
+    boost::asio::steady_timer accept_retry_;
     boost::asio::signal_set signals_;
     online::SystemRandom random_;
     RoomStore store_;
     online::Hub hub_;
     std::unordered_map<std::uint64_t, std::shared_ptr<Session>> sessions_;
     std::uint64_t next_id_ = 0;
+    online::Output pending_;
+    bool delivery_posted_ = false;
 };
 
 }  // namespace server

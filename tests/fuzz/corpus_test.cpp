@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fuzz_inputs.h"
+#include "online_message_input.h"
 
 namespace {
 
@@ -28,5 +29,7 @@ TEST(FuzzCorpus, EveryScriptInputKeepsTheGameSound) { run_corpus("script", fuzz:
 TEST(FuzzCorpus, EverySettingsInputGivesUsableSettings) { run_corpus("settings", fuzz::settings_input); }
 
 TEST(FuzzCorpus, EverySavedMatchInputIsRefusedOrResumesSoundly) { run_corpus("saved_match", fuzz::saved_match_input); }
+
+TEST(FuzzCorpus, EveryOnlineMessageInputIsAnsweredSoundly) { run_corpus("online_message", fuzz::online_message_input); }
 
 }  // namespace

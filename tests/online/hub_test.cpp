@@ -59,6 +59,14 @@ TEST_F(Rooms, TheLobbyBySeatColourAndTheHostsStart) {
     EXPECT_EQ(started[0]["seats"][1]["kind"], "computer");
     EXPECT_EQ(started[0]["commitment"].get<std::string>().size(), 64u);
     EXPECT_EQ(events(mina, "turn").back()["seat"], "red");
+    // The tokens are never stored in the clear: the log keeps their hashes only.
+    for (const Client* c : {&asha, &ravi, &mina}) {
+        for (const auto& e : store.events[asha.code]) {
+            EXPECT_EQ(e.body.find(c->token), std::string::npos);
+            EXPECT_EQ(e.secret.find(c->token), std::string::npos);
+        }
+        for (const auto& a : store.answers[asha.code]) EXPECT_EQ(a.answer.find(c->token), std::string::npos);
+    }
     // Nobody joins a match under way.
     Client& later = connect();
     EXPECT_EQ(command(later, {{"t", "join"}, {"v", 1}, {"code", asha.code}, {"name", "Zed"}, {"avatar", "avatar_2"}})["code"],
@@ -98,6 +106,27 @@ TEST_F(Rooms, AWholeMatchEveryRollMatchingThePublishedSeed) {
         const auto computer_moves = std::count_if(moved.begin(), moved.end(), [](const Json& m) { return m["by"] == "computer"; });
         EXPECT_GT(computer_moves, 0);
     }
+    // Ravi's client keeps its own copy of the room from the snapshot it joined
+    // with and every event after it, by the same rules: it ends where the server's does.
+    online::Room copy("");
+    bool loaded = false;
+    std::vector<std::pair<std::int64_t, int>> seen;
+    for (const Json& m : ravi->inbox) {
+        if (m["t"] == "snapshot") {
+            copy.load_snapshot(m["room"], m["last_event"], now);
+            loaded = true;
+        } else if (m["t"] == "event" && loaded) {
+            copy.apply(m, "", now);
+            if (m["e"] == "rolled") seen.emplace_back(m["roll"].get<std::int64_t>(), m["face"].get<int>());
+        }
+    }
+    ASSERT_TRUE(loaded);
+    Json mine = copy.snapshot(now), theirs = room(*host).snapshot(now);
+    EXPECT_EQ(mine, theirs);
+    EXPECT_TRUE(online::rolls_not_matching(copy.seed, copy.commitment_digest, seen).empty());
+    seen.front().second = seen.front().second % 6 + 1;
+    EXPECT_EQ(online::rolls_not_matching(copy.seed, copy.commitment_digest, seen), std::vector<std::int64_t>{seen.front().first});
+
     // The seed is nowhere before the end.
     const std::string seed_hex = events(*host, "ended")[0]["seed"];
     for (const Json& m : host->inbox)
@@ -211,6 +240,12 @@ TEST_F(Rooms, AGapInEventNumbersAndASnapshotAfterALongAbsence) {
     EXPECT_EQ(snap["room"]["match"]["rolls"].size(), r.rolls.size());
     EXPECT_EQ(snap["room"]["match"]["seed"], nullptr);
     EXPECT_EQ(snap["room"]["seats"][2]["away"], true) << "as it stood before its back";
+    // A client's copy from the snapshot, and the event that followed, is the server's room.
+    online::Room copy("");
+    copy.load_snapshot(snap["room"], snap["last_event"], now);
+    copy.apply(back.inbox.back(), "", now);
+    Json mine = copy.snapshot(now), theirs = r.snapshot(now);
+    EXPECT_EQ(mine, theirs);
 }
 
 TEST_F(Rooms, TheHostLeaving) {
@@ -258,6 +293,14 @@ TEST_F(Rooms, AHalfOpenConnectionIsFoundByItsSilence) {
     EXPECT_EQ(ravi->close_code, online::kCloseHalfOpen);
     EXPECT_FALSE(host->closed);
     EXPECT_EQ(events(*host, "away").back()["seat"], "yellow");
+
+    // A connection that answers pings but takes no seat is closed after 30 s.
+    Client& idle = connect();
+    advance(online::kSeatlessMs - 1000);
+    EXPECT_FALSE(idle.closed);
+    advance(1100);
+    EXPECT_TRUE(idle.closed);
+    EXPECT_EQ(idle.close_code, online::kClosePolicy);
 }
 
 TEST_F(Rooms, JoinAttemptsPerAddressAreLimited) {
