@@ -6,7 +6,7 @@ WEB_BUILD ?= build-web
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run install package test check long bench clean web web-deps web-serve web-test server
+.PHONY: all deps configure build run install package test check long bench clean web web-deps web-serve web-test server online
 
 all: build
 
@@ -127,6 +127,11 @@ web-deps:
 # Serves the browser build on 127.0.0.1 (PORT=8080 by default) and prints the address.
 web-serve: web
 	@scripts/web-serve $(WEB_BUILD)
+
+# A room server and the browser build together on 127.0.0.1: open the page in two
+# tabs (or one tab and `make run`) and play one room. Ctrl+C stops both.
+online: server web
+	@scripts/online $(BUILD) $(WEB_BUILD)
 
 web-test: build web
 	@scripts/web-test $(WEB_BUILD) $(BUILD)
