@@ -1,6 +1,7 @@
 #include "rules/match_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rules {
 
@@ -50,25 +51,24 @@ bool any_move(const Match& m, int face) {
     return false;
 }
 
+int captured_on(int cell, std::span<const int> standing, int mover) {
+    if (is_safe_cell(cell) || standing.size() != 1 || standing[0] == mover) return -1;
+    return 0;
+}
+
 void pass_turn(Match& m, int next) {
-    m.turn = next;
+    m.turn = seat_taking_turn(next, [&m](int seat) { return m.win[row(seat)] >= 0; });
     m.sixes = 0;
-    // Up to three seats in a row may be out: the ids from the one on turn, 1 after 4.
-    for (int k : {1, 2, 3, 4, 1, 2, 3}) {
-        if (m.turn == k && m.win[row(k)] >= 0) m.turn = next_seat(k);
-    }
 }
 
 RollResult roll(Match& m, int face) {
     RollResult r;
     r.face = face;
-    // A six counts toward three in a row; any other face starts the count again.
-    m.sixes = face == 6 ? m.sixes + 1 : 0;
+    m.sixes = count_sixes(m.sixes, face);
     const SeatPawns pawns = m.seat_pawns(m.turn);
-    if (!any_move(m, face) || m.sixes >= 3) {
-        // The turn is lost: no pawn can walk the face, or it is the third six in a row.
+    if (turn_lost(any_move(m, face), m.sixes)) {
         r.lost = true;
-        r.three_sixes = m.sixes >= 3;
+        r.three_sixes = three_sixes(m.sixes);
         pass_turn(m, next_seat(m.turn));
         return r;
     }
@@ -84,9 +84,7 @@ MoveResult move(Match& m, int pawn, int face) {
     out.seat = seat;
     out.pawn = pawn;
     out.from = totals[static_cast<std::size_t>(pawn)];
-    // A pawn leaving base steps onto its start cell, whatever the six.
-    const int steps = out.from == 0 ? 1 : face;
-    out.to = out.from + steps;
+    out.to = out.from + steps_for(out.from, face);
     totals[static_cast<std::size_t>(pawn)] = out.to;
 
     // A six keeps the seat on turn; any other face hands the turn on before the walk.
@@ -94,43 +92,36 @@ MoveResult move(Match& m, int pawn, int face) {
     else pass_turn(m, next_seat(seat));
 
     if (out.to <= kLastCommonTotal) {
-        // A six, or a pawn just out of base, rolls again.
-        if (face == 6 || out.from == 0) m.turn = seat;
-        // Landing on a cell that is not a star, where one pawn of another seat
-        // stands alone, captures it: back to base, and the capturer rolls again
-        // with its count of sixes started afresh. Two or more pawns (or a pawn
-        // of the mover's own seat) on the cell are left standing.
         const int cell = cell_of(seat, out.to);
-        if (!is_safe_cell(cell)) {
-            int standing = 0, victim_seat = 0, victim_pawn = -1;
-            for (int s = 1; s <= 4; ++s) {
-                for (int k = 0; k < 4; ++k) {
-                    if (s == seat && k == pawn) continue;
-                    if (cell_of(s, m.total(s, k)) != cell) continue;
-                    ++standing;
-                    victim_seat = s;
-                    victim_pawn = k;
-                }
-            }
-            if (standing == 1 && victim_seat != seat) {
-                m.totals[row(victim_seat)][static_cast<std::size_t>(victim_pawn)] = 0;
-                out.captured_seat = victim_seat;
-                out.captured_pawn = victim_pawn;
-                m.sixes = 0;
-                m.turn = seat;
+        std::vector<int> standing;
+        std::vector<std::pair<int, int>> standing_pawns;
+        for (int s = 1; s <= 4; ++s) {
+            for (int k = 0; k < 4; ++k) {
+                if (s == seat && k == pawn) continue;
+                if (cell_of(s, m.total(s, k)) != cell) continue;
+                standing.push_back(s);
+                standing_pawns.emplace_back(s, k);
             }
         }
+        const int victim = captured_on(cell, standing, seat);
+        if (victim >= 0) {
+            // Back to base; the capturer counts its sixes afresh.
+            const auto [victim_seat, victim_pawn] = standing_pawns[static_cast<std::size_t>(victim)];
+            m.totals[row(victim_seat)][static_cast<std::size_t>(victim_pawn)] = 0;
+            out.captured_seat = victim_seat;
+            out.captured_pawn = victim_pawn;
+            m.sixes = 0;
+        }
+        if (rolls_again(out.from, out.to, face, victim >= 0)) m.turn = seat;
         m.arrived[row(seat)][static_cast<std::size_t>(pawn)] = ++m.arrivals;
     } else {
-        // Up the home column: a six, or a pawn reaching home, rolls again.
-        if (face == 6 || out.to == kHomeTotal) m.turn = seat;
-        // All four pawns home: the seat takes the next place and plays no
-        // more; with one seat left playing the match is over.
-        if (std::all_of(totals.begin(), totals.end(), [](int t) { return t == kHomeTotal; })) {
+        if (rolls_again(out.from, out.to, face, false)) m.turn = seat;
+        // All four pawns home: the seat takes the next place and plays no more.
+        if (seat_home(totals)) {
             m.places_taken += 1;
             m.win[row(seat)] = m.places_taken;
             out.place = m.places_taken;
-            if (m.players() == m.places_taken + 1) m.over = true;
+            if (match_over(m.players(), m.places_taken)) m.over = true;
             pass_turn(m, next_seat(seat));
         }
     }

@@ -36,6 +36,49 @@ int cell_of(int seat, int total);
 // The next player id in turn order (1 after 4), whether it plays or not.
 inline int next_seat(int seat) { return seat == 4 ? 1 : seat + 1; }
 
+// The single decisions of a turn, which `roll` and `move` below are made of
+// and which the local match's walks ask one at a time.
+
+// The count of sixes in a row once `face` is rolled: a six adds one, any other face starts again.
+inline int count_sixes(int sixes, int face) { return face == 6 ? sixes + 1 : 0; }
+// The third six in a row loses the turn.
+inline bool three_sixes(int sixes) { return sixes >= 3; }
+// A roll loses the turn when no pawn can walk it, or when it is the third six in a row.
+inline bool turn_lost(bool any_pawn_may_move, int sixes) { return !any_pawn_may_move || three_sixes(sixes); }
+// The cells a pawn `total` along walks with `face`: one out of base (onto its start cell), whatever the six.
+inline int steps_for(int total, int face) { return total == 0 ? 1 : face; }
+// Whether the seat rolls again after a pawn walked `face` from `from` to
+// `to`: a six always; on the common cells a pawn just out of base, or a
+// capture; up the home column a pawn reaching home.
+inline bool rolls_again(int from, int to, int face, bool captured) {
+    if (face == 6) return true;
+    if (to <= kLastCommonTotal) return from == 0 || captured;
+    return to == kHomeTotal;
+}
+// The pawn a pawn of `mover` captures on landing on common cell `cell`, of
+// `standing`, the seats of the pawns already there: its index, or -1. Off the
+// star cells a single pawn of another seat is captured; two or more pawns (or
+// a pawn of the mover's own seat) are left standing.
+int captured_on(int cell, std::span<const int> standing, int mover);
+// A seat with all four pawns home has finished.
+inline bool seat_home(const std::array<int, 4>& totals) {
+    for (int t : totals)
+        if (t != kHomeTotal) return false;
+    return true;
+}
+// With one seat of `players` left playing the match is over.
+inline bool match_over(int players, int places_taken) { return players == places_taken + 1; }
+// The seat that takes the turn handed to `next`, passing over the seats that
+// are out (`out(seat)`: finished or not taking part). Up to three seats in a
+// row may be out: the ids from the one handed the turn, 1 after 4.
+template <typename IsOut>
+int seat_taking_turn(int next, IsOut&& out) {
+    for (int k : {1, 2, 3, 4, 1, 2, 3}) {
+        if (next == k && out(k)) next = next_seat(k);
+    }
+    return next;
+}
+
 struct Match {
     // By player id - 1: -1 while the seat plays, 0 when it takes no part, 1.. its finishing place.
     std::array<int, 4> win{0, 0, 0, 0};

@@ -147,4 +147,44 @@ TEST(MatchRules, FinishedSeatsArePassedOverAndThePlacesFollowTheFinishes) {
     EXPECT_EQ(places[3].player_id, 3);
 }
 
+
+// The single decisions the local match's walks ask one at a time.
+TEST(MatchRules, TheSingleDecisionsOfAMove) {
+    struct Again {
+        int from, to, face;
+        bool captured, again;
+    };
+    const Again again[] = {
+        {10, 14, 4, false, false}, {10, 16, 6, false, true},  {0, 1, 6, false, true},   {10, 14, 4, true, true},
+        {50, 53, 3, false, false}, {51, 57, 6, false, true},  {54, 57, 3, false, true}, {47, 51, 4, false, false},
+    };
+    for (const Again& c : again)
+        EXPECT_EQ(rules::rolls_again(c.from, c.to, c.face, c.captured), c.again) << c.from << " -> " << c.to;
+
+    const std::vector<int> lone_other{3}, lone_own{1}, pair{3, 3}, none;
+    EXPECT_EQ(rules::captured_on(5, lone_other, 1), 0);
+    EXPECT_EQ(rules::captured_on(8, lone_other, 1), -1) << "a star cell";
+    EXPECT_EQ(rules::captured_on(5, lone_own, 1), -1);
+    EXPECT_EQ(rules::captured_on(5, pair, 1), -1);
+    EXPECT_EQ(rules::captured_on(5, none, 1), -1);
+
+    EXPECT_EQ(rules::steps_for(0, 6), 1);
+    EXPECT_EQ(rules::steps_for(12, 6), 6);
+    EXPECT_EQ(rules::count_sixes(2, 6), 3);
+    EXPECT_EQ(rules::count_sixes(2, 5), 0);
+    EXPECT_TRUE(rules::turn_lost(true, 3));
+    EXPECT_TRUE(rules::turn_lost(false, 0));
+    EXPECT_FALSE(rules::turn_lost(true, 2));
+
+    // Seats 2 and 3 finished, 4 takes no part: the turn handed to 2 goes to 1.
+    const std::array<int, 4> win{-1, 1, 2, 0};
+    auto out = [&win](int seat) { return win[static_cast<std::size_t>(seat - 1)] >= 0; };
+    EXPECT_EQ(rules::seat_taking_turn(2, out), 1);
+    EXPECT_EQ(rules::seat_taking_turn(1, out), 1);
+    EXPECT_TRUE(rules::seat_home({57, 57, 57, 57}));
+    EXPECT_FALSE(rules::seat_home({57, 57, 56, 57}));
+    EXPECT_TRUE(rules::match_over(3, 2));
+    EXPECT_FALSE(rules::match_over(4, 2));
+}
+
 }  // namespace
