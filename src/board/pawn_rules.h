@@ -9,6 +9,7 @@
 #include "board/board_layout.h"
 #include "engine/math.h"
 #include "engine/sequence.h"
+#include "rules/match_rules.h"
 
 namespace board {
 
@@ -149,9 +150,7 @@ engine::Sequence walk_back(Pawn& captured, std::vector<CellT*>& cells, int from,
 // All four pawns of `seat` are home: the seat takes the next place (`win`).
 template <typename Controller>
 bool seat_finished(Controller& gm, int seat) {
-    int home = 0;
-    for (int k = 0; k < 4; ++k) home += gm.destination[static_cast<std::size_t>(seat - 1)][static_cast<std::size_t>(k)] == 57;
-    if (home < 4) return false;
+    if (!rules::seat_home(gm.destination[static_cast<std::size_t>(seat - 1)])) return false;
     gm.player_position += 1;
     gm.win[static_cast<std::size_t>(seat - 1)] = gm.player_position;
     return true;

@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "rules/match_rules.h"
 #include "rules/pawn_moves.h"
 
 namespace board {
@@ -34,7 +35,7 @@ using rules::SeatPawns;
 template <typename Controller>
 bool pawn_can_move(const Controller& gm, int seat, int k, int face) {
     const int d = gm.destination[static_cast<std::size_t>(seat - 1)][static_cast<std::size_t>(k)];
-    return (d == -1 && face == 6) || (d != -1 && d + face <= gm.total_length);
+    return rules::can_move_with(d == -1 ? 0 : d, face, gm.total_length);
 }
 
 template <typename Controller>
@@ -62,22 +63,28 @@ void mark_movable_pawns(const Controller& gm) {
 }
 
 // The turn goes to `next_player`, passing over the seats that are out (win >= 0)
-// in seven tests in a fixed order; `current_player`'s cover goes back on. The
-// seat that takes the turn counts its sixes afresh (a seat that finished on a
-// six hands on no count of its own).
+// as the rules library passes them; `current_player`'s cover goes back on, the
+// dice containers of the seats passed over are hidden. The seat that takes
+// the turn counts its sixes afresh (a seat that finished on a six hands on no
+// count of its own).
 template <typename Controller>
 void pass_turn(Controller& gm, int current_player, int next_player) {
     gm.player_turn = next_player;
     gm.num_of_six = 0;
     gm.current_disable = gm.cover(current_player);
-    for (int k : {1, 2, 3, 4, 1, 2, 3}) {
-        if (gm.player_turn == k && gm.win[static_cast<std::size_t>(k - 1)] >= 0) {
-            engine::hide(gm.objects.container[static_cast<std::size_t>(k - 1)]);
-            gm.player_turn = k % 4 + 1;
-            gm.current_enable = gm.cover(gm.player_turn);
-            gm.move_dice_to(gm.player_turn);
-        }
-    }
+    auto out = [&gm](int seat) { return gm.win[static_cast<std::size_t>(seat - 1)] >= 0; };
+    const int taking = rules::seat_taking_turn(next_player, out);
+    if (!out(next_player)) return;
+    gm.player_turn = taking;
+    // (Only when every seat is out does the turn stop on one that is out too.)
+    int k = next_player;
+    do {
+        engine::hide(gm.objects.container[static_cast<std::size_t>(k - 1)]);
+        k = rules::next_seat(k);
+    } while (k != taking);
+    if (out(taking)) engine::hide(gm.objects.container[static_cast<std::size_t>(taking - 1)]);
+    gm.current_enable = gm.cover(taking);
+    gm.move_dice_to(taking);
 }
 
 // A roll of `face` is shown for the seat on turn: a six counts toward three in
@@ -85,12 +92,12 @@ void pass_turn(Controller& gm, int current_player, int next_player) {
 // order is made ready (its cover to lift, the dice beside it).
 template <typename Controller>
 void roll_shown(Controller& gm, int face) {
-    gm.num_of_six = face == 6 ? gm.num_of_six + 1 : 0;
+    gm.num_of_six = rules::count_sixes(gm.num_of_six, face);
     const int t = gm.player_turn;
     gm.move_id = t;
     gm.current_disable = gm.cover(t);
-    gm.current_enable = gm.cover(t % 4 + 1);
-    gm.move_dice_to(t % 4 + 1);
+    gm.current_enable = gm.cover(rules::next_seat(t));
+    gm.move_dice_to(rules::next_seat(t));
 }
 
 // `total` names the pawn class's field of cells walked.

@@ -208,7 +208,7 @@ Sequence LocalMatch::dice_anim_time(Object* activate, int /*current_player*/, in
     const int t = player_turn;
     // 4.
     rolling_dice = false;
-    if (board::any_pawn_can_move(*this, t, v) && num_of_six < 3) {
+    if (!rules::turn_lost(board::any_pawn_can_move(*this, t, v), num_of_six)) {
         if (turn_end) {
             turn_end = false;
             give_turn_end_move();
@@ -218,7 +218,7 @@ Sequence LocalMatch::dice_anim_time(Object* activate, int /*current_player*/, in
         co_return;
     }
     // 5. The turn is lost: no pawn can move, or the third six in a row.
-    if (moments) moments->lost_turn(board_position_of(t), num_of_six >= 3);
+    if (moments) moments->lost_turn(board_position_of(t), rules::three_sixes(num_of_six));
     num_of_six = 0;
     turn_end = false;
     move_id = -1;

@@ -16,6 +16,7 @@
 #include "board/match_moments.h"
 #include "board/match_saver.h"
 #include "match_local/local_match_pawn.h"
+#include "rules/match_rules.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "screen/sfx_manager.h"
@@ -49,7 +50,7 @@ public:
 
     // Set-up.
     void set_board_for_player_four_and_two();
-    static int get_next_player(int current_player) { return current_player == 4 ? 1 : current_player + 1; }
+    static int get_next_player(int current_player) { return rules::next_seat(current_player); }
 
     // Turn cycle.
     int get_random_value();

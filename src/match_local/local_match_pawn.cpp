@@ -4,6 +4,7 @@
 #include "board/turn_play.h"
 #include "engine/log.h"
 #include "match_local/local_match.h"
+#include "rules/match_rules.h"
 
 using engine::Sequence;
 using engine::wait_real;
@@ -63,7 +64,7 @@ void LocalMatchPawn::prepare_and_move() {
     if (r == 6) gm->player_turn = player_type;
     else board::pass_turn(*gm, player_type, n);
     // 3. A pawn leaving base moves one step.
-    if (my_total_move2 == 0) gm->dice_value = 1;
+    gm->dice_value = rules::steps_for(my_total_move2, gm->dice_value);
     // 4.
     bounce.set(*anim, false);
     anim->set_bool("move", true);
@@ -80,7 +81,7 @@ void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int curre
     auto* gm = controller();
     gm->rolling_complete = false;
     const int a = my_total_move2 + num_of_steps;
-    if (a <= 51) {
+    if (a <= rules::kLastCommonTotal) {
         length = board::kCommonCells;
         engine::log("choose path1:", a);
         move_under_way_ = true;
@@ -88,7 +89,7 @@ void LocalMatchPawn::move_forward(int current_index, int num_of_steps, int curre
                             "common path"));
         return;
     }
-    if (a > 57) return;
+    if (a > rules::kHomeTotal) return;
     length = board::kHomeColumnCells;
     const int position = gm->board_position_of(current_player);
     if (position < 0 || !paths) return;
@@ -157,11 +158,12 @@ Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, i
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
     move_under_way_ = false;
-    // 4. A six, or a pawn just out of base, rolls again.
-    if (dice_value != 6 && my_total_move2 != 0) {
-        gm->rolling_dice = true;
-    } else {
-        gm->rolling_dice = true;
+    // 4. The seat rolls again without a capture (a six, or a pawn just out of
+    // base) at once; after a capture once the captured pawn is back in base.
+    const int from = my_total_move2;
+    const bool again = rules::rolls_again(from, from + s, dice_value, false);
+    gm->rolling_dice = true;
+    if (again) {
         gm->move_dice_to(current_player);
         gm->player_turn = current_player;
         next_player = current_player;
@@ -169,25 +171,25 @@ Sequence LocalMatchPawn::walk_common_path(int current_index, int num_of_steps, i
     // 5.
     my_current_position = index;
     my_total_move2 += s;
-    // 6. Landing: a lone pawn of another seat off the safe cells is captured;
-    // its total and place are reset when its walk back is over.
+    // 6. Landing: the pawn the rules capture goes back to base; its total and
+    // place are reset when its walk back is over.
     LocalMatchCell* cell = cells[index];
-    if (board::is_star(index)) {
+    std::vector<int> standing;
+    for (const Pawn* p : cell->pieces) standing.push_back(p->player_type);
+    const int victim = rules::captured_on(index, standing, player_type);
+    if (victim >= 0) {
+        Pawn* captured = cell->at(victim);
+        cell->remove(captured);
+        eat = true;
+        gm->announce_capture(cell->object().world_position(), captured->player_type);
+        captured->walking_back = true;
+        gm->rolling_dice = false;
+        gm->play_sfx(2);
+        gm->num_of_six = 0;
         cell->add(this);
-    } else if (cell->count() == 1) {
-        if (Pawn* captured = remove(cell->pieces, player_type)) {
-            eat = true;
-            gm->announce_capture(cell->object().world_position(), captured->player_type);
-            captured->walking_back = true;
-            gm->rolling_dice = false;
-            gm->play_sfx(2);
-            gm->num_of_six = 0;
-            cell->add(this);
-            start_sequence(send_home(index, captured->my_initial_index, captured, dice_value, s, current_player,
-                                     next_player, AI));
-        } else {
-            cell->add(this);
-        }
+        start_sequence(send_home(index, captured->my_initial_index, captured, dice_value,
+                                 !again && rules::rolls_again(from, my_total_move2, dice_value, true), current_player,
+                                 next_player, AI));
     } else {
         cell->add(this);
     }
@@ -221,22 +223,16 @@ Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, C
     my_current_position = index;
     my_total_move2 += s;
     // 4.
-    if (my_total_move2 == 57) gm->home_reach_anim(object().world_position(), colour_sprite());
-    // 5.
+    if (my_total_move2 == rules::kHomeTotal) gm->home_reach_anim(object().world_position(), colour_sprite());
+    // 5. A six, or a pawn reaching home, rolls again.
     gm->rolling_dice = true;
-    if (dice_value == 6) {
+    if (rules::rolls_again(my_total_move2 - s, my_total_move2, dice_value, false)) {
         gm->move_dice_to(current_player);
         gm->player_turn = current_player;
         next_player = current_player;
     }
-    // 6.
+    // 6.-7.
     draw_crowd(cell, true);
-    // 7. Reaching home gives another roll.
-    if (my_total_move2 == 57 && dice_value >= 1 && dice_value <= 5) {
-        gm->player_turn = current_player;
-        next_player = current_player;
-        gm->move_dice_to(current_player);
-    }
     // 8.
     if (gm->player_turn != current_player) empty_timer_bar(current_player);
     // 9. A seat that has finished plays no more.
@@ -252,14 +248,14 @@ Sequence LocalMatchPawn::walk_home_column(int current_index, int num_of_steps, C
 }
 
 Sequence LocalMatchPawn::send_home(int from, int to, LocalMatchPawn* obj,
-                                                   int dice_value, int dice_value2, int current_player,
+                                                   int dice_value, bool turn_comes_back, int current_player,
                                                    int next_player, bool AI) {
     auto* gm = controller();
     auto& cells = paths->common_path_points;
     // Walk the captured pawn back along its route to its start cell.
     co_await board::walk_back(*obj, cells, from, to, length);
-    // 1. The capturing seat always rolls again (with a six it is on turn already).
-    if (dice_value2 <= 5) {
+    // 1. The capturing seat rolls again: the turn comes back to it (with a six it is on turn already).
+    if (turn_comes_back) {
         gm->player_turn = current_player;
         next_player = current_player;
         gm->move_dice_to(current_player);
@@ -296,7 +292,7 @@ void LocalMatchPawn::set_turn(int /*dice_value*/, int /*current_player*/, int /*
 bool LocalMatchPawn::win_check(int current_player) {
     auto* gm = controller();
     if (!board::seat_finished(*gm, current_player)) return false;
-    if (LocalMatch::number_of_player == gm->player_position + 1) {
+    if (rules::match_over(LocalMatch::number_of_player, gm->player_position)) {
         gm->game_over = true;
         gm->winningPlayer = current_player;
     }
@@ -304,7 +300,3 @@ bool LocalMatchPawn::win_check(int current_player) {
     return true;
 }
 
-LocalMatchPawn* LocalMatchPawn::remove(
-    std::vector<LocalMatchPawn*>& pieces, int player_type) {
-    return board::remove_other_seat(pieces, player_type);
-}

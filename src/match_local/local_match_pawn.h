@@ -84,12 +84,11 @@ public:
     engine::Sequence walk_home_column(int current_index, int num_of_steps, Cells* path, int current_player,
                                       int next_player, bool AI, int dice_value);
     engine::Sequence wait(engine::Sequence enumerator, std::string kind);
-    engine::Sequence send_home(int from, int to, LocalMatchPawn* obj, int dice_value, int dice_value2,
+    engine::Sequence send_home(int from, int to, LocalMatchPawn* obj, int dice_value, bool turn_comes_back,
                                int current_player, int next_player, bool AI);
     void set_next_player_turn(int dice_value, int current_player, int next_player, bool AI);
     void set_turn(int dice_value, int current_player, int next_player, bool AI);
     bool win_check(int current_player);
-    static LocalMatchPawn* remove(std::vector<LocalMatchPawn*>& pieces, int player_type);
 
     bool can_move_with(int roll) const;
     void place_at(engine::Vec2 xy, float depth);
