@@ -335,7 +335,7 @@ void LocalMatch::cancel_posion_panel() {
         if (winningPlayer < 1 || winningPlayer > 4) return;
         message = lang::fill(lang::tr("Congratulations! Player {seat} Have Won The Match"), {{"seat", seat_called(winningPlayer)}});
     } else {
-        if (number_of_player != player_position + 1) return;
+        if (!rules::match_over(number_of_player, player_position)) return;
         message = lang::tr("Game Over");
     }
     Game_Over(message);

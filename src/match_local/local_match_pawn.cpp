@@ -61,7 +61,7 @@ void LocalMatchPawn::prepare_and_move() {
     const int n = LocalMatch::get_next_player(player_type);
     const int r = gm->dice_value;
     // 2. A six keeps the seat on turn; anything else hands the turn on before the walk.
-    if (r == 6) gm->player_turn = player_type;
+    if (rules::keeps_turn_while_walking(r)) gm->player_turn = player_type;
     else board::pass_turn(*gm, player_type, n);
     // 3. A pawn leaving base moves one step.
     gm->dice_value = rules::steps_for(my_total_move2, gm->dice_value);

@@ -87,8 +87,7 @@ MoveResult move(Match& m, int pawn, int face) {
     out.to = out.from + steps_for(out.from, face);
     totals[static_cast<std::size_t>(pawn)] = out.to;
 
-    // A six keeps the seat on turn; any other face hands the turn on before the walk.
-    if (face == 6) m.turn = seat;
+    if (keeps_turn_while_walking(face)) m.turn = seat;
     else pass_turn(m, next_seat(seat));
 
     if (out.to <= kLastCommonTotal) {

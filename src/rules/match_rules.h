@@ -47,11 +47,14 @@ inline bool three_sixes(int sixes) { return sixes >= 3; }
 inline bool turn_lost(bool any_pawn_may_move, int sixes) { return !any_pawn_may_move || three_sixes(sixes); }
 // The cells a pawn `total` along walks with `face`: one out of base (onto its start cell), whatever the six.
 inline int steps_for(int total, int face) { return total == 0 ? 1 : face; }
+// While a pawn walks a six its seat keeps the turn; with any other face the
+// turn goes on to the next seat (and comes back on landing where rolls_again says).
+inline bool keeps_turn_while_walking(int face) { return face == 6; }
 // Whether the seat rolls again after a pawn walked `face` from `from` to
 // `to`: a six always; on the common cells a pawn just out of base, or a
 // capture; up the home column a pawn reaching home.
 inline bool rolls_again(int from, int to, int face, bool captured) {
-    if (face == 6) return true;
+    if (keeps_turn_while_walking(face)) return true;
     if (to <= kLastCommonTotal) return from == 0 || captured;
     return to == kHomeTotal;
 }

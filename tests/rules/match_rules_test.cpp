@@ -168,6 +168,8 @@ TEST(MatchRules, TheSingleDecisionsOfAMove) {
     EXPECT_EQ(rules::captured_on(5, pair, 1), -1);
     EXPECT_EQ(rules::captured_on(5, none, 1), -1);
 
+    EXPECT_TRUE(rules::keeps_turn_while_walking(6));
+    EXPECT_FALSE(rules::keeps_turn_while_walking(5));
     EXPECT_EQ(rules::steps_for(0, 6), 1);
     EXPECT_EQ(rules::steps_for(12, 6), 6);
     EXPECT_EQ(rules::count_sixes(2, 6), 3);
