@@ -54,8 +54,6 @@ const std::array<GridPoint, 4>& base_spots(int p) {
 engine::Vec2 edge_point(GridPoint p) { return {-kBoardSize / 2 + p.c * kSquare, kBoardSize / 2 - p.r * kSquare}; }
 engine::Vec2 square_centre(GridPoint s) { return edge_point({s.c + 0.5f, s.r + 0.5f}); }
 
-bool is_star(int cell) { return std::find(kStarIndex.begin(), kStarIndex.end(), cell) != kStarIndex.end(); }
-
 namespace {
 constexpr Offset kCommon[9][8] = {
     {}, {},

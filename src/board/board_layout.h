@@ -37,7 +37,6 @@ const std::array<GridPoint, 4>& base_spots(int board_position);
 engine::Vec2 square_centre(GridPoint square);
 engine::Vec2 edge_point(GridPoint point);
 
-bool is_star(int cell);
 // Initial index of a board position, and the start cell (initial index + 1).
 inline int start_cell(int board_position) { return kInitialIndex[board_position] + 1; }
 

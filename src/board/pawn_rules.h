@@ -1,8 +1,8 @@
 #pragma once
 // The parts of a pawn's move that both matches' pawn classes share, written
 // once over the pawn type: leaving a cell, drawing a crowd, the pawn a press
-// on a crowd is meant for, taking the pawn of another seat out of a cell's list, the walks along the common cells
-// (forward and a captured pawn's walk back), and a seat's finish.
+// on a crowd is meant for, the walks along the common cells (forward and a
+// captured pawn's walk back), and a seat's finish (as the rules have it).
 #include <algorithm>
 #include <vector>
 
@@ -64,19 +64,6 @@ Pawn& pawn_for_press(Pawn& pressed, const std::vector<CellT*>& common_cells, Cho
         break;
     }
     return pressed;
-}
-
-// The first pawn of another seat than `player_type`, taken out of the list; none when all are the seat's own.
-template <typename Pawn>
-Pawn* remove_other_seat(std::vector<Pawn*>& pieces, int player_type) {
-    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-        if ((*it)->player_type != player_type) {
-            Pawn* p = *it;
-            pieces.erase(it);
-            return p;
-        }
-    }
-    return nullptr;
 }
 
 // The pawn leaves the cell at `index` (none before it leaves base) and walks

@@ -13,6 +13,7 @@
 #include "match_ai/computer_match_live_board.h"
 #include "records/entered_names.h"
 #include "records/match_ledger.h"
+#include "rules/match_rules.h"
 
 using engine::Object;
 using engine::Sequence;
@@ -220,8 +221,8 @@ Sequence ComputerMatch::dice_anim_time(Object* activate, int next_player) {
         engine::log("id:", k, " total Move:", destination[t - 1][k], " all move", total_length, ", win:", win[k].load());
     engine::log("dice value:", face);
     // 7.-8.
-    if (!board::any_pawn_can_move(*this, t, face) || num_of_six >= 3) {
-        if (moments) moments->lost_turn(board_position_of(t), num_of_six >= 3);
+    if (rules::turn_lost(board::any_pawn_can_move(*this, t, face), num_of_six)) {
+        if (moments) moments->lost_turn(board_position_of(t), rules::three_sixes(num_of_six));
         num_of_six = 0;
         turn_end = false;
         move_id = -1;
@@ -368,7 +369,7 @@ Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {
     // 3.
     dice_value += 1;
     const int face = dice_value;
-    num_of_six = face == 6 ? num_of_six + 1 : 0;
+    num_of_six = rules::count_sixes(num_of_six, face);
     // 4.
     const int s = player_turn;
     current_disable = cover(s);
@@ -379,13 +380,13 @@ Sequence ComputerMatch::dice_anim_time_AI(Object* activate, int next_player) {
     for (int i = 0; i < 4; ++i) {
         engine::log("id:", i, " total Move:", destination[s - 1][i], ", win:", win[i].load());
         if (!board::pawn_can_move(*this, s, i, face)) continue;
-        if (num_of_six > 2 || best_index == -1) break;
+        if (rules::three_sixes(num_of_six) || best_index == -1) break;
         rolling_dice = false;
         current_sequence = start_sequence(Start_AI_Move(player_turn, best_index));
         co_return;
     }
     // 6.
-    if (moments) moments->lost_turn(board_position_of(s), num_of_six > 2);
+    if (moments) moments->lost_turn(board_position_of(s), rules::three_sixes(num_of_six));
     move_id = -1;
     num_of_six = 0;
     current_sequence = start_sequence(skip_move_AI(player_turn, next_player));

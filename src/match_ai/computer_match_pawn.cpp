@@ -4,6 +4,7 @@
 #include "board/turn_play.h"
 #include "engine/log.h"
 #include "match_ai/computer_match.h"
+#include "rules/match_rules.h"
 
 using engine::Sequence;
 using engine::wait_real;
@@ -11,9 +12,6 @@ using engine::wait_real;
 namespace {
 ComputerMatch* controller() { return ComputerMatch::gm; }
 }  // namespace
-
-ComputerMatchPawn::ComputerMatchPawn()
-    : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
 
 void ComputerMatchPawn::awake() {
     my_total_move = 0;
@@ -86,9 +84,9 @@ void ComputerMatchPawn::prepare_and_move(bool AI) {
     // flag for that seat. (A seat that finished with a six can leave it raised.)
     if (!AI) gm->thread_continue = false;
     const int r = gm->dice_value;
-    if (r == 6) gm->player_turn = player_type;
+    if (rules::keeps_turn_while_walking(r)) gm->player_turn = player_type;
     else board::pass_turn(*gm, player_type, ComputerMatch::get_next_player(player_type));
-    if (my_total_move == 0) gm->dice_value = 1;
+    gm->dice_value = rules::steps_for(my_total_move, gm->dice_value);
     bounce.set(*anim, false);
     anim->set_bool("move", true);
     gm->destination[player_type - 1][my_id] = gm->dice_value + my_total_move;
@@ -152,26 +150,24 @@ Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps
     my_total_move += gm->dice_value;
     // 6. Landing, and a capture of a lone pawn of another seat off the safe cells.
     ComputerMatchCell* cell = cells[index];
-    if (board::is_star(index)) {
+    std::vector<int> standing;
+    for (const Pawn* p : cell->pieces) standing.push_back(p->player_type);
+    if (const int victim = rules::captured_on(index, standing, player_type); victim >= 0) {
+        Pawn* captured = cell->at(victim);
+        cell->remove(captured);
+        eat = true;
+        gm->announce_capture(cell->object().world_position(), captured->player_type);
+        gm->rolling_dice = false;
+        engine::hide(gm->current_disable);
+        engine::show(gm->current_enable);
+        gm->sFXManager->PlaySFX(2);
+        captured->my_total_move = 0;
+        captured->my_current_position = captured->my_initial_index;
+        gm->num_of_six = 0;
         cell->add(this);
-    } else if (cell->count() == 1) {
-        if (Pawn* captured = remove(cell->pieces, player_type)) {
-            eat = true;
-            gm->announce_capture(cell->object().world_position(), captured->player_type);
-            gm->rolling_dice = false;
-            engine::hide(gm->current_disable);
-            engine::show(gm->current_enable);
-            gm->sFXManager->PlaySFX(2);
-            captured->my_total_move = 0;
-            captured->my_current_position = captured->my_initial_index;
-            gm->num_of_six = 0;
-            cell->add(this);
-            start_sequence(send_home(index, captured->my_initial_index, captured, current_player, AI));
-            gm->player_turn = current_player;
-            dice_value = 6;
-        } else {
-            cell->add(this);
-        }
+        start_sequence(send_home(index, captured->my_initial_index, captured, current_player, AI));
+        gm->player_turn = current_player;
+        dice_value = 6;
     } else {
         cell->add(this);
     }
@@ -300,6 +296,3 @@ bool ComputerMatchPawn::win_check(int current_player) {
     return true;
 }
 
-ComputerMatchPawn* ComputerMatchPawn::remove(std::vector<ComputerMatchPawn*>& pieces, int player_type) {
-    return board::remove_other_seat(pieces, player_type);
-}

@@ -38,7 +38,6 @@ public:
 
     int length = board::kCommonCells;
     ComputerMatchPaths* paths = nullptr;
-    std::vector<int> star_index;
     int my_current_position = -1;
     int my_initial_index = -1;
     int my_total_move = 0;
@@ -55,7 +54,6 @@ public:
     bool eat = false;
     board::Bounce bounce;   // it may walk the roll shown (board::mark_movable_pawns)
 
-    ComputerMatchPawn();
     const char* type_name() const override { return dump_names[static_cast<std::size_t>(colour & 3)]; }
     ComputerMatchPaths* path_holder() const { return paths; }
 
@@ -72,8 +70,6 @@ public:
                                       int dice_value);
     engine::Sequence send_home(int from, int to, ComputerMatchPawn* obj, int current_player, bool AI);
     bool win_check(int current_player);
-    static ComputerMatchPawn* remove(std::vector<ComputerMatchPawn*>& pieces,
-                                                     int player_type);
 
     // The tests both ways of moving make before a move, and the move itself.
     bool can_move_with(int roll) const;

@@ -13,9 +13,6 @@ namespace {
 LocalMatch* controller() { return LocalMatch::gm; }
 }  // namespace
 
-LocalMatchPawn::LocalMatchPawn()
-    : star_index(board::kStarIndex.begin(), board::kStarIndex.end()) {}
-
 void LocalMatchPawn::awake() {
     total_length = 57;
     anim = &object().animator();

@@ -49,7 +49,6 @@ public:
 
     int length = board::kCommonCells;
     LocalMatchPaths* paths = nullptr;
-    std::vector<int> star_index;
     int my_current_position = -1;
     int my_initial_index = -1;
     int my_total_move2 = 0;
@@ -68,7 +67,6 @@ public:
     bool walking_back = false;   // captured, on its way back to base (its total is reset when it is there)
     std::deque<Queued> enumerators;
 
-    LocalMatchPawn();
     const char* type_name() const override { return dump_names[static_cast<std::size_t>(colour & 3)]; }
     LocalMatchPaths* path_holder() const { return paths; }
 
