@@ -135,8 +135,8 @@ Sequence ComputerMatchPawn::walk_common_path(int current_index, int num_of_steps
     // 3.
     anim->set_bool("move", false);
     anim->set_bool("idle2", false);
-    // 4. Who rolls next.
-    if (gm->dice_value != 6 && my_total_move != 0) {
+    // 4. Who rolls next: a six, or a pawn just out of base, rolls again (a capture below too).
+    if (!rules::rolls_again(my_total_move, my_total_move + gm->dice_value, gm->dice_value, false)) {
         engine::show(gm->current_disable);
         engine::hide(gm->current_enable);
         gm->rolling_dice = true;
