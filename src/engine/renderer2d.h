@@ -211,7 +211,7 @@ private:
     TexturePtr canvas_;
     std::size_t last_drawn_ = 0, last_from_cache_ = 0;
     bool last_drew_ = false;
-    std::uint64_t font_wait_since_ = 0;       // SDL's milliseconds when frames began to wait for a font, or 0
+    [[maybe_unused]] std::uint64_t font_wait_since_ = 0;  // browser only: SDL's milliseconds since frames wait for a font, or 0
     std::uint64_t frames_drawn_ = 0;
 };
 
