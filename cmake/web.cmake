@@ -45,3 +45,7 @@ add_library(utf8proc::utf8proc INTERFACE IMPORTED)
 target_include_directories(utf8proc::utf8proc INTERFACE ${P}/include)
 target_link_libraries(utf8proc::utf8proc INTERFACE ${P}/lib/libutf8proc.a)
 target_compile_definitions(utf8proc::utf8proc INTERFACE UTF8PROC_STATIC)
+# The online dice's SHA-256 (pkg-config's name, as src/online finds it natively).
+add_library(PkgConfig::SODIUM INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SODIUM INTERFACE ${P}/include)
+target_link_libraries(PkgConfig::SODIUM INTERFACE ${P}/lib/libsodium.a)

@@ -10,7 +10,6 @@
 namespace online_play {
 
 struct DiceCheck {
-    bool available = true;                  // false where the protocol's dice function is not built in
     bool seed_matches_commitment = false;   // SHA-256(seed) is the published commitment
     int checked = 0;                        // rolls compared with the seed
     std::vector<long long> wrong_rolls;     // numbers of the rolls whose face is not the seed's

@@ -87,11 +87,10 @@ std::optional<std::string> OnlineSession::normalise_code(const std::string& type
     for (char c : typed) {
         if (c == ' ' || c == '-') continue;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (kCodeAlphabet.find(c) == std::string_view::npos) return std::nullopt;
         code += c;
         if (code.size() > online::kCodeLength) return std::nullopt;
     }
-    if (code.size() != online::kCodeLength) return std::nullopt;
+    if (!online::valid_code(code)) return std::nullopt;
     return code;
 }
 
@@ -371,9 +370,7 @@ void OnlineSession::handle_rejoined(const json& message) {
 
 void OnlineSession::check_dice() {
     dice_check_ = check_rolls(room_.match.commitment, room_.match.seed, room_.match.rolls);
-    if (!dice_check_->available)
-        engine::log("Online: the rolls are not checked in this build");
-    else if (dice_check_->all_match())
+    if (dice_check_->all_match())
         engine::log("Online: every roll (" + std::to_string(dice_check_->checked) + ") matches the published seed");
     else
         engine::warn("Online: " + std::to_string(dice_check_->wrong_rolls.size()) + " rolls do not match the published seed");
@@ -424,8 +421,7 @@ json OnlineSession::dump() const {
     out["refusal"] = refusal_;
     out["pending_commands"] = pending_.size();
     if (dice_check_) {
-        out["dice_check"] = {{"available", dice_check_->available},
-                             {"all_match", dice_check_->all_match()},
+        out["dice_check"] = {{"all_match", dice_check_->all_match()},
                              {"seed_matches_commitment", dice_check_->seed_matches_commitment},
                              {"checked", dice_check_->checked},
                              {"wrong_rolls", dice_check_->wrong_rolls}};
