@@ -656,6 +656,42 @@ const cases = {
     }
   },
 
+  async 'the online dice in the browser are the protocol\'s: its test vector\'s commitment and twenty rolls'(ctx) {
+    // The online library and libsodium as the browser build links them
+    // (tests/web/online_dice_vector.cpp), run in a page of the game's server,
+    // cross-origin isolated as the game's page is (the threads' shared memory).
+    const browser = await b.launch(b.tempDir('profile'));
+    try {
+      const page = await browser.newPage();
+      page.on('pageerror', (e) => console.error('page error: ' + e.message));
+      const blank = ctx.server.url + 'tests/web/online_dice_vector.html';
+      await page.setRequestInterception(true);
+      page.on('request', (r) => {
+        if (r.url() !== blank) return r.continue();
+        return r.respond({ status: 200, contentType: 'text/html', body: '<!doctype html><title>dice</title>',
+          headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' } });
+      });
+      await page.goto(blank, { waitUntil: 'load' });
+      await page.addScriptTag({ url: ctx.server.url + 'tests/web/online_dice_vector.js' });
+      const lines = await page.evaluate(() => new Promise((resolve, reject) => {
+        const out = [];
+        OnlineDiceVector({ print: (t) => out.push(t), printErr: (t) => out.push('stderr: ' + t), postRun: [() => resolve(out)] })
+          .catch(reject);
+        setTimeout(() => reject(new Error('no answer in 20 s: ' + out.join('\n'))), 20000);
+      }));
+      const got = JSON.parse(lines[0]);
+      console.log('  in Chromium: commitment %s, rolls 1 to 20: %s', got.commitment, got.faces.join(' '));
+      // docs/online-protocol.md, "Test vector": the seed 00 01 ... 1f.
+      check(got.commitment === '630dcd2966c4336691125448bbb25b4ff412a49c732db2c8abc1b8581bd710dd',
+        'the commitment is not the protocol\'s: ' + got.commitment);
+      check(got.faces.join(' ') === '2 5 3 5 6 1 3 4 2 3 1 3 6 3 2 1 5 3 1 1', 'the rolls are not the protocol\'s: ' + got.faces.join(' '));
+      check(got.commitment_read_back === true, 'the commitment read back from its hex is not the same digest');
+      check(got.code_K7M2QP === true && got.code_K7M2Q0 === false, 'room codes checked wrongly: ' + lines[0]);
+    } finally {
+      await browser.close();
+    }
+  },
+
   async 'with the server stopped the game starts from the service worker'(ctx) {
     const server = await b.serve(buildWeb);
     const browser = await b.launch(b.tempDir('profile'));
