@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -418,8 +419,11 @@ TEST(Clock, AWorkersTaskRunsOnTheFrameThreadBetweenFrames) {
         EXPECT_FALSE(h.returned);
         h.go = true;
         std::uint64_t frame_returned = 0;
-        // Bounded: 20 ms polls of the condition under the real clock.
-        for (int f = 0; f < 100'000 && !h.returned; ++f) {
+        // Under the real clock the worker polls its condition every 20 ms, so
+        // frames are begun until it has returned: bounded by 30 s, not by a
+        // count of frames a loaded machine can run through before one poll.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!h.returned && std::chrono::steady_clock::now() < give_up) {
             clock.begin_frame();
             if (h.returned) frame_returned = clock.frame();
         }
