@@ -5,6 +5,7 @@
 // to its answer, the server's resident memory per room and its CPU per move.
 // Prints one JSON object; scripts/bench puts its figures into bench.json.
 //   room_load [--server PATH] [--steps 100,250,500,1000,2000,3000] [--seconds S] [--think-ms MS]
+//             [--server-threads N] [--bot-threads N]
 // With --think-ms every bot waits that long before each roll and each move it
 // chooses, as a person (or the game's computer seat, 0.9 s) does.
 #include <utility>   // before Beast: Boost 1.74 uses std::exchange without it under C++20
@@ -294,11 +295,15 @@ int main(int argc, char** argv) {
     std::string server_path = LUDO_SERVER_BINARY;
     std::vector<int> steps{100, 250, 500, 1000, 2000, 3000};
     double seconds = 4;
+    std::string server_threads = "4";
+    int bot_threads = 8;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string a = argv[k];
         if (a == "--server") server_path = argv[k + 1];
         else if (a == "--think-ms") think = std::chrono::milliseconds(std::stoi(argv[k + 1]));
         else if (a == "--seconds") seconds = std::stod(argv[k + 1]);
+        else if (a == "--server-threads") server_threads = argv[k + 1];
+        else if (a == "--bot-threads") bot_threads = std::max(1, std::stoi(argv[k + 1]));
         else if (a == "--steps") {
             steps.clear();
             std::stringstream list(argv[k + 1]);
@@ -315,12 +320,12 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("ludo-room-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     server_test::ServerProcess server(server_path, {"--port", "0", "--db", (dir / "rooms.sqlite").string(), "--message-rate",
-                                                    "1000000", "--join-attempts", "1000000"});
+                                                    "1000000", "--join-attempts", "1000000", "--threads", server_threads});
     if (server.port == 0) {
         std::cerr << "room_load: the server did not start: " << server.first_line << "\n";
         return 1;
     }
-    // The bots on four threads, each its own rooms: the client side is not what is measured.
+    // The bots on threads of their own, each its own rooms: the client side is not what is measured.
     struct Worker {
         net::io_context io;
         net::executor_work_guard<net::io_context::executor_type> guard{io.get_executor()};
@@ -329,7 +334,7 @@ int main(int argc, char** argv) {
         int opening = 0, failed = 0;
         std::thread thread;
     };
-    constexpr int kWorkers = 4;
+    const int kWorkers = bot_threads;
     std::vector<std::unique_ptr<Worker>> workers;
     for (int k = 0; k < kWorkers; ++k) {
         workers.push_back(std::make_unique<Worker>());

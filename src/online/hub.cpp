@@ -58,6 +58,19 @@ void Hub::opened(ConnId conn, std::string address, std::int64_t now) {
     conns_[conn] = std::move(c);
 }
 
+bool Hub::seated(ConnId conn) const {
+    const auto it = conns_.find(conn);
+    return it != conns_.end() && it->second.seat != 0;
+}
+
+std::optional<std::string> Hub::hand_over(ConnId conn) {
+    const auto it = conns_.find(conn);
+    if (it == conns_.end() || it->second.seat != 0) return std::nullopt;
+    std::string address = std::move(it->second.address);
+    conns_.erase(it);
+    return address;
+}
+
 void Hub::send(ConnId conn, std::string text, std::int64_t now, Output& out) {
     if (auto it = conns_.find(conn); it != conns_.end()) it->second.last_sent = now;
     out.sends.emplace_back(conn, std::move(text));
@@ -186,7 +199,7 @@ std::string Hub::new_code() {
         random_.fill(bytes);
         std::string code;
         for (std::uint8_t b : bytes) code.push_back(kCodeAlphabet[b & 31]);   // 32 symbols: every one as likely
-        if (!rooms_.count(code)) return code;
+        if (!rooms_.count(code) && (!owns_ || owns_(code))) return code;
     }
 }
 

@@ -6,6 +6,7 @@
 // writes every event and every answer to the store before they are sent.
 // Tests drive it the same way with a virtual clock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,15 @@ public:
     void restore(const std::string& code, const std::vector<StoredEvent>& events, const std::vector<StoredAnswer>& answers,
                  std::int64_t now, Output& out);
 
+    // For a server that shares its rooms out among threads by code: the codes
+    // this hub may give new rooms (every one, unless told).
+    void own_codes(std::function<bool(const std::string&)> owns) { owns_ = std::move(owns); }
+    // Whether the connection holds a seat here.
+    bool seated(ConnId conn) const;
+    // Lets a seatless connection go without a word, for another hub to take it
+    // on (a join of a room there): its address, or nothing if it is not here.
+    std::optional<std::string> hand_over(ConnId conn);
+
     std::size_t room_count() const { return rooms_.size(); }
     std::size_t connection_count() const { return conns_.size(); }
     const Room* room(const std::string& code) const;
@@ -123,6 +133,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
     std::unordered_map<std::string, Bucket> join_attempts_;
     std::int64_t last_sweep_ = 0;
+    std::function<bool(const std::string&)> owns_;
 };
 
 }  // namespace online

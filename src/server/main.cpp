@@ -13,11 +13,12 @@ namespace {
 
 const char* kUsage =
     "usage: ludo-server [--port N] [--db PATH] [--bind ADDRESS] [--behind-proxy]\n"
-    "                   [--message-rate N] [--join-attempts N]\n"
+    "                   [--threads N] [--message-rate N] [--join-attempts N]\n"
     "  --port N           the port to listen on (0: a free one, printed); 8765 by default\n"
     "  --db PATH          the rooms' database (made if missing); ludo-rooms.sqlite by default\n"
     "  --bind ADDRESS     the address to listen on; 127.0.0.1 by default (a TLS proxy in front)\n"
     "  --behind-proxy     take each client's address from the proxy's X-Forwarded-For\n"
+    "  --threads N        threads sharing the rooms out by code; 4 by default\n"
     "  --message-rate N   messages a second one connection may send (a burst of twice as many); 20\n"
     "  --join-attempts N  creates, joins and rejoins an address may make at once (then one every 6 s); 10\n";
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
             options.bind = argv[++k];
         } else if (arg == "--behind-proxy") {
             options.behind_proxy = true;
+        } else if (arg == "--threads" && has_value && to_number(argv[k + 1], 1, 64, n)) {
+            options.threads = static_cast<int>(n);
+            ++k;
         } else if (arg == "--message-rate" && has_value && to_number(argv[k + 1], 1, 1'000'000, n)) {
             options.limits.messages_per_second = static_cast<double>(n);
             ++k;

@@ -108,6 +108,16 @@ void RoomStore::room_closed(const std::string& code) {
     step(delete_answers_);
 }
 
+void RoomStore::commit(const std::vector<Write>& writes) {
+    const std::lock_guard<std::mutex> lock(writing_);
+    for (const Write& w : writes) {
+        if (const auto* e = std::get_if<online::StoredEvent>(&w)) event(*e);
+        else if (const auto* a = std::get_if<online::StoredAnswer>(&w)) answer(*a);
+        else room_closed(std::get<std::string>(w));
+    }
+    flush();
+}
+
 std::map<std::string, RoomStore::StoredRoom> RoomStore::load() {
     flush();
     std::map<std::string, StoredRoom> rooms;

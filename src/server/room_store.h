@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "online/hub.h"
@@ -38,6 +40,11 @@ public:
     // Every room in the database, its events in order.
     std::map<std::string, StoredRoom> load();
 
+    // What one moment of one server thread wrote: an event, an answer, or a closed room's code.
+    using Write = std::variant<online::StoredEvent, online::StoredAnswer, std::string>;
+    // Writes them all and commits, from any thread (one at a time: SQLite has one writer).
+    void commit(const std::vector<Write>& writes);
+
 private:
     void exec(const char* sql);
     sqlite3_stmt* prepare(const char* sql);
@@ -50,6 +57,26 @@ private:
     sqlite3_stmt* delete_events_ = nullptr;
     sqlite3_stmt* delete_answers_ = nullptr;
     bool in_transaction_ = false;
+    std::mutex writing_;
+};
+
+// One server thread's writes, kept until its moment is committed together.
+class RoomLog final : public online::Store {
+public:
+    explicit RoomLog(RoomStore& store) : store_(store) {}
+    void event(const online::StoredEvent& e) override { writes_.emplace_back(e); }
+    void answer(const online::StoredAnswer& a) override { writes_.emplace_back(a); }
+    void room_closed(const std::string& code) override { writes_.emplace_back(code); }
+    // Commits what was written since the last flush.
+    void flush() {
+        if (writes_.empty()) return;
+        store_.commit(writes_);
+        writes_.clear();
+    }
+
+private:
+    RoomStore& store_;
+    std::vector<RoomStore::Write> writes_;
 };
 
 }  // namespace server
