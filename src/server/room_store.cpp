@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace server {
@@ -27,6 +28,8 @@ RoomStore::RoomStore(const std::string& path) {
     ::chmod(path.c_str(), 0600);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // Not in the commit of a moment: the checkpointer thread does it.
+    exec("PRAGMA wal_autocheckpoint=0");
     exec("CREATE TABLE IF NOT EXISTS events(code TEXT NOT NULL, n INTEGER NOT NULL, at INTEGER NOT NULL,"
          " body TEXT NOT NULL, secret TEXT NOT NULL, PRIMARY KEY(code, n)) WITHOUT ROWID");
     exec("CREATE TABLE IF NOT EXISTS answers(code TEXT NOT NULL, seat INTEGER NOT NULL, id INTEGER NOT NULL,"
@@ -35,9 +38,35 @@ RoomStore::RoomStore(const std::string& path) {
     upsert_answer_ = prepare("INSERT OR REPLACE INTO answers(code, seat, id, answer) VALUES(?, ?, ?, ?)");
     delete_events_ = prepare("DELETE FROM events WHERE code = ?");
     delete_answers_ = prepare("DELETE FROM answers WHERE code = ?");
+    checkpointer_ = std::thread([this, path] { checkpoints(path); });
+}
+
+void RoomStore::checkpoints(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    std::unique_lock<std::mutex> lock(checkpoint_mutex_);
+    while (!stopping_) {
+        checkpoint_wake_.wait_for(lock, std::chrono::seconds(1));
+        if (stopping_) break;
+        lock.unlock();
+        // Passive: it copies what it can beside the writers and never holds them up.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    sqlite3_close_v2(db);
 }
 
 RoomStore::~RoomStore() {
+    {
+        const std::lock_guard<std::mutex> lock(checkpoint_mutex_);
+        stopping_ = true;
+    }
+    checkpoint_wake_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
     try {
         flush();
     } catch (const std::exception&) {

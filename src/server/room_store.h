@@ -3,14 +3,18 @@
 // comes back with every room where it stood. Every event and every answer of
 // a command is written in the transaction of the moment; flush() commits it
 // before anything of that moment is sent (WAL, synchronous=NORMAL: a commit
-// survives the process being killed).
+// survives the process being killed). The WAL is copied back into the
+// database by a thread of its own, on its own connection, so that a commit
+// never waits on the disk's sync.
 //
 // A room's rows hold what the room needs and no more: each event's text, the
 // match's seed (to go on rolling) and each seat's token as its SHA-256 only.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,6 +54,7 @@ private:
     sqlite3_stmt* prepare(const char* sql);
     void step(sqlite3_stmt* statement);
     void begin();
+    void checkpoints(const std::string& path);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_event_ = nullptr;
@@ -58,6 +63,10 @@ private:
     sqlite3_stmt* delete_answers_ = nullptr;
     bool in_transaction_ = false;
     std::mutex writing_;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 // One server thread's writes, kept until its moment is committed together.

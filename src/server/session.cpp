@@ -15,9 +15,60 @@ constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
 constexpr std::size_t kMaxRequestHeader = 8 * 1024;
 }  // namespace
 
+void GatheredStream::write_text(std::string_view text) {
+    // FIN and the text opcode, then the length in 7, 7+16 or 7+64 bits; a server's frames are not masked.
+    out_.push_back(static_cast<char>(0x81));
+    const std::size_t n = text.size();
+    if (n < 126) {
+        out_.push_back(static_cast<char>(n));
+    } else if (n < 65536) {
+        out_.push_back(static_cast<char>(126));
+        for (int shift : {8, 0}) out_.push_back(static_cast<char>((n >> shift) & 0xff));
+    } else {
+        out_.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8) out_.push_back(static_cast<char>((static_cast<std::uint64_t>(n) >> shift) & 0xff));
+    }
+    out_.append(text);
+    flush_soon();
+}
+
+void GatheredStream::when_sent(std::function<void()> done) {
+    if (!flushing_ && out_.empty()) return boost::asio::post(next_.get_executor(), std::move(done));
+    when_sent_.push_back(std::move(done));
+}
+
+void GatheredStream::flush_soon() {
+    if (flushing_) return;   // what is added goes with the next send
+    flushing_ = true;
+    // Behind everything else this moment writes.
+    boost::asio::post(next_.get_executor(), [this, owner = owner_.lock()] { flush(); });
+}
+
+void GatheredStream::flush() {
+    if (out_.empty() || failed_) {
+        flushing_ = false;
+        out_.clear();
+        for (auto& done : std::exchange(when_sent_, {})) done();
+        return;
+    }
+    sending_.swap(out_);
+    out_.clear();
+    boost::asio::async_write(next_, boost::asio::buffer(sending_), [this, owner = owner_.lock()](beast::error_code ec, std::size_t) {
+        sending_.clear();
+        if (ec) {
+            // Broken: the read that is waiting ends too, and the session with it.
+            failed_ = ec;
+            beast::error_code ignored;
+            next_.socket().close(ignored);
+        }
+        flush();
+    });
+}
+
 Session::Session(tcp::socket socket, Server& server, std::uint64_t id) : ws_(std::move(socket)), server_(server), id_(id) {}
 
 void Session::start() {
+    ws_.next_layer().owned_by(weak_from_this());
     parser_.emplace();
     parser_->header_limit(kMaxRequestHeader);
     parser_->body_limit(0);
@@ -68,45 +119,21 @@ void Session::on_read(beast::error_code ec) {
     if (!finished_) read();
 }
 
-void Session::send(std::string text) {
+void Session::send(std::string_view text) {
     if (finished_ || closing_) return;
-    if (queued_bytes_ + text.size() > kMaxQueuedBytes) {
+    GatheredStream& out = ws_.next_layer();
+    if (out.queued() + text.size() > kMaxQueuedBytes) {
         // A client that reads nothing: its room's events would pile up without end.
-        while (queue_.size() > 1) {
-            queued_bytes_ -= queue_.back().size();
-            queue_.pop_back();
-        }
+        out.drop_queued();
         return close(online::kClosePolicy);
     }
-    queued_bytes_ += text.size();
-    queue_.push_back(std::move(text));
-    if (queue_.size() == 1) write();
-}
-
-void Session::write() {
-    ws_.text(true);
-    ws_.async_write(boost::asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-        if (ec) return self->finish();
-        self->queued_bytes_ -= self->queue_.front().size();
-        self->queue_.pop_front();
-        if (!self->queue_.empty()) return self->write();
-        if (self->close_code_) {
-            const int code = *self->close_code_;
-            self->close_code_.reset();
-            self->closing_ = false;
-            self->close(code);
-        }
-    });
+    out.write_text(text);
 }
 
 void Session::close(int code) {
-    if (finished_) return;
-    if (closing_) return;
+    if (finished_ || closing_) return;
     closing_ = true;
-    if (!queue_.empty()) {
-        close_code_ = code;   // after what is queued
-        return;
-    }
+    // After what is queued: the frames go out in the order written.
     ws_.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
                     [self = shared_from_this()](beast::error_code) { self->finish(); });
 }
