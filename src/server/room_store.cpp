@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 namespace server {
@@ -39,6 +41,50 @@ RoomStore::RoomStore(const std::string& path) {
     delete_events_ = prepare("DELETE FROM events WHERE code = ?");
     delete_answers_ = prepare("DELETE FROM answers WHERE code = ?");
     checkpointer_ = std::thread([this, path] { checkpoints(path); });
+    writer_ = std::thread([this] { writes(); });
+}
+
+void RoomStore::commit_then(std::vector<Write> writes, std::function<void()> done) {
+    {
+        const std::lock_guard<std::mutex> lock(handed_mutex_);
+        handed_.push_back({std::move(writes), std::move(done)});
+    }
+    handed_wake_.notify_one();
+}
+
+void RoomStore::writes() {
+    std::unique_lock<std::mutex> lock(handed_mutex_);
+    for (;;) {
+        handed_wake_.wait(lock, [this] { return writer_stopping_ || !handed_.empty(); });
+        if (handed_.empty()) break;
+        std::vector<Handed> group = std::exchange(handed_, {});
+        lock.unlock();
+        try {
+            // Everything handed in meanwhile in one transaction: under load, one commit covers many moments.
+            const std::lock_guard<std::mutex> writing(writing_);
+            for (const Handed& h : group)
+                for (const Write& w : h.writes) {
+                    if (const auto* e = std::get_if<online::StoredEvent>(&w)) event(*e);
+                    else if (const auto* a = std::get_if<online::StoredAnswer>(&w)) answer(*a);
+                    else room_closed(std::get<std::string>(w));
+                }
+            flush();
+        } catch (const std::exception& e) {
+            std::cerr << "ludo-server: " << e.what() << "\n";
+            std::_Exit(1);
+        }
+        for (Handed& h : group) h.done();
+        lock.lock();
+    }
+}
+
+void RoomStore::stop_writing() {
+    {
+        const std::lock_guard<std::mutex> lock(handed_mutex_);
+        writer_stopping_ = true;
+    }
+    handed_wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
 }
 
 void RoomStore::checkpoints(const std::string& path) {
@@ -61,6 +107,7 @@ void RoomStore::checkpoints(const std::string& path) {
 }
 
 RoomStore::~RoomStore() {
+    stop_writing();
     {
         const std::lock_guard<std::mutex> lock(checkpoint_mutex_);
         stopping_ = true;

@@ -3,18 +3,22 @@
 // comes back with every room where it stood. Every event and every answer of
 // a command is written in the transaction of the moment; flush() commits it
 // before anything of that moment is sent (WAL, synchronous=NORMAL: a commit
-// survives the process being killed). The WAL is copied back into the
-// database by a thread of its own, on its own connection, so that a commit
-// never waits on the disk's sync.
+// survives the process being killed). The server's threads hand their
+// moments to a writer thread, which commits all that has come in together
+// and then says so to each; the WAL is copied back into the database by a
+// thread of its own, on its own connection, so that a commit never waits on
+// the disk's sync.
 //
 // A room's rows hold what the room needs and no more: each event's text, the
 // match's seed (to go on rolling) and each seat's token as its SHA-256 only.
 #include <sqlite3.h>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <string>
 #include <variant>
 #include <vector>
@@ -48,6 +52,12 @@ public:
     using Write = std::variant<online::StoredEvent, online::StoredAnswer, std::string>;
     // Writes them all and commits, from any thread (one at a time: SQLite has one writer).
     void commit(const std::vector<Write>& writes);
+    // The same on the writer thread, with what else has come in; then `done`
+    // (on the writer thread), after every commit handed in before it. A
+    // commit that fails ends the process, said so: nothing it held was sent.
+    void commit_then(std::vector<Write> writes, std::function<void()> done);
+    // Commits what was handed in and stops the writer (before what `done` reaches goes away).
+    void stop_writing();
 
 private:
     void exec(const char* sql);
@@ -55,6 +65,7 @@ private:
     void step(sqlite3_stmt* statement);
     void begin();
     void checkpoints(const std::string& path);
+    void writes();
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_event_ = nullptr;
@@ -67,6 +78,15 @@ private:
     std::condition_variable checkpoint_wake_;
     bool stopping_ = false;
     std::thread checkpointer_;
+    struct Handed {
+        std::vector<Write> writes;
+        std::function<void()> done;
+    };
+    std::mutex handed_mutex_;
+    std::condition_variable handed_wake_;
+    std::vector<Handed> handed_;
+    bool writer_stopping_ = false;
+    std::thread writer_;
 };
 
 // One server thread's writes, kept until its moment is committed together.
@@ -82,6 +102,9 @@ public:
         store_.commit(writes_);
         writes_.clear();
     }
+    bool empty() const { return writes_.empty(); }
+    // The same on the store's writer thread, then `done` there.
+    void flush_then(std::function<void()> done) { store_.commit_then(std::exchange(writes_, {}), std::move(done)); }
 
 private:
     RoomStore& store_;

@@ -46,6 +46,7 @@ Server::Server(const Options& options)
 }
 
 Server::~Server() {
+    store_.stop_writing();
     for (auto& shard : shards_)
         for (auto& [id, session] : shard->sessions) session->drop();
 }
@@ -201,8 +202,20 @@ void Server::deliver_soon(Shard& shard) {
 
 void Server::deliver(Shard& shard, online::Output& out) {
     if (out.sends.empty() && out.closes.empty()) return;
-    // Stored before it is sent: a client never sees an event the log could lose.
-    shard.log.flush();
+    if (shard.log.empty() && shard.commits_in_flight == 0) return send_out(shard, out);
+    // Stored before it is sent: a client never sees an event the log could lose. The
+    // thread goes on with other rooms meanwhile; what waits goes out in its order.
+    ++shard.commits_in_flight;
+    auto waiting = std::make_shared<online::Output>(std::move(out));
+    shard.log.flush_then([this, &shard, waiting] {
+        net::post(shard.io, [this, &shard, waiting] {
+            --shard.commits_in_flight;
+            send_out(shard, *waiting);
+        });
+    });
+}
+
+void Server::send_out(Shard& shard, online::Output& out) {
     // Each connection's part to its own thread, in order, its close after its sends.
     std::vector<online::Output> by_home(shards_.size());
     for (auto& send : out.sends) by_home[send.first % shards_.size()].sends.push_back(std::move(send));

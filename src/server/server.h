@@ -67,6 +67,7 @@ private:
         std::unordered_map<std::uint64_t, std::size_t> moved;   // connections another hub took on, and whose
         online::Output pending;
         bool delivery_posted = false;
+        int commits_in_flight = 0;   // moments waiting on the writer thread, sent in order
         std::thread thread;
     };
 
@@ -80,6 +81,7 @@ private:
     // last delivery goes out together, after one commit of the store.
     void deliver_soon(Shard& shard);
     void deliver(Shard& shard, online::Output& out);
+    void send_out(Shard& shard, online::Output& out);
     // On a connection's own shard.
     void send_here(Shard& shard, std::vector<std::pair<online::ConnId, std::string>>& sends,
                    std::vector<std::pair<online::ConnId, int>>& closes);
