@@ -97,19 +97,27 @@ void Hub::closed(ConnId conn, std::int64_t now, Output& out) {
     if (s.person() && !s.left) emit(room, {{"e", "away"}, {"seat", seat_text(c.seat)}}, "", now, out);
 }
 
-bool Hub::take_join_attempt(const std::string& address, std::int64_t now) {
-    auto [it, fresh] = join_attempts_.try_emplace(address);
+bool JoinAttempts::take(const std::string& address, const Limits& limits, std::int64_t now) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    auto [it, fresh] = buckets_.try_emplace(address);
     Bucket& b = it->second;
     if (fresh) {
         b.at = now;
-        b.tokens = limits_.join_attempts;
+        b.tokens = limits.join_attempts;
     }
-    b.tokens = std::min(limits_.join_attempts, b.tokens + static_cast<double>(now - b.at) / static_cast<double>(limits_.join_refill_ms));
+    b.tokens = std::min(limits.join_attempts, b.tokens + static_cast<double>(now - b.at) / static_cast<double>(limits.join_refill_ms));
     b.at = now;
     if (b.tokens < 1) return false;
     b.tokens -= 1;
     return true;
 }
+
+void JoinAttempts::sweep(std::int64_t now) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(buckets_, [now](const auto& entry) { return now - entry.second.at >= 60'000; });
+}
+
+bool Hub::take_join_attempt(const std::string& address, std::int64_t now) { return join_attempts_->take(address, limits_, now); }
 
 void Hub::received(ConnId conn, std::string_view text, std::int64_t now, Output& out) {
     const auto it = conns_.find(conn);
@@ -473,7 +481,7 @@ void Hub::tick(std::int64_t now, Output& out) {
     // Addresses whose bucket is full again are forgotten.
     if (now - last_sweep_ >= 60'000) {
         last_sweep_ = now;
-        std::erase_if(join_attempts_, [now](const auto& entry) { return now - entry.second.at >= 60'000; });
+        join_attempts_->sweep(now);
     }
 }
 

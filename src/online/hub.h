@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,25 @@ struct Limits {
     std::int64_t join_refill_ms = 6000;  // ...refilled one attempt at a time
 };
 
+// Each address's bucket of creates, joins and rejoins. Hubs on several
+// threads (a server's rooms shared out among them) may share one, so that an
+// address has one bucket whichever room it tries.
+class JoinAttempts {
+public:
+    // Whether the address may make one more; takes it.
+    bool take(const std::string& address, const Limits& limits, std::int64_t now);
+    // Forgets the addresses whose bucket is full again.
+    void sweep(std::int64_t now);
+
+private:
+    struct Bucket {
+        double tokens = 0;
+        std::int64_t at = 0;
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
 class Hub {
 public:
     Hub(RandomSource& random, Store* store, Limits limits = {});
@@ -75,6 +95,7 @@ public:
     // For a server that shares its rooms out among threads by code: the codes
     // this hub may give new rooms (every one, unless told).
     void own_codes(std::function<bool(const std::string&)> owns) { owns_ = std::move(owns); }
+    void share_join_attempts(JoinAttempts& shared) { join_attempts_ = &shared; }
     // Whether the connection holds a seat here.
     bool seated(ConnId conn) const;
     // Lets a seatless connection go without a word, for another hub to take it
@@ -97,11 +118,6 @@ private:
         double rate_tokens = 0;
         std::int64_t rate_at = 0;
     };
-    struct Bucket {
-        double tokens = 0;
-        std::int64_t at = 0;
-    };
-
     void send(ConnId conn, std::string text, std::int64_t now, Output& out);
     void close(ConnId conn, int code, std::int64_t now, Output& out);
     void emit(Room& room, Json event, const std::string& secret, std::int64_t now, Output& out);
@@ -131,7 +147,8 @@ private:
     ComputerSeats computers_;
     std::unordered_map<ConnId, Conn> conns_;
     std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;
-    std::unordered_map<std::string, Bucket> join_attempts_;
+    JoinAttempts own_join_attempts_;
+    JoinAttempts* join_attempts_ = &own_join_attempts_;
     std::int64_t last_sweep_ = 0;
     std::function<bool(const std::string&)> owns_;
 };

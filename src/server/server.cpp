@@ -25,8 +25,10 @@ Server::Server(const Options& options)
       acceptor_(shards_.front()->io),
       accept_retry_(shards_.front()->io),
       signals_(shards_.front()->io, SIGINT, SIGTERM) {
-    for (auto& shard : shards_)
+    for (auto& shard : shards_) {
+        shard->hub.share_join_attempts(join_attempts_);
         shard->hub.own_codes([this, k = shard->index](const std::string& code) { return shard_of_code(code) == k; });
+    }
     const tcp::endpoint at(net::ip::make_address(options.bind), options.port);
     acceptor_.open(at.protocol());
     acceptor_.set_option(net::socket_base::reuse_address(true));

@@ -91,6 +91,7 @@ private:
 
     Options options_;
     RoomStore store_;
+    online::JoinAttempts join_attempts_;   // one bucket an address, whichever thread its room is on
     std::vector<std::unique_ptr<Shard>> shards_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer accept_retry_;
