@@ -228,5 +228,27 @@ TEST_F(ServerEndToEnd, WhatAClientMustNotSendIsRefusedAndTheServerGoesOn) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ServerEndToEnd, AnAddressHasOneBucketOfJoinAttemptsWhicheverThreadTakesThem) {
+    // Four threads; each create goes to the next one, each connection is read on the next one.
+    const auto dir = fresh_dir("attempts");
+    ServerProcess server(LUDO_SERVER_BINARY, {"--port", "0", "--db", (dir / "rooms.sqlite").string(), "--threads", "4",
+                                              "--join-attempts", "3"});
+    ASSERT_NE(server.port, 0) << server.first_line;
+    std::vector<std::string> answers;
+    for (int k = 0; k < 4; ++k) {
+        players.push_back(std::make_unique<Player>(io));
+        ASSERT_TRUE(players.back()->ws->connect(server.port));
+        const Json answer = players.back()->command({{"t", "create"}, {"v", 1}, {"name", "Asha"}, {"avatar", "avatar_3"}});
+        answers.push_back(answer["t"] == "welcome" ? "welcome" : answer.value("code", "none"));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"welcome", "welcome", "welcome", "rate_limited"}));
+    // A join of a room on another thread is counted in the same bucket.
+    players.push_back(std::make_unique<Player>(io));
+    ASSERT_TRUE(players.back()->ws->connect(server.port));
+    EXPECT_EQ(players.back()->command({{"t", "join"}, {"v", 1}, {"code", players[0]->code}, {"name", "Ben"}, {"avatar", "avatar_1"}})["code"],
+              "rate_limited");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace server_test
