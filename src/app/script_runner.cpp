@@ -1,8 +1,9 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -19,10 +20,17 @@
 
 namespace {
 
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The line's words, split at any white space.
 std::vector<std::string> split(const std::string& line) {
-    std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && is_space(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !is_space(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
     return words;
 }
 
@@ -46,8 +54,8 @@ bool to_double(const std::string& s, double& out) {
 std::string rest_after(const std::string& line, int n) {
     std::size_t i = 0;
     for (int w = 0; w < n; ++w) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && is_space(line[i])) ++i;
+        while (i < line.size() && !is_space(line[i])) ++i;
     }
     if (i < line.size()) ++i;
     return line.substr(std::min(i, line.size()));
@@ -89,11 +97,13 @@ ScriptResult run_script_file(Game& game, const std::string& path) {
 ScriptResult run_script_text(Game& game, const std::string& text, const std::string& name, const ScriptLimits& limits) {
     engine::Engine& e = game.engine();
     double waited = 0;
-    std::istringstream lines(text);
     std::string line;
     int number = 0;
     auto fail = [&](const std::string& what) { return ScriptResult{false, name + ":" + std::to_string(number) + ": " + what}; };
-    while (std::getline(lines, line)) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        line.assign(text, at, end - at);
+        at = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto words = split(line);

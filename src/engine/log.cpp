@@ -103,6 +103,34 @@ void write_line(void*, int, SDL_LogPriority priority, const char* message) {
 
 void set_log_quiet(bool quiet) { g_quiet = quiet; }
 
+namespace detail {
+void append_signed(std::string& out, long long v) {
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%lld", v);
+    out.append(text, static_cast<std::size_t>(n));
+}
+void append_unsigned(std::string& out, unsigned long long v) {
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%llu", v);
+    out.append(text, static_cast<std::size_t>(n));
+}
+void append_floating(std::string& out, double v) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%.*g", 6, v);
+    out.append(text, static_cast<std::size_t>(n));
+}
+void append_floating(std::string& out, long double v) {
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%.*Lg", 6, v);
+    out.append(text, static_cast<std::size_t>(n));
+}
+void append_pointer(std::string& out, const void* v) {
+    char text[24];
+    const int n = std::snprintf(text, sizeof text, "%p", v);
+    out.append(text, static_cast<std::size_t>(n));
+}
+}  // namespace detail
+
 bool log_wanted() { return !g_quiet.load(std::memory_order_relaxed) || g_capture_count.load(std::memory_order_acquire) > 0; }
 
 void log_line(std::string_view line) {

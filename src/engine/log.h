@@ -11,9 +11,9 @@
 // own too), or every line when asked to be verbose.
 #include <cstddef>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -22,9 +22,47 @@ void log_line(std::string_view line);
 void warn_line(std::string_view line);
 
 namespace detail {
-inline void append(std::ostringstream& out, bool v) { out << (v ? "True" : "False"); }
+// Numbers as a stream with its default settings writes them: integers in
+// decimal, floating-point numbers with six significant digits ("%g": 0.5,
+// 1234.5, 1.23457e+06), pointers as "0x..." addresses. Lines are built in a
+// string, with no stream: the browser's program then carries no stream and
+// locale code (a first visit downloads it).
+void append_signed(std::string& out, long long v);
+void append_unsigned(std::string& out, unsigned long long v);
+void append_floating(std::string& out, double v);
+void append_floating(std::string& out, long double v);
+void append_pointer(std::string& out, const void* v);
+
 template <typename T>
-void append(std::ostringstream& out, const T& v) { out << v; }
+inline constexpr bool kCharacter =
+    std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
+template <typename T>
+inline constexpr bool kUnwritable = false;
+
+template <typename T>
+void append(std::string& out, const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out += v ? "True" : "False";
+    } else if constexpr (kCharacter<T>) {
+        out += static_cast<char>(v);
+    } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+        if (v) out += v;   // a null text writes nothing
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        out += std::string_view(v);
+    } else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>) {
+        // An enumeration is written as its number, promoted as arithmetic promotes it.
+        if constexpr (std::is_signed_v<decltype(+v)>) append_signed(out, +v);
+        else append_unsigned(out, +v);
+    } else if constexpr (std::is_same_v<T, long double>) {
+        append_floating(out, v);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        append_floating(out, static_cast<double>(v));
+    } else if constexpr (std::is_pointer_v<T>) {
+        append_pointer(out, static_cast<const void*>(v));
+    } else {
+        static_assert(kUnwritable<T>, "log() writes texts, characters, numbers, bools and pointers");
+    }
+}
 }  // namespace detail
 
 // Whether a line would go anywhere: false when output is silenced and no
@@ -35,18 +73,18 @@ bool log_wanted();
 template <typename... Pieces>
 void log(const Pieces&... parts) {
     if (!log_wanted()) return;
-    std::ostringstream out;
+    std::string out;
     (detail::append(out, parts), ...);
-    log_line(out.str());
+    log_line(out);
 }
 
 // warn("cannot write ", path) writes a warning, formatted as log() does.
 template <typename... Pieces>
 void warn(const Pieces&... parts) {
     if (!log_wanted()) return;
-    std::ostringstream out;
+    std::string out;
     (detail::append(out, parts), ...);
-    warn_line(out.str());
+    warn_line(out);
 }
 
 // While alive, every logged line (warnings too) is also appended to `lines` (any thread).
