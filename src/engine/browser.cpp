@@ -58,6 +58,10 @@ void browser_frame(void* arg) {
     engine->update_after_clock();
     EM_ASM({ if (Module.appStore) Module.appStore.flush(); });
     engine->present();
+    // A timed change (a bar filling in steps) waits for the next step of the
+    // slow pulses on screen, so that it is drawn in their frame, not in one
+    // of its own: a waiting match draws only the pulses' frames.
+    if (engine->renderer()) engine->scheduler().set_step_rate(engine->renderer()->look_step_rate());
     // The frames run and those that drew (the others present nothing), for the page and its figures.
     EM_ASM({ var f = Module.appFrames || (Module.appFrames = { run: 0, drawn: 0 }); f.run++; if ($0) f.drawn++; },
            engine->renderer() && engine->renderer()->last_drew());

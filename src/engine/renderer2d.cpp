@@ -195,6 +195,7 @@ void Renderer2D::draw(const std::vector<Scene*>& scenes, const Camera& cam, doub
     if (clear || !pending_) {
         list_.blits.clear();
         pending_ = true;
+        look_step_rate_ = 0;
     }
     draw_order_.clear();
     for (Scene* s : scenes) {
@@ -270,6 +271,7 @@ void Renderer2D::draw_object(const Object& o, const Camera& cam, float ppu, doub
     if (Animator* a = o.find_animator()) {
         const double rate = options_.look_rates ? a->look_rate() : 0;
         a->apply(rate > 0 ? std::floor(now * rate) / rate : now, v);
+        if (!v.hidden && v.alpha > 0) look_step_rate_ = std::max(look_step_rate_, rate);
     }
     if (v.hidden || v.alpha <= 0) return;
     const Vec2 ws = o.world_scale();

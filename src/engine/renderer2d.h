@@ -147,6 +147,9 @@ public:
     // Whether the last finish() drew anything (false: the frame equalled the
     // one the target already shows).
     bool last_drew() const { return last_drew_; }
+    // The most steps a second of the looks drawn with a rate in the last frame
+    // (look_rates; 0 when none was).
+    double look_step_rate() const { return look_step_rate_; }
 
 private:
     struct Image {
@@ -211,6 +214,7 @@ private:
     TexturePtr canvas_;
     std::size_t last_drawn_ = 0, last_from_cache_ = 0;
     bool last_drew_ = false;
+    double look_step_rate_ = 0;
     [[maybe_unused]] std::uint64_t font_wait_since_ = 0;  // browser only: SDL's milliseconds since frames wait for a font, or 0
     std::uint64_t frames_drawn_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/sequence.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -160,7 +161,7 @@ void Scheduler::tick() {
         bool due = false;
         switch (p.wait) {
             case Sequence::promise_type::Wait::Time:
-                due = p.wake_at <= now;
+                due = met_at(p.wake_at) <= now;
                 if (due) p.logical_now = p.wake_at;
                 break;
             case Sequence::promise_type::Wait::Frame:
@@ -180,6 +181,13 @@ void Scheduler::tick() {
     erase_finished();
 }
 
+Nanos Scheduler::met_at(Nanos at) const {
+    if (step_rate_ <= 0) return at;
+    // The step's time rounded up to the nanosecond: a frame at it or after sees that step.
+    const double step = std::ceil(nanos_to_seconds(at) * step_rate_);
+    return std::max(at, static_cast<Nanos>(std::ceil(step * 1e9 / step_rate_)));
+}
+
 void Scheduler::erase_finished() {
     std::erase_if(entries_, [](const Entry& e) { return e.stopped && !e.running; });
 }
@@ -191,7 +199,7 @@ bool Scheduler::next_due(Nanos* due, bool* every_frame, bool drawn) const {
         if (e.stopped || !e.handle) continue;
         const auto& p = e.handle.promise();
         if (p.wait == Sequence::promise_type::Wait::Time) {
-            const Nanos at = drawn ? p.wake_at : p.frame_needed_at;
+            const Nanos at = drawn ? met_at(p.wake_at) : p.frame_needed_at;
             if (!any || at < *due) *due = at;
             any = true;
         } else if (p.wait != Sequence::promise_type::Wait::None && p.wait != Sequence::promise_type::Wait::Child) {

@@ -154,6 +154,13 @@ public:
     Nanos now() const { return clock_.now(); }
     std::uint64_t frame() const { return clock_.frame(); }
 
+    // Steps `rate` times a second on the clock (0: none): a time wait then
+    // ends on the first frame at or after the step at or after its time, the
+    // frame in which looks drawn at that rate step too, so a timed change on
+    // screen needs no frame of its own between theirs. The body's time stays
+    // the wait's own, so chains of waits keep their pace.
+    void set_step_rate(double rate) { step_rate_ = rate; }
+
 private:
     struct Entry {
         SequenceId id;
@@ -171,7 +178,11 @@ private:
     const Entry* find(SequenceId id) const;
     void erase_finished();
 
+    // When a time wait ending at `at` is met (see set_step_rate).
+    Nanos met_at(Nanos at) const;
+
     const Clock& clock_;
+    double step_rate_ = 0;
     std::vector<Entry> entries_;
     std::vector<SequenceId> tick_ids_;   // the sequences a tick goes through (kept: no allocation a frame)
     SequenceId next_id_ = 1;

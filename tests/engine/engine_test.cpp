@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -146,6 +147,42 @@ TEST(Sequences, ChainedWaitsDoNotDrift) {
     e.run_for(60.0);
     // 0.1 s steps over 60 s: 601 starts counting the first, whatever the frame rate rounding.
     EXPECT_NEAR(count, 601, 1);
+}
+
+// With the steps of slow looks on the clock (30 a second, frames at 60), a
+// chain of 0.1 s waits begun between two steps resumes in the steps' frames,
+// late by less than a step, and keeps its pace; without, in its own frames.
+TEST(Sequences, TimedWaitsMeetTheStepsOfSlowLooksWithoutDrift) {
+    for (double rate : {0.0, 30.0}) {
+        Engine e(test_config());
+        started_engine(e);
+        e.scheduler().set_step_rate(rate);
+        std::vector<double> woke;
+        auto chain = [](Engine* en, std::vector<double>* out) -> Sequence {
+            for (int k = 0; k < 600; ++k) {
+                co_await wait_real(0.1);
+                out->push_back(en->clock().seconds());
+            }
+        };
+        const double started = e.clock().seconds();
+        e.first_active_component<Probe>()->start_sequence(chain(&e, &woke));
+        e.run_for(60.5);
+        ASSERT_EQ(woke.size(), 600u) << rate;
+        int in_step_frames = 0;
+        for (std::size_t k = 0; k < woke.size(); ++k) {
+            const double due = started + 0.1 * static_cast<double>(k + 1);
+            EXPECT_GE(woke[k], due - 1e-9) << rate << " wait " << k;
+            EXPECT_LT(woke[k], due + 1.0 / 30 + 1e-9) << rate << " wait " << k;
+            // The frame in which a look at 30 steps a second shows a new step
+            // (the frame before it is at its own time on the virtual clock).
+            const auto frame = static_cast<std::int64_t>(std::llround(woke[k] * 60));
+            const double before = nanos_to_seconds((frame - 1) * kSecond / 60);
+            const bool step_frame = std::floor(woke[k] * 30) > std::floor(before * 30);
+            in_step_frames += step_frame;
+        }
+        if (rate > 0) EXPECT_EQ(in_step_frames, 600) << "every wait ends in a step's frame";
+        else EXPECT_LT(in_step_frames, 60) << "the waits begun between steps end between them (but where rounding puts one on a step)";
+    }
 }
 
 TEST(Sequences, StoppedSequenceNeverResumesAndDestroyedOwnerEndsItsSequences) {
