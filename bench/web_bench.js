@@ -13,6 +13,9 @@
 //                               browser: a static page, a page that clears a WebGL
 //                               canvas every frame, and a match waiting for the
 //                               player's roll
+//   web_idle_frames_{drawn,run}_match
+//                               the frames the waiting match drew (presented) and ran in
+//                               those 10 s and the second before them
 //
 //   node bench/web_bench.js BUILD_WEB [RUNS]
 'use strict';
@@ -98,7 +101,10 @@ async function idle(url) {
     await b.tap(page, 'ad_close');
     await b.waitFor(page, "the player's roll", (d) => d.scenes[0] === '2Player_AI' && !b.shownObject(d, 'ad_close') && gm(d) &&
       gm(d).player_turn === 1 && gm(d).rolling_dice === true && gm(d).turn_complete === true, 60);
+    const frames = () => page.evaluate(() => Object.assign({}, Module.appFrames));
+    const framesBefore = await frames();
     const match = await tenSeconds();
+    const framesAfter = await frames();
     const d = await b.dump(page);
     if (!(gm(d).player_turn === 1 && gm(d).rolling_dice === true)) throw new Error('the match did not wait for the roll all along');
     const r = (x) => Math.round(x * 1000) / 1000;
@@ -106,6 +112,7 @@ async function idle(url) {
       web_idle_gpu_s_per_10s_static: r(still.gpu), web_idle_renderer_s_per_10s_static: r(still.renderer),
       web_idle_gpu_s_per_10s_clearing: r(clearing.gpu), web_idle_renderer_s_per_10s_clearing: r(clearing.renderer),
       web_idle_gpu_s_per_10s_match: r(match.gpu), web_idle_renderer_s_per_10s_match: r(match.renderer),
+      web_idle_frames_drawn_match: framesAfter.drawn - framesBefore.drawn, web_idle_frames_run_match: framesAfter.run - framesBefore.run,
     };
   } finally {
     await browser.close();
