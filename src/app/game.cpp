@@ -23,6 +23,7 @@
 #include "menus/scene_home.h"
 #include "menus/scene_overlays.h"
 #include "online_play/online_lobby.h"
+#include "online_play/online_match.h"
 #include "online_play/online_session.h"
 #include "records/database_manager.h"
 #include "records/db_connector.h"
@@ -178,6 +179,10 @@ void Game::register_scenes() {
         else add_pause_handling(s);
     });
     engine_->add_static_dump("GameManager_For_4Player", [] { return LocalMatch::dump_statics(); });
+    engine_->register_scene(online_play::OnlineMatch::kScene, [this, local](engine::Scene& s) {
+        online_play::build_online_match_scene(s, local, sounds_);
+        add_pause_handling(s);
+    });
     MenuServices menus;
     menus.sound_sources = sounds_;
     menus.ads = &ads();

@@ -16,6 +16,7 @@
 #include "engine/ui.h"
 #include "match_local/local_match.h"
 #include "menus/home_controller.h"
+#include "online_play/online_match.h"
 #include "online_play/online_session.h"
 
 namespace {
@@ -228,6 +229,47 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
                     return fail("online_wait " + what + (value.empty() ? "" : " " + value) + ": not so after " + words.back() + " s");
                 const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 / engine::Clock::kFramesPerSecond);
                 e.frame();
+                if (e.quit_requested()) return {true, "", true};
+                std::this_thread::sleep_until(next);
+            }
+        } else if (cmd == "online_play") {
+            // online_play SECONDS: this device's person plays the online match to its end,
+            // as a person would, by taps on what is shown: the own dice when it is
+            // the seat's turn, then the first own pawn that may walk the roll. Frames
+            // run at the pace of real time; the line fails after SECONDS.
+            double limit = 0;
+            if (argc != 1 || !to_double(words[1], limit) || !(limit > 0 && limit <= 900))
+                return fail("online_play needs at most 900 seconds");
+            auto* online = online_play::running_online_session(e);
+            if (!online) return fail("Play Online has not been opened");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+            for (;;) {
+                auto drivers = e.components_of<online_play::OnlineMatch>();
+                LocalMatch* gm = LocalMatch::gm;
+                const bool shown = !drivers.empty() && drivers.front()->caught_up();
+                if (shown && gm && gm->game_over && gm->game_over_panel && gm->game_over_panel->active_in_hierarchy()) break;
+                if (std::chrono::steady_clock::now() >= until)
+                    return fail("online_play: the match did not end in " + words[1] + " s");
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 / engine::Clock::kFramesPerSecond);
+                const int me = LocalMatch::my_player_id;
+                engine::Object* target = nullptr;
+                if (shown && gm && gm->online && !gm->game_over && gm->player_turn == me) {
+                    if (gm->rolling_dice) {
+                        target = gm->objects.container[static_cast<std::size_t>(me - 1)];
+                    } else if (gm->move_id == me) {
+                        for (auto* p : gm->parentPlayer2[static_cast<std::size_t>(me - 1)])
+                            if (p && p->can_move_with(gm->dice_value)) {
+                                target = &p->object();
+                                break;
+                            }
+                    }
+                }
+                if (target) {
+                    if (std::string miss = tap_object(game, *target); !miss.empty())
+                        return fail("online_play: " + target->name + ": " + miss);
+                } else {
+                    e.frame();
+                }
                 if (e.quit_requested()) return {true, "", true};
                 std::this_thread::sleep_until(next);
             }

@@ -105,13 +105,13 @@ void LocalMatch::start() {
             for (int c = 0; c < 4; ++c) parentPlayer[r][c] = layout->parentPlayerPieces[r].parentPlayerPiece[c];
     sFXManager = SFXManager::Instance();
     // 4. Who takes part, in seating order; nothing of an earlier match is kept.
-    total_join = board::joining_players(me, number_of_player);
+    total_join = online ? online->seats : board::joining_players(me, number_of_player);
     // 5.
     preload_interstitial();
     // 6.
     set_board_for_player_four_and_two();
     // The names entered on the home screen sit at the seats in turn order.
-    const std::vector<std::string> entered = entered_names::read(engine().prefs());
+    const std::vector<std::string> entered = online ? std::vector<std::string>{} : entered_names::read(engine().prefs());
     entered_name = {};
     for (std::size_t k = 0; k < total_join.size() && k < entered.size(); ++k) {
         const int id = total_join[k];
@@ -136,7 +136,7 @@ void LocalMatch::start() {
     // 10. The stake is only shown: the local match pays and charges nothing.
     if (objects.stake_text) objects.stake_text->set_text(lang::fill(lang::tr("{amount}$"), {{"amount", lang::number(number_of_player * 100)}}));
     // 11.
-    swap_turn_to_next_player(player_turn, get_next_player(player_turn));
+    if (!online) swap_turn_to_next_player(player_turn, get_next_player(player_turn));
 }
 
 void LocalMatch::set_board_for_player_four_and_two() {
@@ -163,8 +163,14 @@ void LocalMatch::update() {
     engine::log("Current Turn", player_turn, "Rolling Dice:", rolling_dice, " My player id:", my_player_id);
     if (!hit || game_over) return;
     engine::log("hit:", hit->name);
-    if (hit->name == "dice_container" + std::to_string(player_turn) && rolling_dice)
-        roll_for_seat_on_turn(get_next_player(player_turn));
+    if (hit->name == "dice_container" + std::to_string(player_turn) && rolling_dice) {
+        if (!online) {
+            roll_for_seat_on_turn(get_next_player(player_turn));
+        } else if (player_turn == my_player_id) {
+            rolling_dice = false;   // until the server's roll arrives
+            online->roll();
+        }
+    }
 }
 
 void LocalMatch::roll_for_seat_on_turn(int next_player) {
@@ -366,7 +372,7 @@ void LocalMatch::show_exit_panel() {
     menu_open = false;
 }
 
-void LocalMatch::yes() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
+void LocalMatch::yes() { SceneLoader::getInstance().LoadSceneAsSingle(online ? "Home" : "game_config"); }
 void LocalMatch::new_game() { SceneLoader::getInstance().LoadSceneAsSingle("game_config"); }
 void LocalMatch::yes_exit() { SceneLoader::getInstance().LoadSceneAsSingle("Home"); }
 void LocalMatch::no() { engine::hide(exit_panel); }

@@ -6,6 +6,8 @@
 // pawns' move queue, the turn timer, the finishing places) and runs the turn
 // cycle on the frame loop. Everything runs on the main thread.
 #include <array>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +39,17 @@ public:
     static inline int number_of_player = 4;
     static inline LocalMatch* gm = nullptr;
     static inline std::vector<int> total_join;
+
+    // An online match: the room's server rolls, moves and keeps the time, and
+    // src/online_play drives this board from its events. A tap on this
+    // device's own dice or pawns asks the server through these; taps on the
+    // other seats do nothing, and no local turn timer runs.
+    struct OnlineSeats {
+        std::vector<int> seats;                 // the player ids in the match, in turn order
+        std::function<void()> roll;
+        std::function<void(int pawn)> move;
+    };
+    std::optional<OnlineSeats> online;
 
     explicit LocalMatch(LocalMatchServices services);
     const char* type_name() const override { return "GameManager_For_4Player"; }

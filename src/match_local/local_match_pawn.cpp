@@ -49,6 +49,12 @@ void LocalMatchPawn::on_mouse_down() {
                     gm->player_turn, ", seat ", player_type, ", rolled ", !gm->rolling_dice, ", dice ", gm->dice_value,
                     ", total ", my_total_move2, ", ", controller_text());
     if (!tap_test_passes()) return;
+    if (auto* gm = controller(); gm->online) {   // the server walks it, for this device's own seat only
+        if (player_type != LocalMatch::my_player_id) return;
+        gm->move_id = -1;
+        gm->online->move(my_id);
+        return;
+    }
     prepare_and_move();
 }
 

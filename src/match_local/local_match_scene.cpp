@@ -20,7 +20,7 @@ std::string seat_name(int player_id) {
 }  // namespace
 
 void build_local_match_scene(engine::Scene& s, const LocalMatchServices& services,
-                                const std::vector<int>& sound_sources) {
+                                const std::vector<int>& sound_sources, bool saved) {
     board::MatchBoard m = board::build_match_board(s);
     m.stake_text->name = "bet_show_text";
 
@@ -133,5 +133,5 @@ void build_local_match_scene(engine::Scene& s, const LocalMatchServices& service
     gm.player_not_join = &not_join;
     // Saves the match at its quiet points; starts after the controller, so a
     // resumed match is rebuilt on a board that is set up.
-    controller.add_component<board::MatchSaver>(gm, "4Player_Online");
+    if (saved) controller.add_component<board::MatchSaver>(gm, "4Player_Online");
 }

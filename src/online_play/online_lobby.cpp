@@ -3,6 +3,7 @@
 #include "device/communicate_with_android.h"
 #include "engine/platform.h"
 #include "lang/language.h"
+#include "online_play/online_match.h"
 #include "online_play/online_session.h"
 #include "records/pref_keys.h"
 #include "screen/program_settings.h"
@@ -76,6 +77,11 @@ void OnlineLobby::start() {
 
 void OnlineLobby::update() {
     if (engine().input().back_down) back();
+    // Once the match is on, this device plays it.
+    if (session().room().phase == RoomView::Phase::Match) {
+        SceneLoader::getInstance().LoadSceneAsSingle(OnlineMatch::kScene);
+        return;
+    }
     show_state();
 }
 

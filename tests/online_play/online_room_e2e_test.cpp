@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -179,13 +180,84 @@ TEST(OnlineRoom, ThreeDevicesShareOneRoomThroughADropAndAnOfflineSpell) {
 
     // A game closed in the middle of the match and started again goes straight back to its room.
     ravi.close();
-    Device again(dir, "ravi", url, "online_wait link online 20\ndump again.json\n");
+    Device again(dir, "ravi", url, "online_wait link online 20\nwait 0.5\ndump again.json\n");
     ASSERT_EQ(again.wait(60), 0) << again.errors();
     const json back = again.dump("again.json");
-    EXPECT_EQ(back["scenes"], json::array({"Online"}));
+    EXPECT_EQ(back["scenes"], json::array({"OnlineMatch"})) << "the match is on: the room opens on it";
     EXPECT_EQ(back["online"]["code"], code);
     EXPECT_EQ(back["online"]["seat"], "yellow");
     EXPECT_EQ(back["online"]["phase"], "match");
+}
+
+// The pawns' totals of a dump's board, by seat name, as the online key lists them.
+json board_totals(const json& dump) {
+    static const std::array<const char*, 4> seats = {"red", "green", "yellow", "blue"};
+    json out = json::object();
+    for (const json& p : dump["pawns"]) {
+        const std::string seat = seats[p["player_type"].get<std::size_t>() - 1];
+        if (!dump["online"]["match"]["pawns"].contains(seat)) continue;
+        if (!out.contains(seat)) out[seat] = json::array({0, 0, 0, 0});
+        out[seat][p["my_id"].get<std::size_t>()] = p["total"];
+    }
+    return out;
+}
+
+// The text of a shown object of a dump.
+std::string shown_text(const json& dump, const std::string& name) {
+    for (const json& o : dump["objects"])
+        if (o["name"] == name && o["active"] == true) return o.value("text", "");
+    return "(not shown)";
+}
+
+TEST(OnlineRoom, TwoDevicesPlayAWholeMatchByTapsAndEveryRollIsChecked) {
+    TempFolder dir;
+    server_test::ServerProcess server(LUDO_SERVER_BINARY, {"--port", "0", "--db", dir.file("rooms.sqlite")});
+    ASSERT_NE(server.port, 0) << server.first_line;
+    const std::string url = "ws://127.0.0.1:" + std::to_string(server.port) + "/";
+    // Each person taps their own dice when their seat is on turn, and their first pawn that may walk the roll.
+    Device host(dir, "host", url,
+                "tap play_online\n"
+                "tap create_room\n"
+                "online_wait seated 20\n"
+                "dump seated.json\n"
+                "online_wait people 2 30\n"
+                "tap start_match\n"
+                "online_wait phase match 20\n"
+                "wait 1\n"
+                "screenshot match.png\n"
+                "online_play 600\n"
+                "dump end.json\n"
+                "screenshot end.png\n" + kLinger);
+    const json seated = host.dump("seated.json", 30);
+    ASSERT_TRUE(seated.contains("online")) << host.errors();
+    Device ravi(dir, "ravi", url,
+                "online_wait seated 20\n"
+                "online_wait phase match 40\n"
+                "wait 1\n"
+                "screenshot match.png\n"
+                "online_play 600\n"
+                "dump end.json\n" + kLinger,
+                {"--room", seated["online"]["code"].get<std::string>()});
+
+    const json a = host.dump("end.json", 660), b = ravi.dump("end.json", 60);
+    for (Device* d : {&host, &ravi}) EXPECT_EQ(d->wait(0), -1) << "a script failed: " << d->errors();
+    ASSERT_TRUE(a.contains("online") && b.contains("online"));
+    EXPECT_EQ(a["scenes"], json::array({"OnlineMatch"}));
+    EXPECT_EQ(shared_part(a["online"]), shared_part(b["online"]));
+    EXPECT_EQ(a["online"]["phase"], "ended");
+    const json& places = a["online"]["match"]["places"];
+    ASSERT_EQ(places.size(), 2u);
+    for (const json* d : {&a, &b}) {
+        // The board each device shows is the room's, with every pawn of the winner home.
+        EXPECT_EQ(board_totals(*d), (*d)["online"]["match"]["pawns"]);
+        EXPECT_EQ((*d)["online"]["match"]["pawns"][places[0]["seat"].get<std::string>()], json::array({57, 57, 57, 57}));
+        EXPECT_EQ((*d)["online"]["dice_check"]["all_match"], true);
+        EXPECT_EQ((*d)["online"]["dice_check"]["checked"], (*d)["online"]["match"]["rolls"]);
+        EXPECT_GT((*d)["online"]["dice_check"]["checked"], 20);
+        EXPECT_EQ(shown_text(*d, "dice_check_text"), "Dice checked: every roll matches the published seed");
+        EXPECT_NE(shown_text(*d, "faces_text").find("Faces rolled"), std::string::npos);
+        EXPECT_EQ(shown_text(*d, "game_over_text"), "Game Over");
+    }
 }
 
 TEST(OnlineRoom, WithoutAServerPlayOnlineSaysSoAndTheGamePlaysOn) {
