@@ -236,7 +236,9 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
             // online_play SECONDS: this device's person plays the online match to its end,
             // as a person would, by taps on what is shown: the own dice when it is
             // the seat's turn, then the first own pawn that may walk the roll. Frames
-            // run at the pace of real time; the line fails after SECONDS.
+            // run at up to eight times the pace of real time (the dice and the walks
+            // are shown quicker; the server's turn timer of 60 s is far off); the line
+            // fails after SECONDS.
             double limit = 0;
             if (argc != 1 || !to_double(words[1], limit) || !(limit > 0 && limit <= 900))
                 return fail("online_play needs at most 900 seconds");
@@ -250,7 +252,7 @@ ScriptResult run_script_text(Game& game, const std::string& text, const std::str
                 if (shown && gm && gm->game_over && gm->game_over_panel && gm->game_over_panel->active_in_hierarchy()) break;
                 if (std::chrono::steady_clock::now() >= until)
                     return fail("online_play: the match did not end in " + words[1] + " s");
-                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000 / engine::Clock::kFramesPerSecond);
+                const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(1'000'000 / engine::Clock::kFramesPerSecond / 8);
                 const int me = LocalMatch::my_player_id;
                 engine::Object* target = nullptr;
                 if (shown && gm && gm->online && !gm->game_over && gm->player_turn == me) {
