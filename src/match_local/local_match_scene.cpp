@@ -106,14 +106,14 @@ void build_local_match_scene(engine::Scene& s, const LocalMatchServices& service
     hints.dice = m.dice;
     hints.dice_to_roll = [&gm]() -> Object* {
         const int t = gm.player_turn;
-        if (t < 1 || t > 4 || gm.game_over || !gm.rolling_dice) return nullptr;
+        if (t < 1 || t > 4 || gm.game_over || !gm.rolling_dice || (gm.online && t != LocalMatch::my_player_id)) return nullptr;
         Object* c = gm.objects.container[static_cast<std::size_t>(t - 1)];
         return c && c->active_in_hierarchy() ? c : nullptr;
     };
     hints.person_pawns = [&gm] {
         std::array<Object*, 4> out{};
         const int t = gm.player_turn;
-        if (t < 1 || t > 4 || gm.game_over) return out;
+        if (t < 1 || t > 4 || gm.game_over || (gm.online && t != LocalMatch::my_player_id)) return out;
         for (std::size_t k = 0; k < 4; ++k)
             if (auto* p = gm.parentPlayer2[static_cast<std::size_t>(t - 1)][k]) out[k] = &p->object();
         return out;

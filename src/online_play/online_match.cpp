@@ -33,6 +33,15 @@ int int_of(const json& event, const char* field, int otherwise = 0) {
     return it != event.end() && it->is_number_integer() ? it->get<int>() : otherwise;
 }
 
+std::string seat_colour(int seat) {
+    switch (seat) {
+    case 0: return tr("Red");
+    case 1: return tr("Green");
+    case 2: return tr("Yellow");
+    default: return tr("Blue");
+    }
+}
+
 // What the end panel says of the dice.
 std::string dice_check_text(const std::optional<DiceCheck>& check) {
     if (!check) return tr("The dice are checked when the seed is revealed.");
@@ -267,7 +276,7 @@ void OnlineMatch::show_end() {
             const auto& f = m.faces[static_cast<std::size_t>(seat)];
             std::string counts;
             for (int n : f) counts += (counts.empty() ? "" : "  ") + lang::number(n);
-            text += "\n" + match_.seat_name(player_id(seat)) + ":  " + counts;
+            text += "\n" + seat_colour(seat) + " \u00b7 " + match_.seat_name(player_id(seat)) + ":  " + counts;
         }
         faces_lines->set_text(text);
     }
@@ -296,21 +305,27 @@ void build_online_match_scene(engine::Scene& s, const LocalMatchServices& servic
     gm.online = LocalMatch::OnlineSeats{seats, [&session] { session.roll(); }, [&session](int pawn) { session.move(pawn); }};
     OnlineMatch& driver = s.create("OnlineMatch").add_component<OnlineMatch>(session, gm, kept_id, kept_number);
 
-    // The seat panels' tags: "You", "Away", "Left".
+    // The seat panels' tags: "You", "Away", "Left", over the name.
     for (std::size_t j = 0; j < 4; ++j) {
         Object* name = gm.objects.user_names[j];
         if (!name) continue;
-        Object& tag = kit::label(s, "seat_tag_" + std::to_string(j), name->parent(), "",
-                                 name->position + engine::Vec2{0, 40}, 28, kit::color::white, true);
-        tag.depth = name->depth;
+        Object& tag = kit::label(s, "seat_tag_" + std::to_string(j), name->parent(), "", name->position + kit::off(0, -46),
+                                 26, kit::color::white, true);
+        tag.text()->outline = true;
         driver.seat_tags[j] = &tag;
     }
-    // The end panel: the places, then the dice check and each seat's faces; no "Play Again" (the room is over).
+    // Nothing is staked online.
+    for (const char* stake : {"stake_chip", "stake_coin", "bet_show_text"})
+        if (Object* o = s.find(stake)) o->active = false;
+    // The end panel, taller: the places, then the dice check and each seat's faces; no
+    // "Play Again" (the room is over).
     if (Object* over = gm.game_over_panel ? gm.game_over_panel->find_child("card") : nullptr) {
-        driver.dice_line = &kit::label(s, "dice_check_text", over, "", kit::off(0, 255), 30, kit::color::ink, true, 800);
-        driver.faces_lines = &kit::label(s, "faces_text", over, "", kit::off(0, 330), 24, kit::color::muted, false, 800);
+        if (auto* box = std::get_if<engine::BoxRenderer>(&over->renderer)) box->size = kit::size(900, 1320);
+        over->collider = kit::size(900, 1320);
+        driver.dice_line = &kit::label(s, "dice_check_text", over, "", kit::off(0, 225), 32, kit::color::ink, true, 800);
+        driver.faces_lines = &kit::label(s, "faces_text", over, "", kit::off(0, 375), 28, kit::color::muted, false, 800);
         if (Object* again = s.find("new_game")) again->active = false;
-        if (Object* home = s.find("yes_exit")) home->position = kit::off(0, 470);
+        if (Object* home = s.find("yes_exit")) home->position = kit::off(0, 565);
     }
 }
 
