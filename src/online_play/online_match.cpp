@@ -119,7 +119,7 @@ void OnlineMatch::show_names() {
                                : s.name;
         std::string tag;
         if (seat == room.seat) tag = tr("You");
-        else if (s.kind == SeatView::Kind::Person && s.left) tag = tr("Left");
+        else if (s.kind == SeatView::Kind::Person && s.left) tag = lang::trc("seat given up", "Left");
         else if (s.kind == SeatView::Kind::Person && s.away) tag = tr("Away");
         Object* name_text = match_.objects.user_names[static_cast<std::size_t>(j)];
         if (name_text && name_text->text() && name_text->text()->text != name) name_text->set_text(name);
