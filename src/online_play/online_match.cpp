@@ -23,6 +23,9 @@ namespace online_play {
 
 namespace {
 
+// A roll and its move, or a few turns lost: beyond that the board jumps to where the room is.
+constexpr std::size_t kEventsShownOneByOne = 12;
+
 std::optional<int> seat_of(const json& event, const char* field = "seat") {
     const auto it = event.find(field);
     return it != event.end() && it->is_string() ? seat_index(it->get<std::string>()) : std::nullopt;
@@ -85,6 +88,12 @@ void OnlineMatch::place(int seat, int pawn, int total) {
 void OnlineMatch::rebuild() {
     rebuild_due_ = false;
     events_.clear();   // the view already holds them
+    if (showing_) {    // what was being shown is older than the view
+        stop_sequence(showing_id_);
+        showing_ = false;
+        if (match_.objects.dice) match_.objects.dice->animator().set_bool("animate", false);
+        engine::hide(match_.objects.dice);
+    }
     const MatchView& m = session_.room().match;
     for (int seat = 0; seat < kSeats; ++seat) {
         if (!m.playing[static_cast<std::size_t>(seat)]) continue;
@@ -149,7 +158,9 @@ void OnlineMatch::show_turn(int seat) {
 }
 
 void OnlineMatch::update() {
-    if (rebuild_due_) rebuild();
+    // A snapshot, or more events than are worth showing one by one (a rejoin's
+    // gap): the board is put where the room stands.
+    if (rebuild_due_ || events_.size() > kEventsShownOneByOne) rebuild();
     show_names();
     // The turn's time, as the server counts it, on the bar of the seat on turn.
     const int t = match_.player_turn;
@@ -163,7 +174,7 @@ void OnlineMatch::update() {
         json event = std::move(events_.front());
         events_.pop_front();
         showing_ = true;
-        start_sequence(show(std::move(event)));
+        showing_id_ = start_sequence(show(std::move(event)));
     }
 }
 

@@ -61,6 +61,7 @@ private:
     LocalMatch& match_;
     std::deque<nlohmann::json> events_;
     bool showing_ = false;
+    engine::SequenceId showing_id_ = 0;
     bool rebuild_due_ = false;
     bool ended_shown_ = false;
     double turn_started_ = 0;   // engine clock seconds
