@@ -4,6 +4,7 @@
 
 #include "board/board_layout.h"
 #include "board/final_places.h"
+#include "board/match_board.h"
 #include "board/match_moments.h"
 #include "board/pawn_places.h"
 #include "board/turn_play.h"
@@ -64,7 +65,11 @@ void OnlineMatch::start() {
         SceneLoader::getInstance().LoadSceneAsSingle("Online");
         return;
     }
-    session_.on_event = [this](const json& event) { events_.push_back(event); };
+    // An emote is shown at once; the rest in turn, as the board catches up.
+    session_.on_event = [this](const json& event) {
+        if (event.value("e", "") == "emote") show_emote(event);
+        else events_.push_back(event);
+    };
     session_.on_snapshot = [this] { rebuild_due_ = true; };
     rebuild();
 }
@@ -157,7 +162,30 @@ void OnlineMatch::show_turn(int seat) {
     turn_started_ = engine().clock().seconds();
 }
 
+std::string OnlineMatch::emote_text(const std::string& emote) {
+    if (emote == "hello") return tr("Hello!");
+    if (emote == "good_luck") return tr("Good luck!");
+    if (emote == "well_played") return tr("Well played!");
+    if (emote == "oops") return tr("Oops!");
+    if (emote == "wow") return tr("Wow!");
+    if (emote == "thanks") return tr("Thanks!");
+    return {};
+}
+
+void OnlineMatch::show_emote(const json& event) {
+    const auto seat = seat_of(event);
+    const std::string text = emote_text(event.value("emote", ""));
+    const int j = seat ? match_.board_position_of(player_id(*seat)) : -1;
+    if (j < 0 || text.empty() || !emote_bubbles[static_cast<std::size_t>(j)]) return;
+    Object* bubble = emote_bubbles[static_cast<std::size_t>(j)];
+    if (Object* label = bubble->find_child(bubble->name + "_text")) label->set_text(text);
+    engine::show(bubble);
+    emote_until[static_cast<std::size_t>(j)] = engine().clock().seconds() + 2.5;
+}
+
 void OnlineMatch::update() {
+    for (std::size_t j = 0; j < 4; ++j)
+        if (emote_bubbles[j] && emote_bubbles[j]->active && engine().clock().seconds() >= emote_until[j]) engine::hide(emote_bubbles[j]);
     // A snapshot, or more events than are worth showing one by one (a rejoin's
     // gap): the board is put where the room stands.
     if (rebuild_due_ || events_.size() > kEventsShownOneByOne) rebuild();
@@ -324,6 +352,25 @@ void build_online_match_scene(engine::Scene& s, const LocalMatchServices& servic
                                  26, kit::color::white, true);
         tag.text()->outline = true;
         driver.seat_tags[j] = &tag;
+    }
+    // The emotes: a row of the fixed ones along the bottom, and a bubble over each seat's panel.
+    for (std::size_t k = 0; k < OnlineMatch::kEmotes.size(); ++k) {
+        const std::string emote = OnlineMatch::kEmotes[k];
+        Object& b = kit::button(s, "emote:" + emote, nullptr, OnlineMatch::emote_text(emote), kit::at(100 + 176.0f * k, 1830),
+                                kit::size(168, 96), [&session, emote] { session.emote(emote); }, kit::Style::Secondary);
+        if (Object* label = b.find_child(b.name + "_text")) {
+            label->text()->size = kit::size(0, 30).y;
+            label->text()->fit = kit::size(150, 0).x;
+        }
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+        const engine::Vec2 c = board::panel_centre_px(static_cast<int>(j));
+        const std::string name = "emote_bubble_" + std::to_string(j);
+        Object& bubble = kit::chip(s, name, nullptr, kit::at(c.x, c.y - 125), kit::size(300, 80), engine::rgb(0xFFFFFF));
+        bubble.depth = -0.9f;   // over the turn indicator
+        kit::label(s, name + "_text", &bubble, "", kit::off(0, 0), 34, kit::color::ink, true).text()->fit = kit::size(280, 0).x;
+        bubble.active = false;
+        driver.emote_bubbles[j] = &bubble;
     }
     // Nothing is staked online.
     for (const char* stake : {"stake_chip", "stake_coin", "bet_show_text"})

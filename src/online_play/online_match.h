@@ -41,6 +41,13 @@ public:
     std::array<engine::Object*, 4> seat_tags{};
     engine::Object* dice_line = nullptr;
     engine::Object* faces_lines = nullptr;
+    // A seat's emote, shown over its panel for a moment (by board position).
+    std::array<engine::Object*, 4> emote_bubbles{};
+    std::array<double, 4> emote_until{};
+
+    // The protocol's fixed emotes and what they say.
+    static constexpr std::array<const char*, 6> kEmotes = {"hello", "good_luck", "well_played", "oops", "wow", "thanks"};
+    static std::string emote_text(const std::string& emote);
 
     // Whether every event that arrived has been shown.
     bool caught_up() const { return events_.empty() && !showing_; }
@@ -53,6 +60,7 @@ private:
     void show_names();
     void show_turn(int seat);
     void show_end();
+    void show_emote(const nlohmann::json& event);
     engine::Sequence show(nlohmann::json event);
     engine::Sequence walk(int seat, int pawn, int from, int to);
     void place(int seat, int pawn, int total);
