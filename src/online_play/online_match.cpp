@@ -49,7 +49,6 @@ std::string seat_colour(int seat) {
 // What the end panel says of the dice.
 std::string dice_check_text(const std::optional<DiceCheck>& check) {
     if (!check) return tr("The dice are checked when the seed is revealed.");
-    if (!check->available) return tr("The dice are not checked in this version of the game.");
     if (!check->seed_matches_commitment) return tr("Dice check failed: the revealed seed is not the one published at the start.");
     if (check->wrong_rolls.empty()) return tr("Dice checked: every roll matches the published seed");
     std::string rolls;
