@@ -33,7 +33,10 @@ struct Checked {
                 problem = "a message that is no JSON object: " + text.substr(0, 200);
                 continue;
             }
-            if (j["t"] == "event") {
+            if (j["t"] == "welcome") {
+                // A connection that left its seat may take one in a new room, whose events count from 1.
+                last_event.erase(conn);
+            } else if (j["t"] == "event") {
                 const std::int64_t n = j["n"];
                 if (last_event.count(conn) && n != last_event[conn] + 1) problem = "an event out of order: " + text.substr(0, 200);
                 last_event[conn] = n;
